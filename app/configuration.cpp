@@ -1,0 +1,45 @@
+#include "app/configuration.h"
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <memory>
+
+#include "ui/file_io.h"
+
+namespace app {
+namespace {
+
+constexpr std::size_t kNameCapacity = 255;
+
+}  // namespace
+
+std::string FindConfigurationFile(const std::string& dir) {
+  const std::string exact = kConfigurationFileName;
+  if (ui::FileExists(dir + "/" + exact)) return exact;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
+  if (!d) return exact;
+  while (const dirent* entry = ::readdir(d.get())) {
+    if (::strcasecmp(entry->d_name, kConfigurationFileName) == 0) return entry->d_name;
+  }
+  return exact;
+}
+
+void ReadConfiguration(std::string& bbs_name) {
+  const std::string name = FindConfigurationFile(".");
+  if (ui::FileExists(name)) {
+    ui::InputFile file = ui::InputFile::Open(name);
+    std::string line;
+    for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
+      if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
+    }
+    file.Close();
+    bbs_name = line;
+    return;
+  }
+  ui::OutputFile file = ui::OutputFile::Create(name);
+  file.Write(std::string(kDefaultBbsName) + "\r\n");
+  file.Close();
+}
+
+}  // namespace app

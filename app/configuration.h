@@ -1,0 +1,22 @@
+// The configuration file: the board's name on its first line.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+inline constexpr const char* kConfigurationFileName = "Wrenslt.CFG";
+inline constexpr const char* kDefaultBbsName = "The Lantern Hollow Board";
+
+// The name under which the configuration file stands in `dir`: an entry
+// whose name equals "Wrenslt.CFG" ignoring case (an exact match first), or
+// "Wrenslt.CFG" itself when there is none.
+std::string FindConfigurationFile(const std::string& dir);
+
+// Reads the board's name from the configuration file in the current
+// directory into `bbs_name`, or creates the file with the default name, in
+// which case `bbs_name` stays as it was (empty at start-up). Throws
+// ui::FileError on the first failed file operation.
+void ReadConfiguration(std::string& bbs_name);
+
+}  // namespace app

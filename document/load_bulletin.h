@@ -1,0 +1,18 @@
+// The Load command: a file chooser, the chosen file read into the bulletin,
+// then the editor on it.
+#pragma once
+
+#include <functional>
+
+#include "document/bulletin.h"
+#include "ui/toolkit.h"
+
+namespace document {
+
+// `edit` opens the editor on the bulletin after a file was read. Throws
+// ui::FileError when the chosen file cannot be read; the bulletin is then
+// left as it was.
+void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
+                  const std::function<void(Bulletin&)>& edit);
+
+}  // namespace document

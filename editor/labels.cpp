@@ -1,0 +1,78 @@
+#include "editor/labels.h"
+
+namespace editor {
+namespace {
+
+constexpr std::size_t kLabelCapacity = 255;
+
+constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",
+                                         "May",     "June",     "July",      "August",
+                                         "September", "October", "November", "December"};
+
+enum class Which { kTitle, kDate };
+
+std::string Decorate(LabelStyle style, Which which, std::string_view text) {
+  std::string out;
+  switch (style) {
+    case LabelStyle::kScreen:
+      out = "\xFE\xDD ";
+      out += text;
+      out += " \xDE\xFE";
+      break;
+    case LabelStyle::kAscii:
+      out = "-= ";
+      out += text;
+      out += " =-";
+      break;
+    case LabelStyle::kAnsi:
+      out = "\x1b[1m\x1b[33;44m\xFE\xDD ";
+      out += text;
+      out += " \xDE\xFE\x1b[0m";
+      out += which == Which::kTitle ? "\x1b[34;46m" : "\x1b[30;46m";
+      break;
+  }
+  if (out.size() > kLabelCapacity) out.resize(kLabelCapacity);
+  return out;
+}
+
+}  // namespace
+
+long JulianDayNumber(ui::CalendarDate date) {
+  const long y = date.year;
+  const long m = date.month;
+  const long d = date.day;
+  return (1461 * (y + 4800 + (m - 14) / 12)) / 4 + (367 * (m - 2 - 12 * ((m - 14) / 12))) / 12 -
+         (3 * ((y + 4900 + (m - 14) / 12) / 100)) / 4 + d - 32075;
+}
+
+ui::CalendarDate DateFromJulianDay(long jdn) {
+  long l = jdn + 68569;
+  const long n = (4 * l) / 146097;
+  l = l - (146097 * n + 3) / 4;
+  const long i = (4000 * (l + 1)) / 1461001;
+  l = l - (1461 * i) / 4 + 31;
+  const long j = (80 * l) / 2447;
+  const long day = l - (2447 * j) / 80;
+  l = j / 11;
+  const long month = j + 2 - 12 * l;
+  const long year = 100 * (n - 49) + i + l;
+  return ui::CalendarDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+}
+
+std::string DateTextFor(ui::CalendarDate date) {
+  const ui::CalendarDate d = DateFromJulianDay(JulianDayNumber(date));
+  const char* month = (d.month >= 1 && d.month <= 12) ? kMonthNames[d.month - 1] : kMonthNames[0];
+  return std::string(month) + " " + std::to_string(d.day) + ", " + std::to_string(d.year);
+}
+
+std::string DateText(const ui::Clock& clock) { return DateTextFor(clock()); }
+
+std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
+  return Decorate(style, Which::kTitle, bbs_name);
+}
+
+std::string DateLabel(LabelStyle style, const ui::Clock& clock) {
+  return Decorate(style, Which::kDate, DateText(clock));
+}
+
+}  // namespace editor

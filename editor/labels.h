@@ -1,0 +1,30 @@
+// The header labels that head every bulletin, on the editing screen and in
+// both display files, and today's date as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/clock.h"
+
+namespace editor {
+
+enum class LabelStyle { kScreen, kAscii, kAnsi };
+
+// "September 30, 2024": full month name, day and year without padding. The
+// date goes through its Julian day number and back; a month outside 1..12
+// gives "January".
+std::string DateTextFor(ui::CalendarDate date);
+// Today's date as text, reading the clock anew.
+std::string DateText(const ui::Clock& clock);
+
+// Gregorian date to Julian day number and back (integer formulas).
+long JulianDayNumber(ui::CalendarDate date);
+ui::CalendarDate DateFromJulianDay(long jdn);
+
+// The board's name in the decoration of `style`, cut at 255 bytes.
+std::string TitleLabel(LabelStyle style, std::string_view bbs_name);
+// Today's date in the decoration of `style`, cut at 255 bytes.
+std::string DateLabel(LabelStyle style, const ui::Clock& clock);
+
+}  // namespace editor

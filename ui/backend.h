@@ -1,0 +1,37 @@
+// What presents the screen model and supplies input. The ncurses terminal
+// backend and the scripted test backend implement it.
+#pragma once
+
+#include <stdexcept>
+
+#include "ui/event.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the screen as it stands: cells, cursor position and shape.
+  virtual void Present(const Screen& screen) = 0;
+  // Blocks until the next event. Throws Interrupted when the process was
+  // asked to stop or the input went away.
+  virtual Event NextEvent() = 0;
+  virtual void Beep() = 0;
+};
+
+// The session cannot go on: a signal arrived (signal() holds its number) or
+// the terminal's input ended (signal() is 0). Raised only from NextEvent, so
+// it unwinds every modal loop to the one place that restores the terminal.
+class Interrupted : public std::runtime_error {
+ public:
+  explicit Interrupted(int signal_number)
+      : std::runtime_error(signal_number == 0 ? "end of terminal input" : "signal received"),
+        signal_(signal_number) {}
+  int signal() const { return signal_; }
+
+ private:
+  int signal_;
+};
+
+}  // namespace ui

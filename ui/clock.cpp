@@ -1,0 +1,14 @@
+#include "ui/clock.h"
+
+#include <ctime>
+
+namespace ui {
+
+CalendarDate LocalDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace ui

@@ -1,0 +1,20 @@
+// Today's date. Whoever needs it takes a Clock, so tests fix the day.
+#pragma once
+
+#include <functional>
+
+namespace ui {
+
+struct CalendarDate {
+  int year = 1980;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  bool operator==(const CalendarDate&) const = default;
+};
+
+using Clock = std::function<CalendarDate()>;
+
+// The local calendar date, read anew at every call.
+CalendarDate LocalDate();
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+// Code page 437: every byte has a glyph, the control range included.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace ui {
+
+// The Unicode code point that shows byte `b` (0x00 shows as a space).
+char32_t Cp437ToUnicode(std::uint8_t b);
+
+// The byte whose glyph is `cp`; nothing when code page 437 has no such glyph.
+// Plain ASCII 0x20..0x7E maps to itself.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t cp);
+
+}  // namespace ui

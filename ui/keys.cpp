@@ -1,0 +1,25 @@
+#include "ui/keys.h"
+
+namespace ui::key {
+namespace {
+
+// Scan codes of A..Z on the PC keyboard.
+constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+}  // namespace
+
+int AltLetter(char letter) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return 0;
+  return kExtended + kLetterScan[letter - 'A'];
+}
+
+char LetterOfAlt(int code) {
+  for (int i = 0; i < 26; ++i) {
+    if (kExtended + kLetterScan[i] == code) return static_cast<char>('A' + i);
+  }
+  return 0;
+}
+
+}  // namespace ui::key

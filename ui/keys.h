@@ -1,0 +1,48 @@
+// Key codes as every modal loop of the program sees them: a plain key is its
+// character code, an extended key is 256 + its PC keyboard scan code, and a
+// left mouse click is 513.
+#pragma once
+
+namespace ui::key {
+
+constexpr int kCtrlC = 3;
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kSpace = 32;
+
+constexpr int kExtended = 256;
+constexpr int kShiftTab = kExtended + 15;
+constexpr int kF1 = kExtended + 59;
+constexpr int kF2 = kExtended + 60;
+constexpr int kF3 = kExtended + 61;
+constexpr int kF4 = kExtended + 62;
+constexpr int kF5 = kExtended + 63;
+constexpr int kF6 = kExtended + 64;
+constexpr int kF7 = kExtended + 65;
+constexpr int kF8 = kExtended + 66;
+constexpr int kF9 = kExtended + 67;
+constexpr int kF10 = kExtended + 68;
+constexpr int kHome = kExtended + 71;
+constexpr int kUp = kExtended + 72;
+constexpr int kPgUp = kExtended + 73;
+constexpr int kLeft = kExtended + 75;
+constexpr int kRight = kExtended + 77;
+constexpr int kEnd = kExtended + 79;
+constexpr int kDown = kExtended + 80;
+constexpr int kPgDn = kExtended + 81;
+constexpr int kIns = kExtended + 82;
+constexpr int kDel = kExtended + 83;
+constexpr int kCtrlPgDn = kExtended + 118;
+constexpr int kCtrlPgUp = kExtended + 132;
+
+constexpr int kMouseLeft = 513;
+
+// 256 + the scan code of Alt+letter; 0 when `letter` is not an ASCII letter.
+int AltLetter(char letter);
+
+// The letter of an Alt+letter code, upper case; 0 when `code` is none.
+char LetterOfAlt(int code);
+
+}  // namespace ui::key

@@ -1,0 +1,115 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Screen::Screen() { cells_.fill(Cell{' ', 0x07}); }
+
+void Screen::FillScreen(std::uint8_t attr, std::uint8_t ch) { cells_.fill(Cell{ch, attr}); }
+
+void Screen::Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch) {
+  if (!region_.Contains(abs_col, abs_row)) return;
+  cells_[Index(abs_col, abs_row)] = Cell{ch, attr};
+}
+
+void Screen::FillRect(int left, int top, int right, int bottom, std::uint8_t attr,
+                      std::uint8_t ch) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      Put(region_.left + col - 1, region_.top + row - 1, attr, ch);
+    }
+  }
+}
+
+void Screen::PaintAttr(int left, int top, int right, int bottom, std::uint8_t attr) {
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right; ++col) {
+      const int abs_col = region_.left + col - 1;
+      const int abs_row = region_.top + row - 1;
+      if (region_.Contains(abs_col, abs_row)) cells_[Index(abs_col, abs_row)].attr = attr;
+    }
+  }
+}
+
+void Screen::WriteAt(int col, int row, std::uint8_t attr, std::string_view text) {
+  const int abs_row = region_.top + row - 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Put(region_.left + col - 1 + static_cast<int>(i), abs_row, attr,
+        static_cast<std::uint8_t>(text[i]));
+  }
+}
+
+void Screen::WriteCentered(int row, std::uint8_t attr, std::string_view text) {
+  const int col = std::max(1, (kScreenCols - static_cast<int>(text.size())) / 2);
+  WriteAt(col, row, attr, text);
+}
+
+void Screen::SetTextColor(int foreground, int background) {
+  text_attr_ = static_cast<std::uint8_t>(((background & 0x0F) << 4) | (foreground & 0x0F));
+}
+
+void Screen::GotoXY(int col, int row) {
+  const int abs_col = region_.left + col - 1;
+  const int abs_row = region_.top + row - 1;
+  if (!region_.Contains(abs_col, abs_row)) return;
+  cursor_col_ = abs_col;
+  cursor_row_ = abs_row;
+}
+
+void Screen::Write(std::string_view text) {
+  for (char c : text) {
+    Put(cursor_col_, cursor_row_, text_attr_, static_cast<std::uint8_t>(c));
+    if (cursor_col_ <= region_.right) ++cursor_col_;
+  }
+  // The cursor may rest one past the region's right edge, as after writing
+  // the region's last column; it never leaves the screen.
+  cursor_col_ = std::min(cursor_col_, kScreenCols);
+}
+
+void Screen::ClearRegion() {
+  for (int row = region_.top; row <= region_.bottom; ++row) {
+    for (int col = region_.left; col <= region_.right; ++col) {
+      cells_[Index(col, row)] = Cell{' ', text_attr_};
+    }
+  }
+  cursor_col_ = region_.left;
+  cursor_row_ = region_.top;
+}
+
+void Screen::PlaceCursor(int col, int row) {
+  cursor_col_ = std::clamp(col, 1, kScreenCols);
+  cursor_row_ = std::clamp(row, 1, kScreenRows);
+}
+
+void Screen::SetRegion(const Rect& region) {
+  Rect r = region;
+  r.left = std::clamp(r.left, 1, kScreenCols);
+  r.right = std::clamp(r.right, r.left, kScreenCols);
+  r.top = std::clamp(r.top, 1, kScreenRows);
+  r.bottom = std::clamp(r.bottom, r.top, kScreenRows);
+  region_ = r;
+}
+
+ScreenImage Screen::Save() const {
+  return ScreenImage{cells_, cursor_col_, cursor_row_, cursor_shape_, region_, text_attr_};
+}
+
+void Screen::Restore(const ScreenImage& image) {
+  cells_ = image.cells;
+  cursor_col_ = image.cursor_col;
+  cursor_row_ = image.cursor_row;
+  cursor_shape_ = image.cursor_shape;
+  region_ = image.region;
+  text_attr_ = image.text_attr;
+}
+
+std::string Screen::Text(int col, int row, int count) const {
+  std::string out;
+  for (int c = col; c < col + count && c <= kScreenCols; ++c) {
+    out.push_back(static_cast<char>(At(c, row).ch));
+  }
+  return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,48 @@
+// A backend for tests: events come from a script, frames are kept in memory.
+// Running out of events throws ScriptExhausted so that a test fails with a
+// clear message instead of hanging.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "ui/backend.h"
+
+namespace ui {
+
+class ScriptExhausted : public std::runtime_error {
+ public:
+  ScriptExhausted() : std::runtime_error("scripted backend: the script ran out of events") {}
+};
+
+class ScriptedBackend : public Backend {
+ public:
+  ScriptedBackend() = default;
+
+  void Push(const Event& event) { events_.push_back(event); }
+  void PushKey(int code) { Push(Event::Key(code)); }
+  // Each byte of `text` as a plain key.
+  void PushText(std::string_view text);
+  // Press and release of the left button at one cell.
+  void PushClick(int col, int row);
+  void PushDoubleClick(int col, int row);
+  std::size_t pending() const { return events_.size(); }
+
+  void Present(const Screen& screen) override;
+  Event NextEvent() override;
+  void Beep() override { ++beeps_; }
+
+  int beeps() const { return beeps_; }
+  int presents() const { return presents_; }
+  // The frame given to the last Present.
+  const ScreenImage& last_frame() const { return last_frame_; }
+
+ private:
+  std::deque<Event> events_;
+  int beeps_ = 0;
+  int presents_ = 0;
+  ScreenImage last_frame_{};
+};
+
+}  // namespace ui

@@ -1,0 +1,51 @@
+// The toolkit context every modal loop works with: the screen model, the
+// backend that shows it and reads input, and the toolkit-wide field colours.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/backend.h"
+#include "ui/screen.h"
+
+namespace ui {
+
+// The four colours the toolkit keeps for its input fields. A field shows
+// `inactive` when it is drawn but not being edited and `active` while it is
+// being edited; the last two are kept for the same slots of the original
+// toolkit and not used by any field here.
+struct FieldColors {
+  std::uint8_t inactive = 0x30;
+  std::uint8_t active = 0x1F;
+  std::uint8_t selected = 0x17;
+  std::uint8_t hint = 0x47;
+  bool operator==(const FieldColors&) const = default;
+};
+
+class Toolkit {
+ public:
+  explicit Toolkit(Backend& backend) : backend_(&backend) {}
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+
+  // Presents the screen, then waits for the next event.
+  Event WaitEvent();
+  // Presents the screen without waiting.
+  void Present() { backend_->Present(screen_); }
+  void Beep() { backend_->Beep(); }
+
+  // The mouse pointer belongs to the terminal; showing and hiding it only
+  // records the state the program asked for.
+  void ShowMouse() { mouse_shown_ = true; }
+  void HideMouse() { mouse_shown_ = false; }
+  bool mouse_shown() const { return mouse_shown_; }
+
+  FieldColors field_colors;
+
+ private:
+  Backend* backend_;
+  Screen screen_;
+  bool mouse_shown_ = false;
+};
+
+}  // namespace ui
