@@ -1,0 +1,32 @@
+// The program-wide state. The shell owns the one instance for the whole run
+// and hands its parts to the commands by reference.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "document/bulletin.h"
+#include "ui/clock.h"
+#include "ui/popup_menu.h"
+#include "ui/screen.h"
+#include "ui/toolkit.h"
+
+namespace app {
+
+struct AppState {
+  AppState(ui::Toolkit& tk, ui::Clock clk) : toolkit(tk), clock(std::move(clk)) {}
+
+  ui::Toolkit& toolkit;
+  ui::Clock clock;  // today's date, read anew for every label
+
+  document::Bulletin bulletin;
+  std::string bbs_name;  // capacity 255; set only by ReadConfiguration
+  ui::PopupMenu main_menu;
+  std::uint8_t menu_choice = 0;
+  std::int16_t dialog_mode = 0;
+  std::string save_as_name;
+  bool clear_screen_option = false;
+  ui::ScreenImage desktop_image;
+};
+
+}  // namespace app

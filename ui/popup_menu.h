@@ -1,0 +1,61 @@
+// A vertical pop-up menu in a window with a title bar, centred on the
+// screen. Built once; each Run() waits for a choice and returns its code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/screen.h"
+#include "ui/toolkit.h"
+
+namespace ui {
+
+struct MenuLine {
+  bool blank = true;    // a separator: never highlighted, never chosen
+  std::string text;     // hot-key character between two '~'
+  std::uint16_t code = 0;
+  int hot_key = 0;      // a character code
+};
+
+struct MenuSettings {
+  std::string title;
+  int margin = 3;               // columns on each side of the item texts
+  Rect move_area = kWholeScreen;  // where the window may be dragged
+};
+
+class PopupMenu {
+ public:
+  PopupMenu() = default;
+  PopupMenu(MenuSettings settings, std::vector<MenuLine> lines);
+
+  // Draws the window on the first run only (a later run relies on the
+  // screen having been restored as the previous run left it), then waits.
+  // Returns the chosen item's code, or 0 for Escape.
+  unsigned Run(Toolkit& toolkit);
+
+  int highlighted() const { return highlighted_; }  // 1-based line number
+  bool drawn() const { return drawn_; }
+  const Rect& place() const { return place_; }
+
+ private:
+  void DrawWindow(Screen& screen);
+  void DrawLine(Screen& screen, int line) const;
+  void Highlight(Screen& screen, int line);
+  int LineAt(int col, int row) const;  // 0 when not on an item
+  int NextItem(int from, int step) const;
+  void Drag(Toolkit& toolkit, int grab_col, int grab_row);
+
+  MenuSettings settings_;
+  std::vector<MenuLine> lines_;
+  int highlighted_ = 1;
+  bool drawn_ = false;
+  Rect place_;
+  int text_width_ = 0;
+};
+
+// The text without its two tildes, and the position of the hot-key
+// character in it (-1 when there is none).
+std::string StripTildes(const std::string& text, int* hot_pos = nullptr);
+
+}  // namespace ui
