@@ -1,0 +1,55 @@
+#include "document/bulletin_file.h"
+
+#include "ui/file_io.h"
+
+namespace document {
+namespace {
+
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kEndOfText = 0x1A;
+
+}  // namespace
+
+std::string BulletinFileBytes(const Bulletin& bulletin) {
+  std::string out;
+  const int count = BulletinLineCount(bulletin);
+  for (int number = 1; number <= count; ++number) {
+    out += bulletin.Line(number);
+    out += "\r\n";
+  }
+  return out;
+}
+
+void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
+  ui::OutputFile file = ui::OutputFile::Create(base_name + ".BUL");
+  file.Write(BulletinFileBytes(bulletin));
+  file.Close();
+}
+
+void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+  // Read into a copy so that a read failing midway leaves the bulletin as it
+  // was; the copy replaces it only once the whole file has been read.
+  Bulletin read = bulletin;
+  ui::InputFile file = ui::InputFile::Open(file_name);
+  for (int number = 1; number <= kBulletinLines; ++number) {
+    const int first = file.Peek();
+    if (first == -1 || first == kEndOfText) break;
+    std::string& line = read.Line(number);
+    line.clear();
+    for (;;) {
+      const int c = file.Peek();
+      if (c == -1 || c == kEndOfText) break;
+      file.Get();
+      if (c == kCr) {
+        if (file.Peek() == kLf) file.Get();
+        break;
+      }
+      if (line.size() < static_cast<std::size_t>(kLineWidth)) line += static_cast<char>(c);
+    }
+  }
+  file.Close();
+  bulletin = read;
+}
+
+}  // namespace document

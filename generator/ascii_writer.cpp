@@ -1,0 +1,82 @@
+#include "generator/ascii_writer.h"
+
+#include "editor/labels.h"
+#include "ui/file_io.h"
+
+namespace generator {
+namespace {
+
+constexpr std::string_view kBorder =
+    "  +-:-------------------------------------------------------------------:-+";
+constexpr std::string_view kBlankRow =
+    "  :o:                                                                   :o:";
+constexpr std::string_view kLeftEdge = "  :o:   ";
+constexpr std::string_view kRightEdge = "   :o:XX";
+constexpr std::string_view kShadowUnder =
+    "    XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+constexpr std::string_view kFooterLead = "                  Wrenslt ";
+constexpr std::string_view kVersion = "v1.00.g";
+constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
+constexpr std::string_view kRowEnd = "\r\n";
+
+// The header gap: what the labels leave of the 61 content columns. Negative
+// when they are longer; no space is written then and the row grows.
+std::size_t HeaderGap(std::string_view title_label, std::string_view date_label) {
+  const long gap = static_cast<long>(document::kLineWidth) - static_cast<long>(title_label.size()) -
+                   static_cast<long>(date_label.size());
+  return gap > 0 ? static_cast<std::size_t>(gap) : 0;
+}
+
+void AddRow(std::string& out, std::string_view row) {
+  out += row;
+  out += kRowEnd;
+}
+
+}  // namespace
+
+std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view title_label,
+                               std::string_view date_label) {
+  std::string out;
+  AddRow(out, kBorder);
+  AddRow(out, kBlankRow);
+
+  out += kLeftEdge;
+  out += title_label;
+  out.append(HeaderGap(title_label, date_label), ' ');
+  out += date_label;
+  out += kRightEdge;
+  out += kRowEnd;
+
+  const std::string blank_with_shadow = std::string(kBlankRow) + "XX";
+  AddRow(out, blank_with_shadow);
+
+  const int count = document::BulletinLineCount(bulletin);
+  for (int number = 1; number <= count; ++number) {
+    const std::string& line = bulletin.Line(number);
+    out += kLeftEdge;
+    out += line;
+    out.append(static_cast<std::size_t>(document::kLineWidth) - line.size(), ' ');
+    out += kRightEdge;
+    out += kRowEnd;
+  }
+
+  AddRow(out, blank_with_shadow);
+  AddRow(out, std::string(kBorder) + "XX");
+  AddRow(out, kShadowUnder);
+  out += kFooterLead;
+  out += kVersion;
+  out += kFooterTail;
+  out += kRowEnd;
+  return out;
+}
+
+void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
+                        std::string_view bbs_name, const ui::Clock& clock) {
+  const std::string title = editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name);
+  const std::string date = editor::DateLabel(editor::LabelStyle::kAscii, clock);
+  ui::OutputFile file = ui::OutputFile::Create(save_as_name + ".ASC");
+  file.Write(AsciiBulletinBytes(bulletin, title, date));
+  file.Close();
+}
+
+}  // namespace generator

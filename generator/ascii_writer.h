@@ -1,0 +1,24 @@
+// NAME.ASC: the bulletin inside a frame of printable ASCII characters, for
+// callers whose terminals show plain text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "document/bulletin.h"
+#include "ui/clock.h"
+
+namespace generator {
+
+// The whole .ASC file for the given title and date labels (their Ascii
+// decorations): n + 8 rows, each followed by CR LF.
+std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view title_label,
+                               std::string_view date_label);
+
+// Builds the labels from bbs_name and the clock, then writes
+// save_as_name + ".ASC". Throws ui::FileError; an earlier file of that name is
+// then left as it was.
+void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
+                        std::string_view bbs_name, const ui::Clock& clock);
+
+}  // namespace generator
