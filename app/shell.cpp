@@ -1,7 +1,108 @@
 #include "app/shell.h"
 
-namespace app {
+#include "app/configuration.h"
+#include "app/main_menu.h"
+#include "document/load_bulletin.h"
+#include "editor/edit_bulletin.h"
+#include "generator/generate_dialog.h"
+#include "ui/file_io.h"
+#include "ui/message_box.h"
 
-ShellOutcome RunShell(AppState&) { return {0, std::string("Thanks for using Wren-Slate ") + kVersion, true}; }
+namespace app {
+namespace {
+
+constexpr std::uint8_t kPlainAttr = 0x0F;
+constexpr std::uint8_t kDesktopChar = 0xB0;
+constexpr std::uint8_t kStatusAttr = 0x15;
+constexpr std::uint8_t kStatusTextAttr = 0x1B;
+constexpr const char* kStatusText = "Written by Otto Brenvik";
+
+void PaintDesktop(ui::Screen& screen) {
+  screen.FillScreen(kPlainAttr, kDesktopChar);
+  screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, kStatusAttr, ' ');
+  screen.WriteCentered(ui::kScreenRows, kStatusTextAttr, kStatusText);
+}
+
+void EditInPlace(AppState& state) {
+  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock);
+}
+
+void Dispatch(AppState& state) {
+  switch (state.menu_choice) {
+    case kMenuNew:
+      document::ClearBulletin(state.bulletin);
+      EditInPlace(state);
+      break;
+    case kMenuLoad:
+      document::LoadBulletin(state.toolkit, state.bulletin,
+                             [&state](document::Bulletin&) { EditInPlace(state); });
+      break;
+    case kMenuEdit:
+      EditInPlace(state);
+      break;
+    case kMenuGenerate:
+    case kMenuSave:
+      state.dialog_mode = static_cast<std::int16_t>(state.menu_choice);
+      generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
+                                state.dialog_mode, state.clear_screen_option, state.bbs_name,
+                                state.clock);
+      break;
+    default:
+      break;
+  }
+}
+
+// A failed file operation inside a command stops that command only: the
+// operator learns what failed and keeps the bulletin.
+void ShowFileError(ui::Toolkit& toolkit, const ui::FileError& error) {
+  ui::ShowMessageBox(toolkit, "Error",
+                     {"Error " + std::to_string(error.code()) + ": " +
+                          ui::DosErrorText(error.code()),
+                      "Could not " + ui::FileOpName(error.op()) + " " + error.path(), "",
+                      "The bulletin in memory is unchanged."});
+}
+
+}  // namespace
+
+ShellOutcome RunShell(AppState& state) {
+  ui::Screen& screen = state.toolkit.screen();
+  try {
+    ReadConfiguration(state.bbs_name);
+  } catch (const ui::FileError& error) {
+    return ShellOutcome{error.code(), ui::RuntimeErrorLine(error), false};
+  }
+  screen.FillScreen(kPlainAttr, ' ');
+  state.desktop_image = ui::ScreenImage{};
+  // The keyboard repeat rate belongs to the terminal; nothing to set here.
+  state.main_menu = BuildMainMenu();
+  PaintDesktop(screen);
+  state.desktop_image = screen.Save();
+  document::ClearBulletin(state.bulletin);
+
+  for (;;) {
+    screen.Restore(state.desktop_image);
+    state.menu_choice = static_cast<std::uint8_t>(RunMainMenu(state));
+    state.desktop_image = screen.Save();
+    screen.ResetRegion();
+    state.dialog_mode = 0;
+    try {
+      Dispatch(state);
+    } catch (const ui::FileError& error) {
+      ShowFileError(state.toolkit, error);
+    }
+    if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;
+  }
+
+  state.toolkit.HideMouse();
+  state.desktop_image = ui::ScreenImage{};
+  screen.ResetRegion();
+  screen.SetTextColor(15, 0);
+  screen.ClearRegion();
+  const std::string farewell = std::string("Thanks for using ") + kProgramName + " ";
+  screen.Write(farewell);
+  screen.Write(kVersion);
+  state.toolkit.Present();
+  return ShellOutcome{0, farewell + kVersion, true};
+}
 
 }  // namespace app

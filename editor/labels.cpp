@@ -59,10 +59,13 @@ ui::CalendarDate DateFromJulianDay(long jdn) {
   return ui::CalendarDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }
 
+std::string MonthName(int month) {
+  return (month >= 1 && month <= 12) ? kMonthNames[month - 1] : kMonthNames[0];
+}
+
 std::string DateTextFor(ui::CalendarDate date) {
   const ui::CalendarDate d = DateFromJulianDay(JulianDayNumber(date));
-  const char* month = (d.month >= 1 && d.month <= 12) ? kMonthNames[d.month - 1] : kMonthNames[0];
-  return std::string(month) + " " + std::to_string(d.day) + ", " + std::to_string(d.year);
+  return MonthName(d.month) + " " + std::to_string(d.day) + ", " + std::to_string(d.year);
 }
 
 std::string DateText(const ui::Clock& clock) { return DateTextFor(clock()); }

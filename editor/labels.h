@@ -15,6 +15,8 @@ enum class LabelStyle { kScreen, kAscii, kAnsi };
 // date goes through its Julian day number and back; a month outside 1..12
 // gives "January".
 std::string DateTextFor(ui::CalendarDate date);
+// The full English name of month 1..12; "January" for any other number.
+std::string MonthName(int month);
 // Today's date as text, reading the clock anew.
 std::string DateText(const ui::Clock& clock);
 

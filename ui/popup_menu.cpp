@@ -1,10 +1,213 @@
 #include "ui/popup_menu.h"
 
+#include <algorithm>
+
 namespace ui {
+namespace {
+
+constexpr std::uint8_t kWindowAttr = 0x1F;
+constexpr std::uint8_t kBarAttr = 0x17;
+constexpr std::uint8_t kTitleAttr = 0x1E;
+constexpr std::uint8_t kShadowAttr = 0x07;
+constexpr std::uint8_t kNormalAttr = 0x1F;
+constexpr std::uint8_t kNormalHotAttr = 0x1E;
+constexpr std::uint8_t kHighlightAttr = 0x4F;
+constexpr std::uint8_t kHighlightHotAttr = 0x4E;
+constexpr int kTitleBarRows = 3;
+
+// Draws in absolute coordinates for as long as it lives, then puts the
+// writing region back.
+class AbsoluteDrawing {
+ public:
+  explicit AbsoluteDrawing(Screen& screen) : screen_(screen), saved_(screen.region()) {
+    screen_.ResetRegion();
+  }
+  ~AbsoluteDrawing() { screen_.SetRegion(saved_); }
+  AbsoluteDrawing(const AbsoluteDrawing&) = delete;
+  AbsoluteDrawing& operator=(const AbsoluteDrawing&) = delete;
+
+ private:
+  Screen& screen_;
+  Rect saved_;
+};
+
+int UpperCase(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
+
+}  // namespace
+
+std::string StripTildes(const std::string& text, int* hot_pos) {
+  std::string out;
+  int hot = -1;
+  bool inside = false;
+  for (char c : text) {
+    if (c == '~') {
+      inside = !inside;
+      continue;
+    }
+    if (inside && hot < 0) hot = static_cast<int>(out.size());
+    out.push_back(c);
+  }
+  if (hot_pos) *hot_pos = hot;
+  return out;
+}
 
 PopupMenu::PopupMenu(MenuSettings settings, std::vector<MenuLine> lines)
-    : settings_(std::move(settings)), lines_(std::move(lines)) {}
+    : settings_(std::move(settings)), lines_(std::move(lines)) {
+  for (const auto& line : lines_) {
+    if (!line.blank) {
+      text_width_ = std::max(text_width_, static_cast<int>(StripTildes(line.text).size()));
+    }
+  }
+  const int width = text_width_ + 1 + 2 * settings_.margin + 2;
+  const int height = static_cast<int>(lines_.size()) + kTitleBarRows + 1;
+  const int left = std::max(1, (kScreenCols - width) / 2);
+  const int top = std::max(1, (kScreenRows - height) / 2);
+  place_ = Rect{left, top, left + width - 1, top + height - 1};
+}
 
-unsigned PopupMenu::Run(Toolkit&) { return 0; }
+Rect PopupMenu::Interior() const {
+  return Rect{place_.left + 1, place_.top + kTitleBarRows, place_.right - 1, place_.bottom};
+}
+
+void PopupMenu::DrawWindow(Screen& screen) {
+  {
+    AbsoluteDrawing absolute(screen);
+    const Rect& p = place_;
+    screen.PaintAttr(p.right + 1, p.top + 1, p.right + 2, p.bottom, kShadowAttr);
+    screen.PaintAttr(p.left + 2, p.bottom + 1, p.right + 2, p.bottom + 1, kShadowAttr);
+    screen.FillRect(p.left, p.top, p.right, p.bottom, kWindowAttr, ' ');
+    screen.FillRect(p.left, p.top, p.right, p.top, kBarAttr, 0xDF);
+    screen.FillRect(p.left, p.top + 2, p.right, p.top + 2, kBarAttr, '_');
+    const int title_len = static_cast<int>(settings_.title.size());
+    screen.WriteAt(p.left + std::max(0, (p.Width() - title_len) / 2), p.top + 1, kTitleAttr,
+                   settings_.title);
+  }
+  screen.SetRegion(Interior());
+  screen.SetTextAttr(kWindowAttr);
+  screen.ClearRegion();
+  for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) DrawLine(screen, line);
+}
+
+void PopupMenu::DrawLine(Screen& screen, int line) const {
+  const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
+  if (item.blank) return;
+  AbsoluteDrawing absolute(screen);
+  const bool lit = line == highlighted_;
+  int hot = -1;
+  const std::string text = StripTildes(item.text, &hot);
+  const int col = place_.left + 1 + settings_.margin;
+  const int row = place_.top + kTitleBarRows - 1 + line;
+  screen.WriteAt(col, row, lit ? kHighlightAttr : kNormalAttr, text);
+  if (hot >= 0) {
+    screen.WriteAt(col + hot, row, lit ? kHighlightHotAttr : kNormalHotAttr,
+                   text.substr(static_cast<std::size_t>(hot), 1));
+  }
+}
+
+void PopupMenu::Highlight(Screen& screen, int line) {
+  if (line == highlighted_) return;
+  const int old = highlighted_;
+  highlighted_ = line;
+  DrawLine(screen, old);
+  DrawLine(screen, line);
+}
+
+int PopupMenu::LineAt(int col, int row) const {
+  const Rect interior = Interior();
+  if (!interior.Contains(col, row)) return 0;
+  const int line = row - interior.top + 1;
+  if (line > static_cast<int>(lines_.size())) return 0;
+  return lines_[static_cast<std::size_t>(line - 1)].blank ? 0 : line;
+}
+
+int PopupMenu::NextItem(int from, int step) const {
+  const int count = static_cast<int>(lines_.size());
+  int line = from;
+  for (int i = 0; i < count; ++i) {
+    line = (line - 1 + step + count) % count + 1;
+    if (!lines_[static_cast<std::size_t>(line - 1)].blank) return line;
+  }
+  return from;
+}
+
+void PopupMenu::Drag(Toolkit& toolkit, int grab_col, int grab_row) {
+  Screen& screen = toolkit.screen();
+  const int dx = grab_col - place_.left;
+  const int dy = grab_row - place_.top;
+  for (;;) {
+    const Event e = toolkit.WaitEvent();
+    if (e.kind == EventKind::kMouseUp) return;
+    if (e.kind != EventKind::kMouseDrag) continue;
+    const Rect& area = settings_.move_area;
+    const int width = place_.Width();
+    const int height = place_.Height();
+    const int left = std::clamp(e.col - dx, area.left, std::max(area.left, area.right - width + 1));
+    const int top = std::clamp(e.row - dy, area.top, std::max(area.top, area.bottom - height + 1));
+    if (left == place_.left && top == place_.top) continue;
+    screen.Restore(beneath_);
+    place_ = Rect{left, top, left + width - 1, top + height - 1};
+    DrawWindow(screen);
+  }
+}
+
+unsigned PopupMenu::Run(Toolkit& toolkit) {
+  Screen& screen = toolkit.screen();
+  if (!drawn_) {
+    const int first = NextItem(static_cast<int>(lines_.size()), 1);
+    if (highlighted_ < 1 || highlighted_ > static_cast<int>(lines_.size()) ||
+        lines_[static_cast<std::size_t>(highlighted_ - 1)].blank) {
+      highlighted_ = first;
+    }
+    beneath_ = screen.Save();
+    DrawWindow(screen);
+    toolkit.ShowMouse();
+    drawn_ = true;
+  }
+  screen.SetCursorShape(CursorShape::kHidden);
+
+  const auto code_of = [this](int line) -> unsigned {
+    return lines_[static_cast<std::size_t>(line - 1)].code;
+  };
+  for (;;) {
+    const Event e = toolkit.WaitEvent();
+    if (e.kind == EventKind::kKey) {
+      const int key = UpperCase(e.key);
+      for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) {
+        const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
+        if (!item.blank && key < key::kExtended && UpperCase(item.hot_key) == key) {
+          Highlight(screen, line);
+          return item.code;
+        }
+      }
+      switch (e.key) {
+        case key::kEnter: return code_of(highlighted_);
+        case key::kEsc: return 0;
+        case key::kDown: Highlight(screen, NextItem(highlighted_, 1)); break;
+        case key::kUp: Highlight(screen, NextItem(highlighted_, -1)); break;
+        case key::kHome: Highlight(screen, NextItem(static_cast<int>(lines_.size()), 1)); break;
+        case key::kEnd: Highlight(screen, NextItem(1, -1)); break;
+        case key::kF1: toolkit.Beep(); break;
+        default: break;
+      }
+      continue;
+    }
+    if (e.kind != EventKind::kMouseDown) continue;
+    if (e.row == place_.top && e.col >= place_.left && e.col <= place_.right) {
+      Drag(toolkit, e.col, e.row);
+      continue;
+    }
+    const int pressed = LineAt(e.col, e.row);
+    if (pressed == 0) continue;
+    Highlight(screen, pressed);
+    for (;;) {
+      const Event m = toolkit.WaitEvent();
+      if (m.kind == EventKind::kMouseUp) return code_of(highlighted_);
+      if (m.kind == EventKind::kMouseDrag || m.kind == EventKind::kMouseDown) {
+        const int over = LineAt(m.col, m.row);
+        if (over != 0) Highlight(screen, over);
+      }
+    }
+  }
+}
 
 }  // namespace ui

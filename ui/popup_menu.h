@@ -39,6 +39,7 @@ class PopupMenu {
   const Rect& place() const { return place_; }
 
  private:
+  Rect Interior() const;
   void DrawWindow(Screen& screen);
   void DrawLine(Screen& screen, int line) const;
   void Highlight(Screen& screen, int line);
@@ -52,6 +53,9 @@ class PopupMenu {
   bool drawn_ = false;
   Rect place_;
   int text_width_ = 0;
+  // The screen as it was before the first drawing, put back under the
+  // window when it is dragged elsewhere.
+  ScreenImage beneath_{};
 };
 
 // The text without its two tildes, and the position of the hot-key

@@ -20,6 +20,7 @@ void ScriptedBackend::PushDoubleClick(int col, int row) {
 void ScriptedBackend::Present(const Screen& screen) {
   ++presents_;
   last_frame_ = screen.Save();
+  if (record_frames_) frames_.push_back(last_frame_);
 }
 
 Event ScriptedBackend::NextEvent() {

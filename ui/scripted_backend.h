@@ -6,6 +6,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "ui/backend.h"
 
@@ -33,6 +34,11 @@ class ScriptedBackend : public Backend {
   Event NextEvent() override;
   void Beep() override { ++beeps_; }
 
+  // When set, every presented frame is kept: frames()[i] is the screen as
+  // it stood when event i was taken (every wait presents first).
+  void RecordFrames(bool on) { record_frames_ = on; }
+  const std::vector<ScreenImage>& frames() const { return frames_; }
+
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
   // The frame given to the last Present.
@@ -43,6 +49,8 @@ class ScriptedBackend : public Backend {
   int beeps_ = 0;
   int presents_ = 0;
   ScreenImage last_frame_{};
+  bool record_frames_ = false;
+  std::vector<ScreenImage> frames_;
 };
 
 }  // namespace ui

@@ -1,0 +1,91 @@
+#include "app/configuration.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+#include "ui/file_io.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TempDirCwd;
+using testing_support::WriteBytes;
+
+TEST(ConfigurationTest, MissingFileIsCreatedAndTheNameStaysEmpty) {
+  TempDirCwd dir;
+  std::string name;
+  app::ReadConfiguration(name);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
+  // The next start reads it.
+  app::ReadConfiguration(name);
+  EXPECT_EQ(name, "The Lantern Hollow Board");
+}
+
+TEST(ConfigurationTest, FirstLineRules) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string name;
+  } cases[] = {
+      {"first line only", "Board One\r\nsecond\r\n", "Board One"},
+      {"empty file", "", ""},
+      {"no line end", "Just a name", "Just a name"},
+      {"LF is part of the name", "one\ntwo\nthree", "one\ntwo\nthree"},
+      {"LF before CR", "one\ntwo\r\nthree", "one\ntwo"},
+      {"blanks kept", "  Spaced Out  \r\n", "  Spaced Out  "},
+      {"0x1A ends the name", "Short\x1aTail\r\n", "Short"},
+      {"300 characters keep 255", std::string(300, 'x') + "\r\n", std::string(255, 'x')},
+      {"high bytes kept", "\xB0\xB1\xDB Board\r\n", "\xB0\xB1\xDB Board"},
+  };
+  for (const auto& c : cases) {
+    TempDirCwd dir;
+    WriteBytes("Wrenslt.CFG", c.bytes);
+    std::string name = "stale";
+    app::ReadConfiguration(name);
+    EXPECT_EQ(name, c.name) << c.what;
+    EXPECT_EQ(ReadBytes("Wrenslt.CFG"), c.bytes) << c.what << ": the file is never written";
+  }
+}
+
+TEST(ConfigurationTest, AnySpellingOfTheNameIsFound) {
+  TempDirCwd dir;
+  WriteBytes("WRENSLT.cfg", "Upper Board\r\n");
+  std::string name;
+  app::ReadConfiguration(name);
+  EXPECT_EQ(name, "Upper Board");
+  EXPECT_FALSE(ui::FileExists("Wrenslt.CFG") && ReadBytes("Wrenslt.CFG") != "Upper Board\r\n");
+}
+
+TEST(ConfigurationTest, OneMebibyteLineKeeps255Characters) {
+  TempDirCwd dir;
+  WriteBytes("Wrenslt.CFG", std::string(1 << 20, 'b'));
+  std::string name;
+  app::ReadConfiguration(name);
+  EXPECT_EQ(name, std::string(255, 'b'));
+}
+
+TEST(ConfigurationTest, DirectoryOfThatNameIsAccessDenied) {
+  TempDirCwd dir;
+  ASSERT_EQ(::mkdir("Wrenslt.CFG", 0755), 0);
+  std::string name;
+  try {
+    app::ReadConfiguration(name);
+    FAIL() << "expected a file error";
+  } catch (const ui::FileError& e) {
+    EXPECT_EQ(e.code(), 5);
+    EXPECT_EQ(ui::RuntimeErrorLine(e).rfind("Runtime error 5 at ", 0), 0u);
+  }
+}
+
+TEST(ConfigurationTest, ReadOnlyFileIsReadNormally) {
+  TempDirCwd dir;
+  WriteBytes("Wrenslt.CFG", "Locked Board\r\n");
+  ASSERT_EQ(::chmod("Wrenslt.CFG", 0444), 0);
+  std::string name;
+  app::ReadConfiguration(name);
+  EXPECT_EQ(name, "Locked Board");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "app/shell.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "support/temp_dir.h"
+#include "ui/scripted_backend.h"
+
+namespace {
+
+namespace key = ui::key;
+using testing_support::TempDirCwd;
+
+struct ShellFixture : ::testing::Test {
+  ShellFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {
+    backend.RecordFrames(true);
+  }
+  TempDirCwd dir;
+  ui::ScriptedBackend backend;
+  ui::Toolkit toolkit;
+  app::AppState state;
+};
+
+void ExpectDesktop(const ui::ScreenImage& frame) {
+  const auto at = [&](int col, int row) { return frame.cells[(row - 1) * 80 + (col - 1)]; };
+  for (int row = 1; row <= 24; ++row) {
+    for (int col : {1, 10, 21, 59, 80}) EXPECT_EQ(at(col, row), (ui::Cell{0xB0, 0x0F}));
+  }
+  const std::string status = "Written by Otto Brenvik";
+  for (int col = 1; col <= 80; ++col) {
+    const bool text = col >= 28 && col <= 50;
+    const ui::Cell expected{static_cast<std::uint8_t>(text ? status[col - 28] : ' '),
+                            static_cast<std::uint8_t>(text ? 0x1B : 0x15)};
+    EXPECT_EQ(at(col, 25), expected) << col;
+  }
+}
+
+TEST_F(ShellFixture, EscapeAtTheFirstMenuEndsWithTheFarewell) {
+  backend.PushKey(key::kEsc);
+  const app::ShellOutcome out = app::RunShell(state);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_TRUE(out.farewell);
+  EXPECT_EQ(out.message, "Thanks for using Wren-Slate v1.00.g");
+  EXPECT_EQ(state.menu_choice, 0);
+  ExpectDesktop(backend.frames().front());
+  const ui::Screen& s = toolkit.screen();
+  EXPECT_EQ(s.Text(1, 1, 35), "Thanks for using Wren-Slate v1.00.g");
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      EXPECT_EQ(s.At(col, row).attr, 0x0F);
+      if (row > 1 || col > 35) {
+        EXPECT_EQ(s.At(col, row).ch, ' ');
+      }
+    }
+  }
+  EXPECT_EQ(s.cursor_col(), 36);
+  EXPECT_EQ(s.cursor_row(), 1);
+}
+
+TEST_F(ShellFixture, QuitGives99AndTheConfigurationFileIsCreated) {
+  backend.PushKey('q');
+  const app::ShellOutcome out = app::RunShell(state);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_EQ(state.menu_choice, 99);
+  EXPECT_EQ(testing_support::ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
+  EXPECT_EQ(state.bbs_name, "");
+}
+
+TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kEnter);  // Generate
+  backend.PushKey(key::kEsc);
+  app::RunShell(state);
+  // frames: 0..3 the first run's waits, 4 the wait after the command.
+  const auto& frames = backend.frames();
+  ASSERT_GE(frames.size(), 5u);
+  const ui::ScreenImage& back = frames[4];
+  EXPECT_EQ(back.cells, frames[3].cells);
+  EXPECT_EQ(back.cells[(13 - 1) * 80 + 25].attr, 0x4F);  // Generate still highlighted
+  EXPECT_EQ(back.region, (ui::Rect{23, 9, 55, 17}));
+  EXPECT_EQ(state.dialog_mode, 0);
+}
+
+TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
+  ASSERT_EQ(::mkdir("Wrenslt.CFG", 0755), 0);
+  const app::ShellOutcome out = app::RunShell(state);
+  EXPECT_EQ(out.exit_code, 5);
+  EXPECT_FALSE(out.farewell);
+  EXPECT_EQ(out.message, "Runtime error 5 at 0001:0020.");
+  EXPECT_EQ(backend.presents(), 0);
+}
+
+}  // namespace

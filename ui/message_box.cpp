@@ -1,0 +1,55 @@
+#include "ui/message_box.h"
+
+#include <algorithm>
+
+#include "ui/window.h"
+
+namespace ui {
+namespace {
+
+constexpr std::uint8_t kBoxAttr = 0x4F;   // white on red
+constexpr std::uint8_t kHintAttr = 0x4E;  // yellow on red
+constexpr std::size_t kMaxTextWidth = 70;
+constexpr const char* kHint = "Press any key to continue";
+
+}  // namespace
+
+std::string ShortenFromLeft(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (width <= 3) return std::string(text.substr(text.size() - width));
+  return "..." + std::string(text.substr(text.size() - (width - 3)));
+}
+
+void ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<std::string>& lines) {
+  std::vector<std::string> shown;
+  std::size_t width = std::string_view(kHint).size();
+  for (const auto& line : lines) {
+    shown.push_back(ShortenFromLeft(line, kMaxTextWidth));
+    width = std::max(width, shown.back().size());
+  }
+  const int box_width = static_cast<int>(width) + 6;
+  const int box_height = static_cast<int>(shown.size()) + 5;
+  const int left = (kScreenCols - box_width) / 2 + 1;
+  const int top = (kScreenRows - box_height) / 2 + 1;
+  Window window(Rect{left, top, left + box_width - 1, top + box_height - 1},
+                " " + std::string(title) + " ", FrameStyle::kDouble, WindowColors{kBoxAttr, kBoxAttr});
+
+  Screen& screen = toolkit.screen();
+  const ScreenImage before = screen.Save();
+  window.Draw(screen);
+  screen.ResetRegion();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    screen.WriteAt(window.AbsCol(3), window.AbsRow(static_cast<int>(i) + 2), kBoxAttr, shown[i]);
+  }
+  screen.WriteAt(window.AbsCol(3), window.AbsRow(static_cast<int>(shown.size()) + 3), kHintAttr,
+                 kHint);
+  screen.SetCursorShape(CursorShape::kHidden);
+  for (;;) {
+    const Event e = toolkit.WaitEvent();
+    if (e.kind == EventKind::kKey || e.kind == EventKind::kMouseDown) break;
+  }
+  window.Remove(screen);
+  screen.Restore(before);
+}
+
+}  // namespace ui

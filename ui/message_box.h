@@ -1,0 +1,19 @@
+// A modal message window: a framed box centred on the screen with a title,
+// a few lines of text and a closing hint. Any key or click closes it and the
+// screen beneath comes back.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/toolkit.h"
+
+namespace ui {
+
+void ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<std::string>& lines);
+
+// `text` cut to `width` characters by dropping its start behind "...".
+std::string ShortenFromLeft(std::string_view text, std::size_t width);
+
+}  // namespace ui
