@@ -1,0 +1,126 @@
+#include "ui/text_field.h"
+
+#include <algorithm>
+
+namespace ui {
+
+TextField::TextField(int col, int row, int shown_width, int max_length)
+    : col_(col),
+      row_(row),
+      width_(std::max(1, shown_width)),
+      max_length_(std::max(1, max_length)) {}
+
+void TextField::SetLabel(std::string label, LabelPlace place, std::uint8_t label_attr) {
+  label_ = std::move(label);
+  label_place_ = place;
+  label_attr_ = label_attr;
+}
+
+void TextField::SetText(std::string text) {
+  if (static_cast<int>(text.size()) > max_length_)
+    text.resize(static_cast<std::size_t>(max_length_));
+  text_ = std::move(text);
+  cursor_ = static_cast<int>(text_.size());
+  first_shown_ = 0;
+  Scroll();
+}
+
+bool TextField::HitTest(int col, int row) const {
+  return row == row_ && col >= col_ && col < col_ + width_;
+}
+
+void TextField::Scroll() {
+  // A full field has no cell after its last character; the cursor is shown
+  // on that character instead of scrolling the first one out of view.
+  const int shown_cursor = std::min(cursor_, max_length_ - 1);
+  // After a deletion, bring hidden characters back in before leaving blank
+  // cells at the end.
+  const int last_position = std::min(static_cast<int>(text_.size()), max_length_ - 1);
+  first_shown_ = std::min(first_shown_, std::max(0, last_position - width_ + 1));
+  if (shown_cursor < first_shown_) first_shown_ = shown_cursor;
+  if (shown_cursor >= first_shown_ + width_) first_shown_ = shown_cursor - width_ + 1;
+}
+
+void TextField::Draw(Toolkit& toolkit, bool focused) {
+  Screen& screen = toolkit.screen();
+  if (!label_.empty()) {
+    const int label_len = static_cast<int>(label_.size());
+    if (label_place_ == LabelPlace::kLeft) {
+      screen.WriteAt(col_ - 1 - label_len, row_, label_attr_, label_);
+    } else {
+      screen.WriteAt(col_, row_ - 1, label_attr_, label_);
+    }
+  }
+  const std::uint8_t attr = focused ? toolkit.field_colors.active : toolkit.field_colors.inactive;
+  std::string shown =
+      text_.substr(std::min<std::size_t>(text_.size(), static_cast<std::size_t>(first_shown_)),
+                   static_cast<std::size_t>(width_));
+  shown.resize(static_cast<std::size_t>(width_), ' ');
+  screen.WriteAt(col_, row_, attr, shown);
+  if (focused) {
+    const int shown_cursor = std::min(cursor_, max_length_ - 1);
+    screen.GotoXY(col_ + shown_cursor - first_shown_, row_);
+    screen.SetCursorShape(insert_ ? CursorShape::kUnderline : CursorShape::kLowerHalf);
+  }
+}
+
+bool TextField::HandleEvent(Form&, Toolkit& toolkit, const Event& event) {
+  if (event.kind == EventKind::kMouseDown) {
+    cursor_ = std::min(static_cast<int>(text_.size()), first_shown_ + event.col - col_);
+    Scroll();
+    return true;
+  }
+  if (event.kind != EventKind::kKey) return true;
+  if (event.key == key::kEnter) return true;
+  return EditKey(toolkit, event.key);
+}
+
+bool TextField::EditKey(Toolkit& toolkit, int key) {
+  const int length = static_cast<int>(text_.size());
+  const auto at = static_cast<std::size_t>(cursor_);
+  if (key >= 32 && key <= 255) {
+    const char c = static_cast<char>(static_cast<unsigned char>(key));
+    if (!insert_ && cursor_ < length) {
+      text_[at] = c;
+    } else if (length >= max_length_) {
+      toolkit.Beep();
+      return true;
+    } else {
+      text_.insert(at, 1, c);
+    }
+    ++cursor_;
+  } else {
+    switch (key) {
+      case key::kLeft:
+        cursor_ = std::max(0, cursor_ - 1);
+        break;
+      case key::kRight:
+        cursor_ = std::min(length, cursor_ + 1);
+        break;
+      case key::kHome:
+        cursor_ = 0;
+        break;
+      case key::kEnd:
+        cursor_ = length;
+        break;
+      case key::kBackspace:
+        if (cursor_ > 0) {
+          text_.erase(at - 1, 1);
+          --cursor_;
+        }
+        break;
+      case key::kDel:
+        if (cursor_ < length) text_.erase(at, 1);
+        break;
+      case key::kIns:
+        insert_ = !insert_;
+        break;
+      default:
+        return false;
+    }
+  }
+  Scroll();
+  return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+// A single-line text field of a form, with an optional label. It shows
+// `shown_width` cells of its text, scrolling sideways to keep the cursor in
+// view, and holds at most `max_length` characters: a character that would go
+// beyond is refused with a beep. It is drawn in the toolkit-wide field
+// colours, active while it has the focus and inactive otherwise.
+//
+// Keys while focused: codes 32 to 255 are entered at the cursor (inserted,
+// or in overwrite mode replacing the character under the cursor); Left,
+// Right, Home, End move; Backspace deletes before the cursor, Del under it;
+// Ins switches between insert (the start) and overwrite. Enter is taken and
+// does nothing. A click focuses the field and puts the cursor at the clicked
+// character.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/form.h"
+
+namespace ui {
+
+enum class LabelPlace {
+  kLeft,   // ends one blank column before the field, on its row
+  kAbove,  // from the field's column, on the row above it
+};
+
+class TextField : public FormItem {
+ public:
+  TextField(int col, int row, int shown_width, int max_length);
+
+  void SetLabel(std::string label, LabelPlace place = LabelPlace::kLeft,
+                std::uint8_t label_attr = 0x70);
+
+  const std::string& text() const { return text_; }
+  // Replaces the text (cut at the maximum length); the cursor goes to its end.
+  void SetText(std::string text);
+  int cursor() const { return cursor_; }  // 0-based position in the text
+  bool insert_mode() const { return insert_; }
+
+  bool HitTest(int col, int row) const override;
+  void Draw(Toolkit& toolkit, bool focused) override;
+  bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override;
+
+ protected:
+  // Applies an editing key; false when the key is not one of the field's.
+  bool EditKey(Toolkit& toolkit, int key);
+
+ private:
+  void Scroll();
+
+  int col_;
+  int row_;
+  int width_;
+  int max_length_;
+  std::string label_;
+  LabelPlace label_place_ = LabelPlace::kLeft;
+  std::uint8_t label_attr_ = 0x70;
+  std::string text_;
+  int cursor_ = 0;
+  int first_shown_ = 0;  // position of the text shown in the field's first cell
+  bool insert_ = true;
+};
+
+}  // namespace ui
