@@ -1,9 +1,70 @@
 #include "generator/generate_dialog.h"
 
-namespace generator {
+#include "document/bulletin_file.h"
+#include "generator/ansi_writer.h"
+#include "generator/ascii_writer.h"
+#include "ui/button.h"
+#include "ui/check_box.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/text_field.h"
+#include "ui/window.h"
 
-// Placeholder until the dialog lands: returns at once.
-void GenerateDialog(ui::Toolkit&, const document::Bulletin&, std::string&, std::int16_t&, bool&,
-                    std::string_view, const ui::Clock&) {}
+namespace generator {
+namespace {
+
+constexpr std::int16_t kGenerateMode = 4;
+constexpr std::int16_t kSaveMode = 5;
+constexpr int kAccepted = 3;
+constexpr int kCancelled = 4;
+constexpr ui::Rect kDialogPlace{16, 6, 59, 15};
+constexpr int kNameLength = 8;
+
+}  // namespace
+
+void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
+                    std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
+                    std::string_view bbs_name, const ui::Clock& clock) {
+  if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return;
+  const bool generate = dialog_mode == kGenerateMode;
+
+  // Everything is made anew for each call, so the field opens empty and the
+  // box unchecked whatever the previous call left.
+  ui::TextField save_as_field(10, 2, kNameLength, kNameLength);
+  save_as_field.SetLabel("Save As");
+  ui::CheckBoxGroup options_group(25, 2, 17, 4, "Options");
+  if (generate) options_group.AddItem("~C~lear Screen", ui::key::AltLetter('C'));
+  ui::Button action_button(10, 6, generate ? " ~G~enerate " : " ~S~ave ", kAccepted);
+  action_button.SetHotKey(ui::key::AltLetter(generate ? 'G' : 'S'));
+  ui::Button cancel_button(24, 6, " C~a~ncel ", kCancelled);
+  cancel_button.SetHotKey(ui::key::AltLetter('A'));
+  ui::ControlKeys dialog_keys;
+
+  ui::Form form(ui::Window(kDialogPlace,
+                           generate ? " Generate ANSI/ASCII Bulletins " : " Save Bulletin ",
+                           ui::FrameStyle::kSingle));
+  form.Add(dialog_keys);
+  form.Add(save_as_field);
+  if (generate) form.Add(options_group);
+  form.Add(action_button);
+  form.Add(cancel_button);
+
+  form.Draw(toolkit);
+  const int result = form.Run(toolkit);
+  // The window goes before any file is written, so that a failed write
+  // reports over the screen as it was.
+  form.Remove(toolkit);
+  if (result != kAccepted) return;
+
+  save_as_name = save_as_field.text();
+  clear_screen_option = generate && options_group.checked(0);
+  if (save_as_name.empty()) return;
+  if (generate) {
+    WriteAsciiBulletin(save_as_name, bulletin, bbs_name, clock);
+    WriteAnsiBulletin(save_as_name, bulletin, clear_screen_option, bbs_name, clock);
+  } else {
+    document::WriteBulletinFile(save_as_name, bulletin);
+  }
+}
 
 }  // namespace generator

@@ -71,12 +71,14 @@ TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
   backend.PushKey(key::kDown);
   backend.PushKey(key::kDown);
   backend.PushKey(key::kEnter);  // Generate
+  backend.PushKey(key::kEsc);    // cancels the dialog
   backend.PushKey(key::kEsc);
   app::RunShell(state);
-  // frames: 0..3 the first run's waits, 4 the wait after the command.
+  // frames: 0..3 the first run's waits, 4 the dialog's, 5 the wait after the
+  // command.
   const auto& frames = backend.frames();
-  ASSERT_GE(frames.size(), 5u);
-  const ui::ScreenImage& back = frames[4];
+  ASSERT_GE(frames.size(), 6u);
+  const ui::ScreenImage& back = frames[5];
   EXPECT_EQ(back.cells, frames[3].cells);
   EXPECT_EQ(back.cells[(13 - 1) * 80 + 25].attr, 0x4F);  // Generate still highlighted
   EXPECT_EQ(back.region, (ui::Rect{23, 9, 55, 17}));

@@ -1,0 +1,324 @@
+#include "generator/generate_dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "document/bulletin_file.h"
+#include "generator/ansi_writer.h"
+#include "generator/ascii_writer.h"
+#include "ui/file_io.h"
+#include "ui/keys.h"
+#include "ui/scripted_backend.h"
+
+namespace generator {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Key codes as the operator's keyboard gives them.
+constexpr int kAltA = 286;
+constexpr int kAltS = 287;
+constexpr int kAltG = 290;
+constexpr int kAltC = 302;
+constexpr int kF10 = 324;
+constexpr int kShiftTab = 271;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+
+const ui::Clock kClock = [] { return ui::CalendarDate{2026, 12, 22}; };
+constexpr std::string_view kBbsName = "Night Owl BBS";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Each test runs in a fresh empty directory, which it leaves again.
+class GenerateDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    old_dir_ = cwd;
+    std::string pattern = (fs::temp_directory_path() / "wren-dialog-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    bulletin_.Line(1) = "Welcome to the board.";
+    bulletin_.Line(2) = "New files every Friday.";
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
+    fs::remove_all(dir_);
+  }
+
+  // Opens the dialog on the script and lets it run to its end.
+  void Open(std::int16_t mode, const std::vector<ui::Event>& script) {
+    for (const ui::Event& e : script) backend_.Push(e);
+    mode_ = mode;
+    GenerateDialog(toolkit_, bulletin_, save_as_name_, mode_, clear_screen_, kBbsName, kClock);
+    EXPECT_EQ(backend_.pending(), 0u) << "the dialog ended before the script did";
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // A cell of the frame shown while the dialog waited for its last event.
+  const ui::Cell& Shown(int col, int row) const {
+    return backend_.last_frame().cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
+  }
+  std::string ShownText(int col, int row, int count) const {
+    std::string text;
+    for (int c = col; c < col + count; ++c) text.push_back(static_cast<char>(Shown(c, row).ch));
+    return text;
+  }
+
+  std::string old_dir_;
+  std::string dir_;
+  ui::ScriptedBackend backend_;
+  ui::Toolkit toolkit_{backend_};
+  document::Bulletin bulletin_;
+  std::string save_as_name_ = "OLD";
+  std::int16_t mode_ = 0;
+  bool clear_screen_ = true;
+};
+
+std::vector<ui::Event> Script(std::string_view text, std::vector<int> keys = {}) {
+  std::vector<ui::Event> events;
+  for (char c : text) events.push_back(ui::Event::Key(static_cast<unsigned char>(c)));
+  for (int k : keys) events.push_back(ui::Event::Key(k));
+  return events;
+}
+
+ui::Event Down(int col, int row) { return ui::Event::Mouse(ui::EventKind::kMouseDown, col, row); }
+ui::Event Up(int col, int row) { return ui::Event::Mouse(ui::EventKind::kMouseUp, col, row); }
+
+TEST_F(GenerateDialogTest, GenerateWindowCells) {
+  toolkit_.screen().FillScreen(0x11, '.');
+  const ui::ScreenImage before = toolkit_.screen().Save();
+  Open(4, Script("", {kEsc}));
+  const std::string title = " Generate ANSI/ASCII Bulletins ";  // 31 columns
+  EXPECT_EQ(ShownText(16, 6, 44),
+            "\xDA" + std::string(5, '\xC4') + title + std::string(6, '\xC4') + "\xBF");
+  for (int row = 7; row <= 14; ++row) {
+    EXPECT_EQ(Shown(16, row).ch, 0xB3) << row;
+    EXPECT_EQ(Shown(59, row).ch, 0xB3) << row;
+  }
+  EXPECT_EQ(ShownText(16, 15, 44), "\xC0" + std::string(42, '\xC4') + "\xD9");
+  EXPECT_EQ(ShownText(17, 8, 42),
+            " Save As" + std::string(1 + 8 + 7, ' ') + "Options" + std::string(11, ' '));
+  EXPECT_EQ(ShownText(41, 9, 16), "[ ] Clear Screen");
+  EXPECT_EQ(ShownText(26, 12, 10), " Generate ");
+  EXPECT_EQ(ShownText(40, 12, 8), " Cancel ");
+  EXPECT_EQ(Shown(17, 8).attr, 0x70);
+  // The focused field, in the toolkit's active field colour.
+  for (int col = 26; col <= 33; ++col) EXPECT_EQ(Shown(col, 8).attr, 0x1F) << col;
+  EXPECT_EQ(backend_.last_frame().cursor_col, 26);
+  EXPECT_EQ(backend_.last_frame().cursor_row, 8);
+  EXPECT_EQ(Shown(15, 8).ch, '.');
+  EXPECT_EQ(Shown(60, 8).ch, '.');
+  EXPECT_EQ(Shown(30, 5).ch, '.');
+  EXPECT_EQ(Shown(30, 16).ch, '.');
+  EXPECT_EQ(toolkit_.screen().Save(), before);  // removed, the screen restored
+}
+
+TEST_F(GenerateDialogTest, SaveWindowCellsInTheEditorsFieldColours) {
+  toolkit_.field_colors.inactive = 0x03;
+  toolkit_.field_colors.active = 0x70;
+  Open(5, Script("AB", {kEsc}));
+  EXPECT_EQ(ShownText(16, 6, 44), "\xDA" + std::string(13, '\xC4') + " Save Bulletin " +
+                                      std::string(14, '\xC4') + "\xBF");
+  EXPECT_EQ(ShownText(17, 8, 42), " Save As AB" + std::string(31, ' '));
+  EXPECT_EQ(ShownText(17, 9, 42), std::string(42, ' '));
+  EXPECT_EQ(ShownText(26, 12, 6), " Save ");
+  EXPECT_EQ(ShownText(40, 12, 8), " Cancel ");
+  for (int col = 26; col <= 33; ++col) EXPECT_EQ(Shown(col, 8).attr, 0x70) << col;
+}
+
+TEST_F(GenerateDialogTest, FocusOrderWithTabAndShiftTab) {
+  // Each script types N, moves the focus, then presses Enter or Space where
+  // it lands: accepting shows the focus reached the action button.
+  struct Case {
+    std::int16_t mode;
+    std::vector<ui::Event> script;
+    std::string name;  // SaveAsName afterwards
+    bool clear;
+  };
+  const std::vector<Case> cases = {
+      {4, Script("N", {kTab, kTab, kEnter}), "N", false},
+      {4, Script("N", {kTab, kTab, kTab, kEnter}), "OLD", true},  // cancel
+      {4, Script("N", {kTab, kTab, kTab, kTab, 'S', kTab, kTab, kEnter}), "NS", false},
+      {4, Script("N", {kTab, ' ', kTab, kEnter}), "N", true},
+      {4, Script("N", {kShiftTab, kEnter}), "OLD", true},
+      {4, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
+      {4, Script("N", {kShiftTab, kShiftTab, kShiftTab, ' ', kF10}), "N", true},
+      {4, Script("N", {kShiftTab, kShiftTab, kShiftTab, kShiftTab, 'S', kF10}), "NS", false},
+      {4, Script("N", {kTab, kEnter, kEnter}), "N", false},  // Enter on the box moves on
+      {5, Script("N", {kTab, kEnter}), "N", false},
+      {5, Script("N", {kTab, kTab, kEnter}), "OLD", true},
+      {5, Script("N", {kTab, kTab, kTab, 'S', kTab, kEnter}), "NS", false},
+      {5, Script("N", {kShiftTab, kEnter}), "OLD", true},
+      {5, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    save_as_name_ = "OLD";
+    clear_screen_ = true;
+    Open(cases[i].mode, cases[i].script);
+    EXPECT_EQ(save_as_name_, cases[i].name) << "case " << i;
+    EXPECT_EQ(clear_screen_, cases[i].clear) << "case " << i;
+  }
+}
+
+TEST_F(GenerateDialogTest, EndingTheDialog) {
+  // Generate: the window's columns 26-35 hold " Generate ", 40-47 " Cancel ".
+  struct Case {
+    std::int16_t mode;
+    std::vector<ui::Event> script;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {4, Script("NEWS", {kF10}), true},         {4, Script("NEWS", {kAltG}), true},
+      {4, Script("NEWS", {kTab, kAltG}), true},  {4, Script("NEWS", {kEsc}), false},
+      {4, Script("NEWS", {kAltA}), false},       {4, Script("NEWS", {kTab, kTab, kEsc}), false},
+      {4, Script("NEWS", {kAltS, kEsc}), false},  // not this mode's hot key
+      {4, {Down(26, 12), Up(26, 12)}, true},     {4, {Down(35, 12), Up(35, 12)}, true},
+      {4, {Down(40, 12), Up(40, 12)}, false},    {5, Script("NEWS", {kAltS}), true},
+      {5, Script("NEWS", {kAltG, kEsc}), false}, {5, Script("NEWS", {kAltA}), false},
+      {5, {Down(31, 12), Up(31, 12)}, true},     {5, {Down(47, 12), Up(47, 12)}, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    save_as_name_ = "OLD";
+    Open(cases[i].mode, cases[i].script);
+    const bool typed = cases[i].script.front().kind == ui::EventKind::kKey;
+    EXPECT_EQ(save_as_name_, cases[i].accepted ? (typed ? "NEWS" : "") : "OLD") << "case " << i;
+  }
+}
+
+TEST_F(GenerateDialogTest, LettersWithoutAltAreTyped) {
+  Open(4, Script("gac", {kF10}));
+  EXPECT_EQ(save_as_name_, "gac");
+  EXPECT_FALSE(clear_screen_);
+}
+
+TEST_F(GenerateDialogTest, ClearScreenToggles) {
+  struct Case {
+    std::vector<ui::Event> script;
+    bool clear;
+  };
+  const std::vector<Case> cases = {
+      {Script("N", {kAltC, kF10}), true},
+      {Script("N", {kAltC, kAltC, kF10}), false},
+      {Script("N", {kAltC, kAltC, kAltC, kF10}), true},
+      {Script("N", {kAltC, ' ', kF10}), false},  // Alt+C focused the box
+      {{Down(42, 9), Up(42, 9), Down(50, 9), Up(50, 9), Down(44, 9), Up(44, 9),
+        ui::Event::Key(kF10)},
+       true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    clear_screen_ = !cases[i].clear;
+    Open(4, cases[i].script);
+    EXPECT_EQ(clear_screen_, cases[i].clear) << "case " << i;
+  }
+  Open(4, Script("", {kAltC, kEsc}));
+  EXPECT_EQ(ShownText(41, 9, 3), "[X]");
+}
+
+TEST_F(GenerateDialogTest, NinthCharacterRefusedWithABeep) {
+  Open(5, Script("ABCDEFGHI", {kF10}));
+  EXPECT_EQ(backend_.beeps(), 1);
+  EXPECT_EQ(save_as_name_, "ABCDEFGH");
+  EXPECT_EQ(Files(), (std::set<std::string>{"ABCDEFGH.BUL"}));
+}
+
+TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {
+  for (bool clear : {true, false}) {
+    Open(4, clear ? Script("NEWS", {kAltC, kF10}) : Script("NEWS", {kF10}));
+    EXPECT_EQ(clear_screen_, clear);
+    WriteAsciiBulletin("REF", bulletin_, kBbsName, kClock);
+    WriteAnsiBulletin("REF", bulletin_, clear, kBbsName, kClock);
+    EXPECT_EQ(Files(), (std::set<std::string>{"NEWS.ASC", "NEWS.ANS", "REF.ASC", "REF.ANS"}));
+    EXPECT_EQ(ReadAll("NEWS.ASC"), ReadAll("REF.ASC"));
+    EXPECT_EQ(ReadAll("NEWS.ANS"), ReadAll("REF.ANS"));
+    EXPECT_EQ(ReadAll("NEWS.ANS").starts_with("\x1B[2J"), clear);
+  }
+}
+
+TEST_F(GenerateDialogTest, SaveWritesTheBulletinFileAndClearsTheOption) {
+  Open(5, Script("NEWS", {kTab, kEnter}));
+  EXPECT_EQ(save_as_name_, "NEWS");
+  EXPECT_FALSE(clear_screen_);
+  EXPECT_EQ(Files(), (std::set<std::string>{"NEWS.BUL"}));
+  EXPECT_EQ(ReadAll("NEWS.BUL"), document::BulletinFileBytes(bulletin_));
+}
+
+TEST_F(GenerateDialogTest, EmptyNameWritesNothing) {
+  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+    save_as_name_ = "OLD";
+    clear_screen_ = true;
+    Open(mode, Script("", {kAltC, kF10}));
+    EXPECT_EQ(save_as_name_, "");
+    EXPECT_EQ(clear_screen_, mode == 4);
+    EXPECT_TRUE(Files().empty());
+  }
+}
+
+TEST_F(GenerateDialogTest, CancelWritesNothingAndKeepsTheState) {
+  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+    for (int key : {kEsc, kAltA}) {
+      clear_screen_ = false;
+      Open(mode, Script("NEWS", {kAltC, key}));
+      EXPECT_EQ(save_as_name_, "OLD");
+      EXPECT_FALSE(clear_screen_);
+      EXPECT_TRUE(Files().empty());
+    }
+  }
+}
+
+TEST_F(GenerateDialogTest, EachOpeningStartsEmptyAndUnchecked) {
+  Open(4, Script("NEWS", {kAltC, kF10}));
+  ASSERT_TRUE(clear_screen_);
+  Open(4, Script("", {kEsc}));
+  EXPECT_EQ(ShownText(26, 8, 8), std::string(8, ' '));
+  EXPECT_EQ(ShownText(41, 9, 3), "[ ]");
+  Open(4, Script("", {kF10}));
+  EXPECT_FALSE(clear_screen_);
+}
+
+TEST_F(GenerateDialogTest, FailedWriteFindsTheWindowGone) {
+  // A name in a missing directory fails at the first write; the error
+  // reaches the caller with the screen back as it was before the dialog, so
+  // the error window shows over it.
+  toolkit_.screen().FillScreen(0x11, '.');
+  const ui::ScreenImage before = toolkit_.screen().Save();
+  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+    for (int key : std::vector<int>{'m', 'i', 's', '/', 'N', kF10}) backend_.PushKey(key);
+    mode_ = mode;
+    try {
+      GenerateDialog(toolkit_, bulletin_, save_as_name_, mode_, clear_screen_, kBbsName, kClock);
+      ADD_FAILURE() << "no error for a missing directory, mode " << mode;
+    } catch (const ui::FileError& error) {
+      EXPECT_EQ(error.code(), 3);
+    }
+    EXPECT_EQ(toolkit_.screen().Save(), before);
+    EXPECT_EQ(save_as_name_, "mis/N");
+    EXPECT_TRUE(Files().empty());
+  }
+}
+
+}  // namespace
+}  // namespace generator
