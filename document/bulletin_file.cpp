@@ -27,11 +27,10 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
   file.Close();
 }
 
-void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+void ReadBulletinText(ui::InputFile& file, Bulletin& bulletin) {
   // Read into a copy so that a read failing midway leaves the bulletin as it
-  // was; the copy replaces it only once the whole file has been read.
+  // was; the copy replaces it only once the whole text has been read.
   Bulletin read = bulletin;
-  ui::InputFile file = ui::InputFile::Open(file_name);
   for (int number = 1; number <= kBulletinLines; ++number) {
     const int first = file.Peek();
     if (first == -1 || first == kEndOfText) break;
@@ -48,6 +47,15 @@ void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
       if (line.size() < static_cast<std::size_t>(kLineWidth)) line += static_cast<char>(c);
     }
   }
+  bulletin = read;
+}
+
+void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+  ui::InputFile file = ui::InputFile::Open(file_name);
+  // The close is checked too, and a failure there must not leave a changed
+  // bulletin behind either.
+  Bulletin read = bulletin;
+  ReadBulletinText(file, read);
   file.Close();
   bulletin = read;
 }

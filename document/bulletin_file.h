@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/bulletin.h"
+#include "ui/file_io.h"
 
 namespace document {
 
@@ -23,5 +24,9 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 // they held. Reads in constant memory whatever the file's size. Throws
 // ui::FileError; the bulletin is then left untouched.
 void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
+
+// The reading rules above applied to an open file, up to the end of its text.
+// Throws ui::FileError; the bulletin is then left untouched.
+void ReadBulletinText(ui::InputFile& file, Bulletin& bulletin);
 
 }  // namespace document

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ui {
 
@@ -43,8 +44,25 @@ std::string RuntimeErrorLine(const FileError& error);
 // when stat() succeeds (a directory counts).
 bool FileExists(const std::string& name);
 
-// A file being written. Create() replaces any file of that name. The file is
-// closed by Close(), which reports a failure, or else by the destructor.
+// A file being written, so that no half-written file ever replaces a good
+// one.
+//
+// When the name is, or will be, a regular file, the bytes go to a temporary
+// file beside the file they replace (a symbolic link is followed to its
+// target, so the link itself stays a link). Close() flushes it to the disk and
+// renames it over the old file; the old file's permission bits are kept, a
+// new file gets 0666 less the umask. A failure at any step, or a destructor
+// without Close(), removes the temporary file and leaves the old file as it
+// was.
+//
+// When the name is something else that exists (a device, a FIFO), it is
+// opened and written in place and never replaced.
+//
+// An existing regular file counts as read-only, and Create() refuses it with
+// error 5 without touching it, when no one has write permission on it (none
+// of its write bits is set) or when the system says the caller may not write
+// it (access()). The first rule holds for root too, whom the system would let
+// write anything.
 class OutputFile {
  public:
   static OutputFile Create(const std::string& path);
@@ -53,13 +71,23 @@ class OutputFile {
   ~OutputFile();
 
   void Write(std::string_view bytes);
+  // Commits the file: after it returns the new content is on the disk under
+  // the name; when it throws, the old content is.
   void Close();
+  // The name as given to Create(); every FileError names it.
   const std::string& path() const { return path_; }
 
  private:
-  OutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  OutputFile(int fd, std::string path, std::string target, std::string temp)
+      : fd_(fd), path_(std::move(path)), target_(std::move(target)), temp_(std::move(temp)) {}
+  // Closes the descriptor and removes the temporary file, if any.
+  void Discard() noexcept;
   int fd_;
   std::string path_;
+  // The regular file that Close() replaces, and the temporary file holding
+  // the new content; both empty when writing in place.
+  std::string target_;
+  std::string temp_;
 };
 
 // A file being read byte by byte through a small buffer, in constant memory
@@ -67,6 +95,9 @@ class OutputFile {
 class InputFile {
  public:
   static InputFile Open(const std::string& path);
+  // Reads from a descriptor opened elsewhere (a pipe, a socket), which the
+  // InputFile then owns; `path` names it in errors.
+  static InputFile Adopt(int fd, std::string path);
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
   ~InputFile();

@@ -6,42 +6,138 @@
 #include <vector>
 
 #include "editor/labels.h"
+#include "rows.h"
+#include "support/scratch_dir.h"
+#include "ui/file_io.h"
 
 namespace generator {
 namespace {
 
-// The file split at CR LF; fails the test when anything follows the last one.
-std::vector<std::string> Rows(const std::string& bytes) {
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "bytes after the last CR LF: " << bytes.substr(start);
-      break;
-    }
-    rows.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return rows;
+using test_support::ReadBytes;
+using test_support::ScratchDir;
+
+const ui::Clock kJanuary5th1994 = [] { return ui::CalendarDate{1994, 1, 5}; };
+const std::string kLantern = "The Lantern Hollow Board";
+
+std::string Title(std::string_view bbs_name) {
+  return editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name);
+}
+std::string Date() { return editor::DateLabel(editor::LabelStyle::kAscii, kJanuary5th1994); }
+
+// The frame's rows, typed out here so that a wrong literal in the writer
+// shows.
+const std::string kTop =
+    "  +-:-------------------------------------------------------------------:-+";
+const std::string kBlank =
+    "  :o:                                                                   :o:";
+const std::string kBlankShadow = kBlank + "XX";
+const std::string kBottomShadow = kTop + "XX";
+const std::string kUnder =
+    "    XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
+const std::string kFooter = "                  Wrenslt v1.00.g * Written by Otto Brenvik";
+
+TEST(AsciiBulletinBytesTest, TheFrameLiteralsHaveTheirLengths) {
+  EXPECT_EQ(kTop.size(), 75u);
+  EXPECT_EQ(kBlank.size(), 75u);
+  EXPECT_EQ(kUnder.size(), 77u);
+  EXPECT_EQ(kFooter.size(), 59u);
+  EXPECT_EQ(kTop.find_first_not_of('-', 5), 72u);  // 67 hyphens between the colons
 }
 
-TEST(AsciiBulletinBytesTest, WorkedExampleIs768BytesInTenRows) {
+TEST(AsciiBulletinBytesTest, WorkedExampleByteForByte) {
   document::Bulletin bulletin;
   bulletin.Line(1) = "Welcome, callers!";
   bulletin.Line(2) = "New files are online.";
-  const std::string title =
-      editor::TitleLabel(editor::LabelStyle::kAscii, "The Lantern Hollow Board");
-  const std::string date = editor::DateLabel(editor::LabelStyle::kAscii, [] {
-    return ui::CalendarDate{1994, 1, 5};
-  });
-  const std::string bytes = AsciiBulletinBytes(bulletin, title, date);
+  const std::vector<std::string> expected = {
+      kTop,
+      kBlank,
+      "  :o:   -= The Lantern Hollow Board =-          -= January 5, 1994 =-   :o:XX",
+      kBlankShadow,
+      "  :o:   Welcome, callers!                                               :o:XX",
+      "  :o:   New files are online.                                           :o:XX",
+      kBlankShadow,
+      kBottomShadow,
+      kUnder,
+      kFooter,
+  };
+  const std::string bytes = AsciiBulletinBytes(bulletin, Title(kLantern), Date());
   EXPECT_EQ(bytes.size(), 768u);
-  const std::vector<std::string> rows = Rows(bytes);
-  ASSERT_EQ(rows.size(), 10u);
-  EXPECT_EQ(rows[2], "  :o:   -= The Lantern Hollow Board =-" + std::string(10, ' ') +
-                         "-= January 5, 1994 =-   :o:XX");
-  EXPECT_EQ(rows[4], "  :o:   Welcome, callers!" + std::string(44, ' ') + "   :o:XX");
+  EXPECT_EQ(SplitRows(bytes), expected);
+}
+
+TEST(AsciiBulletinBytesTest, RowsForEachShapeOfBulletin) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;  // lines 1, 2, ...
+    std::string bbs_name;
+    std::size_t rows;
+    std::size_t header_length;
+  };
+  std::vector<std::string> hundred(100, "text");
+  const std::string gap_zero(34, 'B');  // 34 + 15 = 49: the labels touch
+  const std::vector<Case> cases = {
+      {"empty bulletin", {}, kLantern, 8, 77},
+      {"one line", {"one"}, kLantern, 9, 77},
+      {"a hundred lines", hundred, kLantern, 108, 77},
+      {"G = 0", {"one"}, gap_zero, 9, 77},
+      {"G = -6: the header row grows", {"one"}, std::string(40, 'B'), 9, 83},
+      {"empty name", {"one"}, "", 9, 77},
+  };
+  for (const auto& c : cases) {
+    document::Bulletin bulletin;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) bulletin.lines[i] = c.lines[i];
+    const std::string title = Title(c.bbs_name);
+    const std::vector<std::string> rows = SplitRows(AsciiBulletinBytes(bulletin, title, Date()));
+    ASSERT_EQ(rows.size(), c.rows) << c.name;
+    EXPECT_EQ(rows[0], kTop) << c.name;
+    EXPECT_EQ(rows[1], kBlank) << c.name;
+    EXPECT_EQ(rows[2].size(), c.header_length) << c.name;
+    // Both labels whole, side by side when there is no room between them.
+    EXPECT_EQ(rows[2].substr(0, 8 + title.size()), "  :o:   " + title) << c.name;
+    EXPECT_EQ(rows[2].substr(rows[2].size() - 21 - 8), Date() + "   :o:XX") << c.name;
+    EXPECT_EQ(rows[3], kBlankShadow) << c.name;
+    for (std::size_t j = 1; j <= c.lines.size(); ++j) {
+      EXPECT_EQ(rows[3 + j].size(), 77u) << c.name << " row of line " << j;
+    }
+    const std::size_t n = c.lines.size();
+    EXPECT_EQ(rows[4 + n], kBlankShadow) << c.name;
+    EXPECT_EQ(rows[5 + n], kBottomShadow) << c.name;
+    EXPECT_EQ(rows[6 + n], kUnder) << c.name;
+    EXPECT_EQ(rows[7 + n], kFooter) << c.name;
+  }
+}
+
+TEST(AsciiBulletinBytesTest, ContentRowsAreFilledTo61Columns) {
+  document::Bulletin bulletin;
+  bulletin.Line(1) = std::string(61, '=');
+  bulletin.Line(3) = "\xB0 high \x07 bytes";
+  const std::vector<std::string> rows = SplitRows(AsciiBulletinBytes(bulletin, Title(""), Date()));
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[4], "  :o:   " + std::string(61, '=') + "   :o:XX");
+  EXPECT_EQ(rows[5], "  :o:   " + std::string(61, ' ') + "   :o:XX");
+  EXPECT_EQ(rows[6], "  :o:   \xB0 high \x07 bytes" + std::string(47, ' ') + "   :o:XX");
+}
+
+TEST(WriteAsciiBulletinTest, WritesTheNameAsTypedWithAsc) {
+  ScratchDir dir;
+  document::Bulletin bulletin;
+  bulletin.Line(1) = "Welcome, callers!";
+  test_support::WriteBytes(dir / "news.ASC", std::string(2000, 'o'));
+  WriteAsciiBulletin(dir / "news", bulletin, kLantern, kJanuary5th1994);
+  EXPECT_EQ(ReadBytes(dir / "news.ASC"), AsciiBulletinBytes(bulletin, Title(kLantern), Date()));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"news.ASC"});
+}
+
+TEST(WriteAsciiBulletinTest, AMissingDirectoryFailsWithError3) {
+  ScratchDir dir;
+  try {
+    WriteAsciiBulletin(dir / "gone/NEWS", document::Bulletin{}, kLantern, kJanuary5th1994);
+    FAIL() << "no error";
+  } catch (const ui::FileError& e) {
+    EXPECT_EQ(e.code(), 3);
+    EXPECT_EQ(e.op(), ui::FileOp::kCreate);
+    EXPECT_EQ(e.path(), dir / "gone/NEWS.ASC");
+  }
 }
 
 }  // namespace

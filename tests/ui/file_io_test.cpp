@@ -1,0 +1,268 @@
+#include "ui/file_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace ui {
+namespace {
+
+using test_support::ModeBits;
+using test_support::ReadBytes;
+using test_support::ScratchDir;
+using test_support::WriteBytes;
+
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  OutputFile file = OutputFile::Create(path);
+  file.Write(bytes);
+  file.Close();
+}
+
+// The error number of the first FileError that `action` throws, or -1.
+template <typename Action>
+int ErrorOf(Action action) {
+  try {
+    action();
+  } catch (const FileError& e) {
+    return e.code();
+  }
+  return -1;
+}
+
+bool IsSymlink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST(DosErrorFromErrnoTest, MapsTheSystemsErrors) {
+  ScratchDir dir;
+  struct Case {
+    int err;
+    FileOp op;
+    std::string path;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {ENOENT, FileOp::kOpen, dir / "NEWS.BUL", 2},
+      {ENOENT, FileOp::kCreate, dir / "missing/NEWS.BUL", 3},
+      {ENOTDIR, FileOp::kCreate, "x", 3},
+      {EMFILE, FileOp::kOpen, "x", 4},
+      {EACCES, FileOp::kCreate, "x", 5},
+      {EPERM, FileOp::kCreate, "x", 5},
+      {EROFS, FileOp::kCreate, "x", 5},
+      {EISDIR, FileOp::kCreate, "x", 5},
+      {EBADF, FileOp::kWrite, "x", 6},
+      {EIO, FileOp::kRead, "x", 100},
+      {ENOSPC, FileOp::kWrite, "x", 101},
+      {EDQUOT, FileOp::kClose, "x", 101},
+      {EFBIG, FileOp::kWrite, "x", 101},
+      {EIO, FileOp::kClose, "x", 101},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosErrorFromErrno(c.err, c.op, c.path), c.expected)
+        << std::strerror(c.err) << " on " << FileOpName(c.op) << " of " << c.path;
+  }
+}
+
+TEST(OutputFileTest, ReplacesAFileWholeAndKeepsItsPermissionBits) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ASC";
+  WriteBytes(name, std::string(3000, 'o'));
+  ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+
+  WriteWhole(name, "new");
+  EXPECT_EQ(ReadBytes(name), "new");
+  EXPECT_EQ(ModeBits(name), 0640u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+TEST(OutputFileTest, ANewFileGetsTheUsualModeLessTheUmask) {
+  ScratchDir dir;
+  const mode_t old_mask = ::umask(027);
+  WriteWhole(dir / "NEWS.ANS", "x");
+  ::umask(old_mask);
+  EXPECT_EQ(ModeBits(dir / "NEWS.ANS"), 0640u);
+}
+
+TEST(OutputFileTest, NothingReplacesTheOldFileUntilClose) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.BUL";
+  WriteBytes(name, "good");
+  {
+    OutputFile file = OutputFile::Create(name);
+    file.Write("half of a new");
+    EXPECT_EQ(ReadBytes(name), "good");
+    // Dropped without Close(), as when a later write throws.
+  }
+  EXPECT_EQ(ReadBytes(name), "good");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.BUL"});
+}
+
+TEST(OutputFileTest, CreateErrors) {
+  ScratchDir dir;
+  WriteBytes(dir / "plain", "file");
+  std::filesystem::create_directory(dir / "folder.ASC");
+  struct Case {
+    const char* name;
+    std::string path;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"a directory on the path is missing", dir / "missing/NEWS.ASC", 3},
+      {"a file used as a directory", dir / "plain/NEWS.ASC", 3},
+      {"the name is a directory", dir / "folder.ASC", 5},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(c.path, "x"); }), c.expected) << c.name;
+  }
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.ASC", "plain"}));
+}
+
+TEST(OutputFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
+  // No write bit for anyone: refused even when the tests run as root, whom
+  // the system itself would let write it.
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ASC";
+  WriteBytes(name, "keep me");
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+
+  EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "lost"); }), 5);
+  EXPECT_EQ(ReadBytes(name), "keep me");
+  EXPECT_EQ(ModeBits(name), 0444u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+TEST(OutputFileTest, ALinkToAFileStaysALinkAndItsTargetIsReplaced) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "boards");
+  const std::string target = dir / "boards/real.ASC";
+  WriteBytes(target, "old content");
+  ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+  ASSERT_EQ(::symlink("boards/real.ASC", (dir / "NEWS.ASC").c_str()), 0);
+  // A dangling link names the file to create.
+  ASSERT_EQ(::symlink("boards/made.ANS", (dir / "NEWS.ANS").c_str()), 0);
+
+  WriteWhole(dir / "NEWS.ASC", "new content");
+  WriteWhole(dir / "NEWS.ANS", "made");
+
+  EXPECT_TRUE(IsSymlink(dir / "NEWS.ASC"));
+  EXPECT_TRUE(IsSymlink(dir / "NEWS.ANS"));
+  EXPECT_EQ(ReadBytes(target), "new content");
+  EXPECT_EQ(ModeBits(target), 0604u);
+  EXPECT_EQ(ReadBytes(dir / "boards/made.ANS"), "made");
+  EXPECT_EQ(ScratchDir::NamesIn(dir / "boards"),
+            (std::vector<std::string>{"made.ANS", "real.ASC"}));
+}
+
+TEST(OutputFileTest, ALinkToAFullDeviceFailsWith101AndStaysALink) {
+  struct stat device {};
+  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ANS";
+  ASSERT_EQ(::symlink("/dev/full", name.c_str()), 0);
+
+  EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "bytes"); }), 101);
+
+  EXPECT_TRUE(IsSymlink(name));
+  EXPECT_EQ(std::filesystem::read_symlink(name), "/dev/full");
+  struct stat after {};
+  ASSERT_EQ(::stat("/dev/full", &after), 0);
+  EXPECT_TRUE(S_ISCHR(after.st_mode));
+  EXPECT_EQ(after.st_rdev, device.st_rdev);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ANS"});
+}
+
+TEST(OutputFileTest, AFifoIsWrittenInPlace) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ASC";
+  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+  const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+
+  WriteWhole(name, "through the pipe");
+
+  char buf[64] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 16);
+  EXPECT_EQ(std::string(buf), "through the pipe");
+  ::close(reader);
+  struct stat st {};
+  ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+// A tmpfs of a few pages mounted on a scratch directory, where the tests
+// may mount one (root with the right to mount).
+class SmallDisk {
+ public:
+  SmallDisk() {
+    if (::geteuid() != 0) {
+      why_not_ = "mounting a small tmpfs needs root";
+    } else if (::mount("tmpfs", dir_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
+                       "size=16k,mode=0700") != 0) {
+      why_not_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    }
+  }
+  ~SmallDisk() {
+    if (why_not_.empty()) ::umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+  const std::string& why_not() const { return why_not_; }
+  const ScratchDir& dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+  std::string why_not_;
+};
+
+TEST(OutputFileTest, AFullDiskFailsWith101AndKeepsTheEarlierFile) {
+  SmallDisk disk;
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  const std::string name = disk.dir() / "NEWS.ASC";
+  const std::string earlier(5000, 'e');
+  WriteWhole(name, earlier);
+
+  EXPECT_EQ(ErrorOf([&] { WriteWhole(name, std::string(64 * 1024, 'n')); }), 101);
+  EXPECT_EQ(ReadBytes(name), earlier);
+  EXPECT_EQ(disk.dir().Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+TEST(InputFileTest, OpenErrors) {
+  ScratchDir dir;
+  EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir / "NEWS.BUL"); }), 2);
+  EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir / "missing/NEWS.BUL"); }), 3);
+  EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir.path()); }), 5);
+}
+
+TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i * 7);
+  WriteBytes(dir / "in", bytes);
+  InputFile file = InputFile::Open(dir / "in");
+  std::string read;
+  for (;;) {
+    const int peeked = file.Peek();
+    const int got = file.Get();
+    ASSERT_EQ(peeked, got);
+    if (got == -1) break;
+    read += static_cast<char>(got);
+  }
+  EXPECT_EQ(read, bytes);
+  EXPECT_EQ(file.Get(), -1);
+  file.Close();
+}
+
+}  // namespace
+}  // namespace ui
