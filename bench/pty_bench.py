@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Wren-Slate against GNU nano on a pseudo-terminal of 80x25.
+
+Both programs run side by side in one run, on a fresh pseudo-terminal each
+time, with TERM=xterm-256color, LANG=C.UTF-8 and a fresh HOME. Every figure
+is the median over repeated runs, with the ratio ours/nano:
+
+  start-up   fork+exec to the last byte of the first complete frame (ours:
+             the main menu; nano: its empty buffer), detected as the frame's
+             own text followed by a quiet period that is not counted;
+  memory     peak resident set of the child (wait4 ru_maxrss);
+  typing     the same prose (bench/prose.txt) typed into a new bulletin
+             (ours: "1" for New) or nano's empty buffer with hard wrap at 61.
+             Paced: each key waits for the reply to the one before, as a
+             typist on a slow link would; this gives the bytes written to the
+             terminal and the key-to-frame latency. Burst: all keys at once,
+             as fast as the terminal takes them; this gives the time from
+             the first key to the last frame.
+
+Generation (bench_generate) is ours only and is run on tmpfs and on the
+disk of the current directory.
+
+Prints a table. Exit code 0 when every run completed, 1 otherwise.
+"""
+
+import argparse
+import fcntl
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROWS, COLS = 25, 80
+F10 = b"\x1b[21~"
+
+
+class Session:
+    """One program on its own pseudo-terminal."""
+
+    def __init__(self, argv, cwd, env):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        self.t0 = time.perf_counter()
+        pid = os.fork()
+        if pid == 0:
+            try:
+                os.close(master)
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(slave, fd)
+                if slave > 2:
+                    os.close(slave)
+                os.chdir(cwd)
+                os.execve(argv[0], argv, env)
+            finally:
+                os._exit(127)
+        os.close(slave)
+        self.pid = pid
+        self.fd = master
+        self.output = bytearray()
+        self.last_byte = self.t0
+        self.closed = False
+        self.status = None
+        self.rusage = None
+
+    def _read(self, timeout):
+        """Reads what is there within `timeout` seconds; False when nothing came."""
+        if self.closed:
+            time.sleep(timeout)
+            return False
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:  # EIO: the child has closed the terminal
+            data = b""
+        if not data:
+            self.closed = True
+            return False
+        self.output += data
+        self.last_byte = time.perf_counter()
+        return True
+
+    def settle(self, quiet, predicate=None, timeout=10.0, need_output=True):
+        """Reads until `predicate(output)` holds (and, with need_output, at
+        least one byte has come) and then nothing has come for `quiet`
+        seconds. Returns the time of the last byte, or None on timeout."""
+        start_len = len(self.output)
+        deadline = time.perf_counter() + timeout
+        while time.perf_counter() < deadline:
+            ok = predicate is None or predicate(self.output)
+            if need_output and len(self.output) == start_len:
+                ok = False
+            if ok:
+                if not self._read(quiet):
+                    return self.last_byte
+            elif not self._read(min(0.05, max(0.0, deadline - time.perf_counter()))):
+                if self.closed:
+                    break
+        return None
+
+    def send(self, data):
+        view = memoryview(data)
+        while view:
+            _, writable, _ = select.select([self.fd], [self.fd], [], 1.0)
+            self._read(0)
+            if writable:
+                n = os.write(self.fd, view[:512])
+                view = view[n:]
+
+    def wait(self, timeout=5.0):
+        """Waits for the child to end, draining its output; kills it after
+        `timeout`. Returns True when it ended by itself."""
+        deadline = time.perf_counter() + timeout
+        by_itself = True
+        while True:
+            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.perf_counter() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                by_itself = False
+                deadline = float("inf")
+            self._read(0.01)
+        self.status = os.waitstatus_to_exitcode(status)
+        self.rusage = rusage
+        os.close(self.fd)
+        return by_itself and self.status == 0
+
+
+class Program:
+    def __init__(self, name, argv, frame_texts, quit_keys, new_keys, leave_keys, setup=None):
+        self.name = name
+        self.argv = argv
+        self.frame_texts = frame_texts  # byte strings that the first frame holds
+        self.quit_keys = quit_keys  # from the first frame to the end
+        self.new_keys = new_keys  # from the first frame to an empty text
+        self.leave_keys = leave_keys  # from the typed text to the end
+        self.setup = setup
+
+    def first_frame(self, output):
+        return all(t in output for t in self.frame_texts)
+
+
+def fresh_dirs(program):
+    home = tempfile.mkdtemp(prefix="wren-bench-home-")
+    work = tempfile.mkdtemp(prefix="wren-bench-work-")
+    if program.setup:
+        program.setup(work)
+    env = {
+        "PATH": "/usr/bin:/bin",
+        "HOME": home,
+        "TERM": "xterm-256color",
+        "LANG": "C.UTF-8",
+        "LC_ALL": "C.UTF-8",
+    }
+    return home, work, env
+
+
+def startup_run(program, quiet):
+    home, work, env = fresh_dirs(program)
+    try:
+        s = Session(program.argv, work, env)
+        t = s.settle(quiet, program.first_frame)
+        if t is None:
+            s.wait(0.5)
+            raise RuntimeError(f"{program.name}: no first frame; output {bytes(s.output[-300:])!r}")
+        frame_ms = (t - s.t0) * 1000
+        frame_bytes = len(s.output)
+        s.send(program.quit_keys)
+        if not s.wait():
+            raise RuntimeError(f"{program.name}: did not end with exit 0 after {program.quit_keys!r}")
+        return {"startup_ms": frame_ms, "rss_kib": s.rusage.ru_maxrss, "frame_bytes": frame_bytes}
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def typing_run(program, keys, paced, key_quiet, quiet):
+    home, work, env = fresh_dirs(program)
+    try:
+        s = Session(program.argv, work, env)
+        if s.settle(quiet, program.first_frame) is None:
+            raise RuntimeError(f"{program.name}: no first frame")
+        if program.new_keys:
+            s.send(program.new_keys)
+            if s.settle(quiet) is None:
+                raise RuntimeError(f"{program.name}: no reply to {program.new_keys!r}")
+        before = len(s.output)
+        latencies = []
+        first_key = time.perf_counter()
+        if paced:
+            for k in keys:
+                sent = time.perf_counter()
+                s.send(bytes([k]))
+                t = s.settle(key_quiet, timeout=0.5)
+                if t is not None:
+                    latencies.append(t - sent)
+        else:
+            s.send(keys)
+        last = s.settle(quiet, timeout=30.0, need_output=False)
+        typed_bytes = len(s.output) - before
+        total_ms = ((last or s.last_byte) - first_key) * 1000
+        text = None
+        s.send(program.leave_keys)
+        s.settle(quiet, need_output=False)
+        ended = s.wait()
+        saved = os.path.join(work, "TYPED.BUL")
+        if os.path.exists(saved):
+            with open(saved, "rb") as f:
+                text = f.read().decode("cp437")
+        result = {
+            "bytes": typed_bytes,
+            "total_ms": total_ms,
+            "latency_ms": statistics.median(latencies) * 1000 if latencies else None,
+            "text": text,
+            "ended": ended,
+        }
+        return result
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def words(text):
+    return " ".join(text.split())
+
+
+def run_generate(path):
+    figures = {}
+    for label, base in (("tmpfs", "/dev/shm"), ("disk", os.getcwd())):
+        if not os.path.isdir(base):
+            continue
+        d = tempfile.mkdtemp(prefix="wren-bench-gen-", dir=base)
+        try:
+            out = subprocess.run([path, d], check=True, capture_output=True, text=True).stdout
+            values = dict(line.split(" ", 1) for line in out.splitlines())
+            figures[label] = values
+        finally:
+            shutil.rmtree(d, ignore_errors=True)
+    return figures
+
+
+def fmt(value, digits=1):
+    if value is None:
+        return "-"
+    if isinstance(value, int) or digits == 0:
+        return f"{int(round(value)):,}"
+    return f"{value:,.{digits}f}"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--ours", required=True, help="the wren-slate program")
+    ap.add_argument("--nano", default=shutil.which("nano") or "/usr/bin/nano")
+    ap.add_argument("--generate", help="the bench_generate program")
+    ap.add_argument("--prose", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "prose.txt"))
+    ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
+    ap.add_argument("--typing-runs", type=int, default=3, help="typing runs per program and mode")
+    ap.add_argument("--quiet-ms", type=float, default=250, help="quiet period that ends a frame")
+    ap.add_argument("--key-quiet-ms", type=float, default=5, help="quiet period after each paced key")
+    args = ap.parse_args()
+
+    with open(args.prose, encoding="ascii") as f:
+        prose = f.read().rstrip("\n")
+    keys = prose.replace("\n", "\r").encode("ascii")
+    quiet = args.quiet_ms / 1000
+    key_quiet = args.key_quiet_ms / 1000
+
+    ours_path = os.path.abspath(args.ours)
+    version = subprocess.run([ours_path, "--version"], capture_output=True, text=True).stdout.strip()
+    nano_version = subprocess.run([args.nano, "--version"], capture_output=True, text=True).stdout.split("\n")[0].strip()
+
+    def ours_setup(work):
+        with open(os.path.join(work, "Wrenslt.CFG"), "wb") as f:
+            f.write(b"The Lantern Hollow Board\r\n")
+
+    ours = Program(
+        "ours",
+        [ours_path],
+        [b"Written by Otto Brenvik", b"Wren-Slate v1.00.g", b"Quit"],
+        quit_keys=b"q",
+        new_keys=b"1",
+        # Leave the editor, Save as TYPED (F10 accepts the dialog), quit.
+        leave_keys=F10 + b"5" + b"TYPED" + F10 + b"q",
+        setup=ours_setup,
+    )
+    nano = Program(
+        "nano",
+        [args.nano, "-I", "--breaklonglines", "--fill=61"],
+        [b"GNU nano", b"Exit"],
+        quit_keys=b"\x18",
+        new_keys=b"",
+        # ^X, yes to saving, the name, Enter.
+        leave_keys=b"\x18" + b"y" + b"TYPED.BUL\r",
+    )
+
+    results = {}
+    failures = []
+    for program in (ours, nano):
+        r = {"startup": [], "typing_paced": [], "typing_burst": []}
+        for _ in range(args.runs):
+            try:
+                r["startup"].append(startup_run(program, quiet))
+            except RuntimeError as e:
+                failures.append(str(e))
+        for mode in ("typing_paced", "typing_burst"):
+            for _ in range(args.typing_runs):
+                try:
+                    r[mode].append(typing_run(program, keys, mode == "typing_paced", key_quiet, quiet))
+                except RuntimeError as e:
+                    failures.append(str(e))
+        results[program.name] = r
+
+    def fig(name, key, section):
+        return median([x[key] for x in results[name][section]])
+
+    rows = [
+        ("start-up: exec to first frame (ms)", "startup_ms", "startup", 1),
+        ("start-up: bytes of the first frame", "frame_bytes", "startup", 0),
+        ("peak resident memory (KiB)", "rss_kib", "startup", 0),
+        ("typing 2,000 chars, paced: bytes to terminal", "bytes", "typing_paced", 0),
+        ("typing, paced: key to frame, median (ms)", "latency_ms", "typing_paced", 2),
+        ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
+        ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
+    ]
+    print(f"{version} against {nano_version}")
+    print(f"pseudo-terminal {COLS}x{ROWS}, TERM=xterm-256color; medians of {args.runs} start-up runs "
+          f"and {args.typing_runs} typing runs per mode; prose {len(prose)} characters")
+    print()
+    width = max(len(r[0]) for r in rows) + 2
+    print(f"{'figure':<{width}}{'ours':>12}{'nano':>12}{'ours/nano':>11}")
+    print("-" * (width + 35))
+    for label, key, section, digits in rows:
+        a = fig("ours", key, section)
+        b = fig("nano", key, section)
+        ratio = f"{a / b:.2f}" if a is not None and b else "-"
+        print(f"{label:<{width}}{fmt(a, digits):>12}{fmt(b, digits):>12}{ratio:>11}")
+
+    if args.generate:
+        gen = run_generate(os.path.abspath(args.generate))
+        for label, values in gen.items():
+            print(f"{'generation, 100 lines, ' + label + ': per call (us)':<{width}}"
+                  f"{fmt(float(values['generate_us']), 1):>12}{'-':>12}{'-':>11}")
+        if gen:
+            any_values = next(iter(gen.values()))
+            print(f"{'generation: bytes alone, no files (us)':<{width}}"
+                  f"{fmt(float(any_values['generate_bytes_only_us']), 1):>12}{'-':>12}{'-':>11}")
+            print(f"(NEWS.ASC {any_values['asc_bytes']} bytes, NEWS.ANS {any_values['ans_bytes']} bytes)")
+
+    print()
+    expected = words(prose)
+    for name in ("ours", "nano"):
+        texts = [x["text"] for x in results[name]["typing_paced"] + results[name]["typing_burst"]]
+        checked = [t for t in texts if t is not None]
+        good = sum(1 for t in checked if words(t) == expected)
+        lines = [max(len(l) for l in t.splitlines()) for t in checked if t.strip()]
+        widest = f", widest line {max(lines)}" if lines else ""
+        print(f"text check {name}: {good} of {len(texts)} typing runs saved the prose word for word{widest}")
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
