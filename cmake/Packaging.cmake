@@ -24,11 +24,11 @@ set(CPACK_PACKAGE_VERSION ${wren_version})
 set(CPACK_PACKAGE_VENDOR "Wren-Slate")
 set(CPACK_PACKAGE_CONTACT "Wren-Slate maintainers <maintainers@wren-slate.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compose the bulletins of a bulletin-board system")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Full-screen text-mode editor for the bulletins of a BBS. The sysop types a\n"
-    " bulletin of up to 100 lines of 61 characters, saves it as NAME.BUL and\n"
-    " generates NAME.ASC (an ASCII frame) and NAME.ANS (ANSI colours, code page\n"
-    " 437 box characters), interactively or with wren-slate --generate from cron.")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "Full-screen text-mode editor for the bulletins of a BBS. The sysop types a\n"
+       "bulletin of up to 100 lines of 61 characters, saves it as NAME.BUL and\n"
+       "generates NAME.ASC (an ASCII frame) and NAME.ANS (ANSI colours, code page\n"
+       "437 box characters), interactively or with wren-slate --generate from cron.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -31,8 +31,11 @@ void ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<
   const int box_height = static_cast<int>(shown.size()) + 5;
   const int left = (kScreenCols - box_width) / 2 + 1;
   const int top = (kScreenRows - box_height) / 2 + 1;
-  Window window(Rect{left, top, left + box_width - 1, top + box_height - 1},
-                " " + std::string(title) + " ", FrameStyle::kDouble, WindowColors{kBoxAttr, kBoxAttr});
+  // Built by appending: g++ 12 at -O3 gives a false -Wrestrict on " " + string.
+  std::string framed_title = " ";
+  framed_title.append(title).append(" ");
+  Window window(Rect{left, top, left + box_width - 1, top + box_height - 1}, framed_title,
+                FrameStyle::kDouble, WindowColors{kBoxAttr, kBoxAttr});
 
   Screen& screen = toolkit.screen();
   const ScreenImage before = screen.Save();
