@@ -60,7 +60,7 @@ void TextField::Draw(Toolkit& toolkit, bool focused) {
   if (focused) {
     const int shown_cursor = std::min(cursor_, max_length_ - 1);
     screen.GotoXY(col_ + shown_cursor - first_shown_, row_);
-    screen.SetCursorShape(insert_ ? CursorShape::kUnderline : CursorShape::kLowerHalf);
+    screen.SetCursorShape(insert_ ? CursorShape::kLowerHalf : CursorShape::kUnderline);
   }
 }
 

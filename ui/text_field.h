@@ -4,11 +4,13 @@
 // beyond is refused with a beep. It is drawn in the toolkit-wide field
 // colours, active while it has the focus and inactive otherwise.
 //
-// Keys while focused: codes 32 to 255 are entered at the cursor (inserted,
-// or in overwrite mode replacing the character under the cursor); Left,
-// Right, Home, End move; Backspace deletes before the cursor, Del under it;
-// Ins switches between insert (the start) and overwrite. Enter is taken and
-// does nothing. A click focuses the field and puts the cursor at the clicked
+// Keys while focused: codes 32 to 255 are entered at the cursor (in
+// overwrite mode replacing the character under it, in insert mode pushing it
+// right; at the end of the text both append); Left, Right, Home, End move;
+// Backspace deletes before the cursor, Del under it; Ins switches between
+// overwrite (the start, as in the editor) and insert, the cursor showing as
+// an underline and as the lower half of the cell as in the editor. Enter is
+// taken and does nothing. A click focuses the field and puts the cursor at the clicked
 // character.
 #pragma once
 
@@ -58,7 +60,7 @@ class TextField : public FormItem {
   std::string text_;
   int cursor_ = 0;
   int first_shown_ = 0;  // position of the text shown in the field's first cell
-  bool insert_ = true;
+  bool insert_ = false;
 };
 
 }  // namespace ui

@@ -111,6 +111,11 @@ TEST_F(FormFixture, FocusedFieldUsesActiveColourAndCursor) {
   EXPECT_EQ(frame.cursor_col, 25);
   EXPECT_EQ(frame.cursor_row, 6);
   EXPECT_EQ(frame.cursor_shape, CursorShape::kUnderline);
+  // Insert mode shows the lower half of the cell, as the editor does.
+  backend.PushKey(key::kIns);
+  backend.PushKey(key::kF10);
+  RunForm();
+  EXPECT_EQ(backend.last_frame().cursor_shape, CursorShape::kLowerHalf);
 }
 
 TEST_F(FormFixture, TabAndShiftTabWrapOverFocusableItems) {
@@ -236,6 +241,7 @@ TEST_F(FormFixture, ClickOnFieldFocusesItAndPlacesTheCursor) {
   backend.PushClick(22, 6);  // second cell of the empty field: cursor at the end (0)
   backend.PushText("abc");
   backend.PushClick(22, 6);  // between 'a' and 'b'
+  backend.PushKey(key::kIns);
   backend.PushText("Z");
   backend.PushKey(key::kF10);
   RunForm();
@@ -273,10 +279,11 @@ TEST(TextFieldTest, EditingKeys) {
   const std::vector<EditCase> cases = {
       {"typing", Keys("NEWS"), "NEWS", 4, 0},
       {"ninth refused", Keys("123456789"), "12345678", 8, 1},
-      {"insert at home when full", Keys("12345678", {kHome, 'x'}), "12345678", 0, 1},
-      {"overwrite when full", Keys("12345678", {kHome, kIns, 'x'}), "x2345678", 1, 0},
-      {"overwrite appends at the end", Keys("ab", {kIns, 'c'}), "abc", 3, 0},
-      {"insert in the middle", Keys("ac", {kLeft, 'b'}), "abc", 2, 0},
+      {"overwrite in the middle", Keys("abc", {kLeft, kLeft, 'X'}), "aXc", 2, 0},
+      {"overwrite when full", Keys("12345678", {kHome, 'x'}), "x2345678", 1, 0},
+      {"insert when full", Keys("12345678", {kHome, kIns, 'x'}), "12345678", 0, 1},
+      {"insert in the middle", Keys("ac", {kIns, kLeft, 'b'}), "abc", 2, 0},
+      {"ins toggles back", Keys("ac", {kIns, kIns, kLeft, 'b'}), "ab", 2, 0},
       {"backspace", Keys("abc", {kLeft, kBackspace}), "ac", 1, 0},
       {"backspace at start", Keys("abc", {kHome, kBackspace}), "abc", 0, 0},
       {"del", Keys("abc", {kHome, kDel}), "bc", 0, 0},
