@@ -342,16 +342,6 @@ bool InputFile::Fill() {
   }
 }
 
-int InputFile::Get() {
-  if (pos_ >= len_ && !Fill()) return -1;
-  return buffer_[pos_++];
-}
-
-int InputFile::Peek() {
-  if (pos_ >= len_ && !Fill()) return -1;
-  return buffer_[pos_];
-}
-
 void InputFile::Close() {
   if (fd_ < 0) throw FileError(6, FileOp::kClose, path_);
   const int fd = fd_;

@@ -102,10 +102,17 @@ class InputFile {
   InputFile& operator=(InputFile&&) = delete;
   ~InputFile();
 
-  // The next byte, or -1 at the end of the file.
-  int Get();
+  // The next byte, or -1 at the end of the file. Inline: readers call these
+  // once per byte, and a file may be gigabytes long.
+  int Get() {
+    if (pos_ >= len_ && !Fill()) return -1;
+    return buffer_[pos_++];
+  }
   // The next byte without consuming it, or -1 at the end.
-  int Peek();
+  int Peek() {
+    if (pos_ >= len_ && !Fill()) return -1;
+    return buffer_[pos_];
+  }
   void Close();
   const std::string& path() const { return path_; }
 

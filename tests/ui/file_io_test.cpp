@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +140,31 @@ TEST(OutputFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "lost"); }), 5);
   EXPECT_EQ(ReadBytes(name), "keep me");
   EXPECT_EQ(ModeBits(name), 0444u);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+TEST(OutputFileTest, AFileTheCallerMayNotWriteIsNotReplacedThroughItsDirectory) {
+  // Another user's file in a directory open to all: the rename would
+  // succeed, but the caller may not write the file, so it is refused.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to own a file as another user";
+  ScratchDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string name = dir / "NEWS.ASC";
+  WriteBytes(name, "root's");
+  ASSERT_EQ(::chmod(name.c_str(), 0644), 0);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(99);
+    ::_exit(ErrorOf([&] { WriteWhole(name, "nobody's"); }));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(ReadBytes(name), "root's");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
 }
 

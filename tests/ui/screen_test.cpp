@@ -97,10 +97,9 @@ TEST(Cp437Test, EveryByteRoundTripsThroughItsGlyph) {
 
 TEST(Cp437Test, KnownGlyphs) {
   const std::pair<std::uint8_t, char32_t> cases[] = {
-      {0x08, U'\u25D8'}, {0x18, U'\u2191'}, {0x19, U'\u2193'}, {0x7F, U'\u2302'},
-      {0xB0, U'\u2591'}, {0xB1, U'\u2592'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'},
-      {0xFE, U'\u25A0'}, {0xDD, U'\u258C'}, {0xDE, U'\u2590'}, {0xC4, U'\u2500'},
-      {0xE1, U'\u00DF'}, {0x41, U'A'},      {0x00, U' '}};
+      {0x08, U'\u25D8'}, {0x18, U'\u2191'}, {0x19, U'\u2193'}, {0x7F, U'\u2302'}, {0xB0, U'\u2591'},
+      {0xB1, U'\u2592'}, {0xDB, U'\u2588'}, {0xDF, U'\u2580'}, {0xFE, U'\u25A0'}, {0xDD, U'\u258C'},
+      {0xDE, U'\u2590'}, {0xC4, U'\u2500'}, {0xE1, U'\u00DF'}, {0x41, U'A'},      {0x00, U' '}};
   for (const auto& [byte, glyph] : cases) EXPECT_EQ(ui::Cp437ToUnicode(byte), glyph) << int(byte);
 }
 
