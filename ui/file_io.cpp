@@ -153,15 +153,16 @@ int FollowLinks(const std::string& path, std::string& resolved) {
   return ELOOP;
 }
 
-// A fresh hidden file beside `target`, created with 0666 less the umask.
-int CreateTemporary(const std::string& target, const std::string& shown, std::string& temp) {
+// A fresh hidden file beside `target`, created with `mode` less the umask.
+int CreateTemporary(const std::string& target, mode_t mode, const std::string& shown,
+                    std::string& temp) {
   std::random_device rng;
   const std::string stem = DirectoryPrefix(target) + "." + BaseName(target) + ".tmp";
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", rng());
     temp = stem + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) Throw(errno, FileOp::kCreate, shown, target);
   }
@@ -209,15 +210,18 @@ OutputFile OutputFile::Create(const std::string& path) {
   }
 
   if (exists) {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
       throw FileError(5, FileOp::kCreate, path);
+    }
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       Throw(errno, FileOp::kCreate, path, target);
     }
   }
 
+  // A replacement is private until it takes the old file's bits, so no one
+  // reads through it what the old file would not have shown them.
   std::string temp;
-  const int fd = CreateTemporary(target, path, temp);
+  const int fd = CreateTemporary(target, exists ? 0600 : 0666, path, temp);
   OutputFile file(fd, path, target, temp);
   if (exists) CopyAttributes(fd, st, path);
   return file;
