@@ -1,8 +1,78 @@
 #include "editor/edit_bulletin.h"
 
-namespace editor {
+#include <string>
 
-// Placeholder until the editing screen lands: returns at once.
-void EditBulletin(ui::Toolkit&, document::Bulletin&, std::string_view, const ui::Clock&) {}
+#include "editor/labels.h"
+#include "editor/wrap_field.h"
+
+namespace editor {
+namespace {
+
+constexpr std::uint8_t kHeaderAttr = 0x1E;  // yellow on blue
+constexpr ui::FieldColors kEditorFieldColors{0x03, 0x70, 0x05, 0x05};
+
+// Text colour "b": black on background b.
+void Colour(ui::Screen& screen, int background) { screen.SetTextColor(0, background); }
+
+std::string Edge(char left, char tee, char right) {
+  std::string edge;
+  edge += left;
+  edge += '\xC4';
+  edge += tee;
+  edge += std::string(68, '\xC4');
+  edge += tee;
+  edge += '\xC4';
+  edge += right;
+  return edge;
+}
+
+// The red page with its framed, striped writing area and the shadow.
+void PaintPage(ui::Screen& screen) {
+  const std::string side = "\xB3o\xB3";
+  const std::string shadow = "\xB1\xB1";
+  screen.SetCursorShape(ui::CursorShape::kUnderline);
+  screen.FillScreen(0x04, 0xDB);
+  Colour(screen, 3);
+  screen.GotoXY(3, 2);
+  screen.Write(Edge('\xDA', '\xC2', '\xBF'));
+  for (int i = 1; i <= 20; ++i) {
+    screen.GotoXY(3, i + 2);
+    Colour(screen, 3);
+    screen.Write(side);
+    Colour(screen, i % 2 == 1 ? 1 : 3);
+    screen.Write(std::string(68, ' '));
+    Colour(screen, 3);
+    screen.Write(side);
+    Colour(screen, 4);
+    screen.Write(shadow);
+  }
+  Colour(screen, 3);
+  screen.GotoXY(3, 23);
+  screen.Write(Edge('\xC0', '\xC1', '\xD9'));
+  Colour(screen, 4);
+  screen.Write(shadow);
+  screen.GotoXY(5, 24);
+  Colour(screen, 4);
+  screen.Write(std::string(74, '\xB1'));
+}
+
+}  // namespace
+
+void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
+                  const ui::Clock& clock) {
+  ui::Screen& screen = toolkit.screen();
+  PaintPage(screen);
+  screen.WriteAt(9, 4, kHeaderAttr, TitleLabel(LabelStyle::kScreen, bbs_name));
+  // Written second, so that the date shows where a long title reaches it.
+  const std::string date = DateLabel(LabelStyle::kScreen, clock);
+  screen.WriteAt(72 - static_cast<int>(date.size()), 4, kHeaderAttr, date);
+  toolkit.ShowMouse();
+
+  WrapField field(toolkit, 9, 6, 62, 16);
+  toolkit.field_colors = kEditorFieldColors;
+  field.Bind(bulletin.lines);
+  field.RewrapAll();
+  field.Run();
+}
 
 }  // namespace editor

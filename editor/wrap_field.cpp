@@ -1,0 +1,322 @@
+#include "editor/wrap_field.h"
+
+#include <algorithm>
+
+#include "ui/keys.h"
+
+namespace editor {
+namespace {
+
+constexpr std::uint8_t kBarUp = 0x18;
+constexpr std::uint8_t kBarDown = 0x19;
+constexpr std::uint8_t kBarTrack = 0xB0;
+constexpr std::uint8_t kBarElevator = 0x08;
+
+int Length(const std::string& text) { return static_cast<int>(text.size()); }
+
+// The key handlers, working on a trial copy of the lines and the cursor.
+// Each returns true when the edit lost text and must not be kept.
+class Editing {
+ public:
+  Editing(Lines& lines, WrapField::Cursor& cursor, int height)
+      : lines_(lines), c_(cursor), height_(height) {}
+
+  bool Key(int key) {
+    const int line = Line();
+    switch (key) {
+      case ui::key::kEnter:
+        return Enter();
+      case ui::key::kBackspace:
+        if (line == 1 && c_.col == 1) return false;
+        Left();
+        return Del();
+      case ui::key::kDel:
+        return Del();
+      case ui::key::kIns:
+        c_.insert = !c_.insert;
+        return false;
+      case ui::key::kLeft:
+        Left();
+        return false;
+      case ui::key::kRight:
+        if (c_.col <= Length(c_.current)) {
+          ++c_.col;
+        } else if (line < kLineCount) {
+          GoTo(line + 1, 1);
+        }
+        return false;
+      case ui::key::kUp:
+        if (line > 1) GoTo(line - 1, c_.col);
+        return false;
+      case ui::key::kDown:
+        if (line < kLineCount) GoTo(line + 1, c_.col);
+        return false;
+      case ui::key::kHome:
+        c_.col = 1;
+        return false;
+      case ui::key::kEnd:
+        c_.col = Length(c_.current) + 1;
+        return false;
+      case ui::key::kPgUp:
+        MoveWindow(c_.top - height_);
+        return false;
+      case ui::key::kPgDn:
+        MoveWindow(c_.top + height_);
+        return false;
+      case ui::key::kCtrlPgUp:
+        GoTo(1, 1);
+        return false;
+      case ui::key::kCtrlPgDn:
+        GoTo(kLineCount, c_.col);
+        return false;
+      default:
+        if (key >= 32 && key <= 255) return Type(static_cast<char>(key));
+        return false;
+    }
+  }
+
+  // A click on the text area at window row `row` (1-based), column `col` of
+  // the line.
+  void ClickText(int row, int col) { GoTo(c_.top + row - 1, col); }
+
+  // A click on the scroll bar's track between its two end cells: `index` 1 is
+  // the first cell below the up arrow, `span` the number of track steps. The
+  // window moves in proportion; the cursor keeps its row.
+  void ClickTrack(int index, int span) {
+    const int max_top = kLineCount - height_ + 1;
+    MoveWindow(1 + (index * (max_top - 1) + span / 2) / span);
+  }
+
+ private:
+  int Line() const { return c_.top + c_.row - 1; }
+  void Store() { LineAt(lines_, Line()) = c_.current; }
+
+  // Scrolls as little as needed to show `line`, and puts the cursor's row on it.
+  void Show(int line) {
+    if (line < c_.top) c_.top = line;
+    if (line > c_.top + height_ - 1) c_.top = line - height_ + 1;
+    c_.row = line - c_.top + 1;
+  }
+
+  // The cursor to `line`, column `col` limited to one past the line's end.
+  void GoTo(int line, int col) {
+    Store();
+    Show(line);
+    c_.current = LineAt(lines_, line);
+    c_.col = std::clamp(col, 1, Length(c_.current) + 1);
+  }
+
+  void MoveWindow(int top) {
+    Store();
+    c_.top = std::clamp(top, 1, kLineCount - height_ + 1);
+    c_.current = LineAt(lines_, Line());
+    c_.col = std::min(c_.col, Length(c_.current) + 1);
+  }
+
+  void Left() {
+    if (c_.col > 1) {
+      --c_.col;
+    } else if (Line() > 1) {
+      GoTo(Line() - 1, kWrapWidth + 1);
+    }
+  }
+
+  // Re-wraps from line `first` on; the cursor stays with the text it stood in.
+  bool RewrapFromLine(int first) {
+    Store();
+    TextMark mark{Line(), c_.col - 1};
+    const bool lost = RewrapFrom(lines_, first, &mark);
+    Show(mark.line);
+    c_.current = LineAt(lines_, mark.line);
+    c_.col = std::min(mark.offset, Length(c_.current)) + 1;
+    return lost;
+  }
+
+  bool Type(char ch) {
+    const int line = Line();
+    if (line == kLineCount && c_.col > kWrapWidth) return false;
+    const auto pos = static_cast<std::size_t>(c_.col - 1);
+    if (c_.insert) {
+      c_.current.insert(pos, 1, ch);
+    } else if (pos < c_.current.size()) {
+      c_.current[pos] = ch;
+    } else {
+      c_.current.push_back(ch);
+    }
+    ++c_.col;
+    const bool too_long = Length(c_.current) > kWrapWidth;
+    // A first space lets the word before it move up to the line above.
+    const bool first_space = ch == ' ' && c_.current.find(' ') == pos && c_.row != 1;
+    if (!too_long && !first_space) return false;
+    return RewrapFromLine(c_.insert && too_long ? line : std::max(1, line - 1));
+  }
+
+  bool Enter() {
+    const int line = Line();
+    if (line >= kLineCount - 1) return false;
+    std::string rest = c_.current.substr(static_cast<std::size_t>(c_.col - 1));
+    c_.current.resize(static_cast<std::size_t>(c_.col - 1));
+    Store();
+    const bool lost = InsertLine(lines_, line + 1);
+    LineAt(lines_, line + 1) = rest;
+    Show(line + 1);
+    c_.current = std::move(rest);
+    c_.col = 1;
+    return RewrapFromLine(line + 1) || lost;
+  }
+
+  bool Del() {
+    const int line = Line();
+    if (!c_.current.empty()) {
+      if (c_.col <= Length(c_.current)) c_.current.erase(static_cast<std::size_t>(c_.col - 1), 1);
+      return RewrapFromLine(std::max(1, line - 1));
+    }
+    DeleteLine(lines_, line);
+    c_.current = LineAt(lines_, line);
+    c_.col = 1;
+    if (c_.row == 1) return false;
+    GoTo(line - 1, kWrapWidth + 1);
+    return RewrapFromLine(line - 1);
+  }
+
+  Lines& lines_;
+  WrapField::Cursor& c_;
+  int height_;
+};
+
+}  // namespace
+
+WrapField::WrapField(ui::Toolkit& toolkit, int col, int row, int width, int height)
+    : toolkit_(toolkit), col_(col), row_(row), width_(width), height_(height) {}
+
+void WrapField::Bind(Lines& lines) {
+  lines_ = &lines;
+  cursor_.top = 1;
+  cursor_.row = 1;
+  cursor_.col = 1;
+  cursor_.current = LineAt(lines, 1);
+  shown_.reset();
+}
+
+void WrapField::RewrapAll() {
+  LineAt(*lines_, cursor_line()) = cursor_.current;
+  editor::RewrapAll(*lines_);
+  cursor_.current = LineAt(*lines_, cursor_line());
+  cursor_.col = std::min(cursor_.col, static_cast<int>(cursor_.current.size()) + 1);
+}
+
+void WrapField::Run() {
+  const ui::FieldColors colors = toolkit_.field_colors;
+  Draw(colors.active);
+  for (;;) {
+    const ui::Event event = toolkit_.WaitEvent();
+    if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
+    Handle(event);
+    Draw(colors.active);
+  }
+  LineAt(*lines_, cursor_line()) = cursor_.current;
+  Draw(colors.inactive);
+}
+
+void WrapField::Handle(const ui::Event& event) {
+  switch (event.kind) {
+    case ui::EventKind::kKey:
+      HandleKey(event.key);
+      break;
+    case ui::EventKind::kMouseDown:
+      HandleClick(event.col, event.row);
+      break;
+    case ui::EventKind::kWheelUp:
+      HandleKey(ui::key::kUp);
+      break;
+    case ui::EventKind::kWheelDown:
+      HandleKey(ui::key::kDown);
+      break;
+    case ui::EventKind::kMouseUp:
+    case ui::EventKind::kMouseDrag:
+      break;
+  }
+}
+
+void WrapField::HandleKey(int key) {
+  Lines trial = *lines_;
+  Cursor cursor = cursor_;
+  if (Editing(trial, cursor, height_).Key(key)) {
+    toolkit_.Beep();
+    return;
+  }
+  lines_->swap(trial);
+  cursor_ = std::move(cursor);
+}
+
+void WrapField::HandleClick(int col, int row) {
+  const int bar_col = col_ + width_ - 1;
+  const int bottom = row_ + height_ - 1;
+  if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
+  if (col < bar_col) {
+    Lines trial = *lines_;
+    Cursor cursor = cursor_;
+    Editing(trial, cursor, height_).ClickText(row - row_ + 1, col - col_ + 1);
+    lines_->swap(trial);
+    cursor_ = std::move(cursor);
+    return;
+  }
+  if (row == row_) {
+    HandleKey(ui::key::kUp);
+  } else if (row == bottom) {
+    HandleKey(ui::key::kDown);
+  } else if (row == row_ + 1) {
+    HandleKey(ui::key::kCtrlPgUp);
+  } else if (row == bottom - 1) {
+    HandleKey(ui::key::kCtrlPgDn);
+  } else {
+    Lines trial = *lines_;
+    Cursor cursor = cursor_;
+    Editing(trial, cursor, height_).ClickTrack(row - row_ - 1, height_ - 3);
+    lines_->swap(trial);
+    cursor_ = std::move(cursor);
+  }
+}
+
+int WrapField::ElevatorRow() const {
+  return row_ + 1 + std::min(height_ - 3, (height_ - 2) * cursor_line() / kLineCount);
+}
+
+void WrapField::Draw(std::uint8_t attr) {
+  ui::Screen& screen = toolkit_.screen();
+  const int text_width = width_ - 1;
+  const bool redraw_all = !shown_ || shown_->attr != attr;
+  if (redraw_all) {
+    shown_ = Shown{attr, std::vector<std::string>(static_cast<std::size_t>(height_)),
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(height_))};
+  }
+  const int elevator = ElevatorRow();
+  for (int r = 0; r < height_; ++r) {
+    const int number = cursor_.top + r;
+    std::string text = number == cursor_line() ? cursor_.current : LineAt(*lines_, number);
+    text.resize(static_cast<std::size_t>(text_width), ' ');
+    std::string& shown_row = shown_->rows[static_cast<std::size_t>(r)];
+    if (redraw_all || shown_row != text) {
+      screen.WriteAt(col_, row_ + r, attr, text);
+      shown_row = std::move(text);
+    }
+    const int screen_row = row_ + r;
+    std::uint8_t bar = kBarTrack;
+    if (r == 0) {
+      bar = kBarUp;
+    } else if (r == height_ - 1) {
+      bar = kBarDown;
+    } else if (screen_row == elevator) {
+      bar = kBarElevator;
+    }
+    std::uint8_t& shown_bar = shown_->bar[static_cast<std::size_t>(r)];
+    if (redraw_all || shown_bar != bar) {
+      screen.WriteAt(col_ + width_ - 1, screen_row, attr, std::string(1, static_cast<char>(bar)));
+      shown_bar = bar;
+    }
+  }
+  screen.PlaceCursor(col_ + cursor_.col - 1, row_ + cursor_.row - 1);
+  screen.SetCursorShape(cursor_.insert ? ui::CursorShape::kLowerHalf : ui::CursorShape::kUnderline);
+}
+
+}  // namespace editor

@@ -1,0 +1,81 @@
+// The word-wrapping multi-line field of the editing screen. It edits the
+// bulletin's 100 lines in place through a window of `height` rows; the last
+// column of its box is a scroll bar.
+//
+// Every edit is tried on a copy first. An edit that would push text off the
+// end of the bulletin (a non-empty line 100 dropped by an inserted line, or
+// line 100 grown past the wrap width) is refused with a beep and changes
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editor/wrap_rules.h"
+#include "ui/event.h"
+#include "ui/toolkit.h"
+
+namespace editor {
+
+class WrapField {
+ public:
+  // The box: columns col..col+width-1, rows row..row+height-1; the text area
+  // is all but the last column, which holds the scroll bar.
+  WrapField(ui::Toolkit& toolkit, int col, int row, int width, int height);
+
+  // Binds the field to `lines`; the cursor goes to line 1, column 1.
+  void Bind(Lines& lines);
+  // Re-wraps all bound lines in place.
+  void RewrapAll();
+  // Draws the field in the active colour and edits until Esc or F10; then
+  // the line under the cursor is stored and the field is drawn in the
+  // inactive colour.
+  void Run();
+
+  // State, for the editing screen's callers and tests.
+  int top_line() const { return cursor_.top; }
+  int cursor_line() const { return cursor_.top + cursor_.row - 1; }
+  int cursor_col() const { return cursor_.col; }
+  bool insert_mode() const { return cursor_.insert; }
+  // The line being edited, which the bound slot receives when the cursor
+  // leaves it.
+  const std::string& current_line() const { return cursor_.current; }
+
+  // What the cursor holds while the field edits.
+  struct Cursor {
+    std::string current;  // copy of the cursor's line, edited by the keys
+    int top = 1;          // number of the first line shown
+    int row = 1;          // 1..height
+    int col = 1;          // 1..wrap width + 1
+    bool insert = false;
+  };
+
+ private:
+  // Handles one event other than a leave key.
+  void Handle(const ui::Event& event);
+  void HandleKey(int key);
+  void HandleClick(int col, int row);
+  // Draws what differs from what the field last drew, in `attr`.
+  void Draw(std::uint8_t attr);
+  int ElevatorRow() const;
+
+  ui::Toolkit& toolkit_;
+  int col_;
+  int row_;
+  int width_;
+  int height_;
+  Lines* lines_ = nullptr;
+  Cursor cursor_;
+
+  // What is on the screen, so that a keystroke redraws only what changed.
+  struct Shown {
+    std::uint8_t attr = 0;
+    std::vector<std::string> rows;
+    std::vector<std::uint8_t> bar;
+  };
+  std::optional<Shown> shown_;
+};
+
+}  // namespace editor
