@@ -13,17 +13,6 @@ namespace {
 
 namespace key = ui::key;
 
-// Keeps every presented frame, so a test can compare the screen before and
-// after one event.
-class FrameLog : public ui::ScriptedBackend {
- public:
-  void Present(const ui::Screen& screen) override {
-    ScriptedBackend::Present(screen);
-    frames.push_back(screen.Save());
-  }
-  std::vector<ui::ScreenImage> frames;
-};
-
 const ui::Clock kJanuary5 = [] { return ui::CalendarDate{1994, 1, 5}; };
 constexpr const char* kBoard = "The Lantern Hollow Board";
 
@@ -41,6 +30,7 @@ std::string TextOf(const ui::ScreenImage& image, int col, int row, int count) {
 
 class EditorTest : public ::testing::Test {
  protected:
+  EditorTest() { backend_.RecordFrames(true); }
   void SetLines(const std::vector<std::string>& head) {
     for (std::size_t i = 0; i < head.size(); ++i) bulletin_.lines[i] = head[i];
   }
@@ -50,7 +40,7 @@ class EditorTest : public ::testing::Test {
     EditBulletin(toolkit_, bulletin_, name, kJanuary5);
   }
   // The frame shown while the editor waited for the closing F10.
-  const ui::ScreenImage& Last() const { return backend_.frames.back(); }
+  const ui::ScreenImage& Last() const { return backend_.frames().back(); }
   // Line `n` of the window as shown in the last frame.
   std::string Row(int n) const { return TextOf(Last(), 9, 5 + n, 61); }
   std::string Padded(const std::string& text) const { return text + X(61 - text.size(), ' '); }
@@ -60,7 +50,7 @@ class EditorTest : public ::testing::Test {
   }
   const std::string& Line(int n) const { return bulletin_.Line(n); }
 
-  FrameLog backend_;
+  ui::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
 };
@@ -377,7 +367,6 @@ TEST_F(EditorTest, MovesTheCursorAndTheWindow) {
     EXPECT_EQ(top, c.top) << c.name;
     EXPECT_EQ(top + Last().cursor_row - 6, c.line) << c.name;
     EXPECT_EQ(Last().cursor_col - 8, c.col) << c.name;
-    backend_.frames.clear();
   }
 }
 
@@ -397,7 +386,6 @@ TEST_F(EditorTest, ElevatorFollowsTheCursorLine) {
     for (int i = 1; i < line; ++i) backend_.PushKey(key::kDown);
     Run();
     ExpectField(Last(), 0x70, row);
-    backend_.frames.clear();
   }
 }
 
@@ -427,10 +415,9 @@ TEST_F(EditorTest, AnEditThatWouldPushTextOffLine100IsRefused) {
     Run();
     EXPECT_EQ(bulletin_, before) << c.name;
     EXPECT_EQ(backend_.beeps(), beeps + 1) << c.name;
-    const auto& frames = backend_.frames;
+    const auto& frames = backend_.frames();
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2], frames.back()) << c.name;
-    backend_.frames.clear();
   }
 }
 
