@@ -20,6 +20,9 @@ struct AppState {
   ui::Clock clock;  // today's date, read anew for every label
 
   document::Bulletin bulletin;
+  // The bulletin as last saved or loaded: what a file on disk holds. The
+  // bulletin differing from it has edits that a hang-up must not lose.
+  document::Bulletin saved_bulletin;
   std::string bbs_name;  // capacity 255; set only by ReadConfiguration
   ui::PopupMenu main_menu;
   std::uint8_t menu_choice = 0;

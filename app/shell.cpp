@@ -2,6 +2,7 @@
 
 #include "app/configuration.h"
 #include "app/main_menu.h"
+#include "app/rescue.h"
 #include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
 #include "generator/generate_dialog.h"
@@ -33,10 +34,16 @@ void Dispatch(AppState& state) {
       document::ClearBulletin(state.bulletin);
       EditInPlace(state);
       break;
-    case kMenuLoad:
+    case kMenuLoad: {
+      // What was read is on disk; lines kept from an unsaved bulletin are not.
+      const bool was_saved = state.bulletin == state.saved_bulletin;
       document::LoadBulletin(state.toolkit, state.bulletin,
-                             [&state](document::Bulletin&) { EditInPlace(state); });
+                             [&state, was_saved](document::Bulletin&) {
+                               if (was_saved) state.saved_bulletin = state.bulletin;
+                               EditInPlace(state);
+                             });
       break;
+    }
     case kMenuEdit:
       EditInPlace(state);
       break;
@@ -46,6 +53,7 @@ void Dispatch(AppState& state) {
       generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
                                 state.dialog_mode, state.clear_screen_option, state.bbs_name,
                                 state.clock);
+      if (state.dialog_mode == kMenuSave) NoteSavedBulletin(state);
       break;
     default:
       break;
@@ -55,11 +63,11 @@ void Dispatch(AppState& state) {
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
 void ShowFileError(ui::Toolkit& toolkit, const ui::FileError& error) {
-  ui::ShowMessageBox(toolkit, "Error",
-                     {"Error " + std::to_string(error.code()) + ": " +
-                          ui::DosErrorText(error.code()),
-                      "Could not " + ui::FileOpName(error.op()) + " " + error.path(), "",
-                      "The bulletin in memory is unchanged."});
+  ui::ShowMessageBox(
+      toolkit, "Error",
+      {"Error " + std::to_string(error.code()) + ": " + ui::DosErrorText(error.code()),
+       "Could not " + ui::FileOpName(error.op()) + " " + error.path(), "",
+       "The bulletin in memory is unchanged."});
 }
 
 }  // namespace

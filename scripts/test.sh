@@ -12,5 +12,9 @@ cmake --build build
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON
 cmake --build build-asan
 
+# A brief run of every fuzz target (clang, libFuzzer); fuzz/run.sh SECONDS
+# runs them longer.
+fuzz/run.sh 5
+
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -1,0 +1,145 @@
+#include "app/rescue.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "document/bulletin_file.h"
+#include "ui/file_io.h"
+
+namespace app {
+namespace {
+
+// More rescue files than this in one directory means something is wrong
+// with it; the search stops rather than run on.
+constexpr int kMaxAttempts = 1000;
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == ".") return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+[[noreturn]] void Fail(int err, ui::FileOp op, const std::string& path) {
+  throw ui::FileError(ui::DosErrorFromErrno(err, op, path), op, path);
+}
+
+// The whole of `bytes` to `fd`, then to the disk.
+void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC, ui::FileOp::kWrite, path);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno, ui::FileOp::kWrite, path);
+}
+
+// The file's bytes when it is a regular file of at most `limit` bytes.
+std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> result;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::size_t>(st.st_size) <= limit) {
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) result = bytes.substr(0, got);
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+      if (got == bytes.size()) break;  // grew while being read: not what was saved
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace
+
+std::string RescueFileName(int attempt) {
+  return attempt == 0 ? "RESCUE.BUL" : "RESCUE" + std::to_string(attempt) + ".BUL";
+}
+
+std::string RescueBytes(const document::Bulletin& bulletin) {
+  int last = 0;
+  for (int number = 1; number <= document::kBulletinLines; ++number) {
+    if (!bulletin.Line(number).empty()) last = number;
+  }
+  std::string bytes;
+  for (int number = 1; number <= last; ++number) {
+    bytes += bulletin.Line(number);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+bool HasUnsavedEdits(const AppState& state) {
+  return state.bulletin != state.saved_bulletin && !RescueBytes(state.bulletin).empty();
+}
+
+void NoteSavedBulletin(AppState& state) {
+  if (state.save_as_name.empty()) return;
+  const std::string expected = document::BulletinFileBytes(state.bulletin);
+  const std::optional<std::string> on_disk =
+      ReadSmallRegularFile(state.save_as_name + ".BUL", expected.size());
+  if (on_disk && *on_disk == expected) state.saved_bulletin = state.bulletin;
+}
+
+std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin) {
+  const std::string bytes = RescueBytes(bulletin);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    const std::string path = JoinPath(directory, RescueFileName(attempt));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST || errno == EISDIR) continue;
+      Fail(errno, ui::FileOp::kCreate, path);
+    }
+    try {
+      WriteAll(fd, bytes, path);
+    } catch (const ui::FileError&) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      throw;
+    }
+    if (::close(fd) != 0) {
+      const int err = errno;
+      ::unlink(path.c_str());
+      Fail(err, ui::FileOp::kClose, path);
+    }
+    return path;
+  }
+  Fail(EEXIST, ui::FileOp::kCreate, JoinPath(directory, RescueFileName(kMaxAttempts - 1)));
+}
+
+std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {
+  if (!HasUnsavedEdits(state)) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  std::string first_failure;
+  for (const std::filesystem::path& dir : {here, std::filesystem::temp_directory_path(ec)}) {
+    if (dir.empty()) continue;
+    try {
+      const std::string path = WriteRescueFile(dir.string(), state.bulletin);
+      return std::string(kProgramName) + ": the unsaved bulletin was written to " + path;
+    } catch (const ui::FileError& error) {
+      if (first_failure.empty()) {
+        first_failure = "error " + std::to_string(error.code()) + " (" +
+                        ui::DosErrorText(error.code()) + ") on " + error.path();
+      }
+    }
+  }
+  return std::string(kProgramName) +
+         ": the unsaved bulletin could not be written: " + first_failure;
+}
+
+}  // namespace app
