@@ -1,2 +1,52 @@
+// The program: the shell on the real terminal. Every way out of the shell
+// passes through here, and each one puts the terminal back first.
 #include <cstdio>
-int main() { std::puts("wren-slate: not yet"); return 0; }
+#include <exception>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/shell.h"
+#include "ui/clock.h"
+#include "ui/terminal_backend.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", what); }
+
+}  // namespace
+
+int main() {
+  std::unique_ptr<ui::TerminalBackend> terminal;
+  try {
+    terminal = std::make_unique<ui::TerminalBackend>();
+  } catch (const std::exception& e) {
+    ReportFatal(e.what());
+    return 1;
+  }
+
+  ui::Toolkit toolkit(*terminal);
+  app::AppState state(toolkit, ui::LocalDate);
+  try {
+    const app::ShellOutcome outcome = app::RunShell(state);
+    terminal->Restore();
+    if (outcome.farewell) {
+      ui::WriteFarewell(outcome.message);
+    } else if (!outcome.message.empty()) {
+      std::fprintf(stderr, "%s\n", outcome.message.c_str());
+    }
+    return outcome.exit_code;
+  } catch (const ui::Interrupted& interrupted) {
+    // A signal or the end of the terminal's input: the session is over.
+    terminal->Restore();
+    return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
+  } catch (const std::exception& e) {
+    terminal->Restore();
+    ReportFatal(e.what());
+    return 1;
+  } catch (...) {
+    terminal->Restore();
+    ReportFatal("unexpected internal error");
+    return 1;
+  }
+}

@@ -3,22 +3,51 @@
 //
 // It presents the screen model (code page 437 shown as Unicode, DOS colours
 // mapped to the terminal's), sending only the cells that changed, and turns
-// what the terminal sends into the toolkit's key codes and mouse events.
-// Every terminal mode it sets is undone by Restore(), which also runs from
-// the destructor, so every way out leaves the terminal as it was found.
+// what the terminal sends into the toolkit's key codes and mouse events
+// (InputDecoder). Every terminal mode it sets is undone by Restore(), which
+// also runs from the destructor, so every way out leaves the terminal as it
+// was found.
+//
+// Colours: DOS and ANSI number red and blue the other way round, so each
+// 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
+// bright colour where the terminal has 16 colours and bold over the normal
+// colour where it has 8. The background takes the attribute's bits 4..6;
+// bit 7 (blink on a DOS screen) is ignored.
+//
+// Screen size: the 80 x 25 cells stand at the top left of a larger terminal;
+// a smaller one shows a notice asking for 80 x 25 until it is resized, and
+// input is dropped meanwhile, since the operator cannot see what it would
+// do. Mouse events outside the 80 x 25 cells are dropped, except that a
+// release or a drag is held to the nearest cell.
+//
+// Signals: SIGINT, SIGTERM and SIGHUP only mark the signal; NextEvent() then
+// throws Interrupted with its number. The end of the terminal's input (end
+// of file, hang-up, a read error) throws Interrupted(0).
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "ui/backend.h"
 
 namespace ui {
 
+// The program's terminal cannot be taken over: standard input or output is
+// not a terminal, or its type is unknown.
+class TerminalUnavailable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class TerminalBackend : public Backend {
  public:
+  // How long an ESC may wait for the rest of a key sequence before it counts
+  // as the Esc key.
+  static constexpr int kEscapeDelayMs = 50;
+
   // Takes over the terminal on standard input and output. Throws
-  // std::runtime_error when they are not a terminal.
+  // TerminalUnavailable when they are not a terminal.
   TerminalBackend();
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -37,8 +66,8 @@ class TerminalBackend : public Backend {
 };
 
 // On the restored terminal: clears the screen in white on black, writes
-// `text` at row 1, column 1, and ends the line so that the shell's prompt
-// starts on the next one.
+// `text` (code page 437) at row 1, column 1, resets the colours and ends the
+// line so that the shell's prompt starts on the next one.
 void WriteFarewell(std::string_view text);
 
 }  // namespace ui

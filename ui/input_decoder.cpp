@@ -1,0 +1,443 @@
+#include "ui/input_decoder.h"
+
+#include <chrono>
+#include <vector>
+
+#include "ui/cp437.h"
+#include "ui/keys.h"
+
+namespace ui {
+namespace {
+
+constexpr std::uint8_t kEscByte = 0x1B;
+// Longer than any key or mouse report; a CSI that grows past it is junk.
+constexpr std::size_t kMaxSequence = 32;
+
+// The scan codes the PC keyboard gives for one key alone and with each
+// single modifier; 0 where it gives none.
+struct PcKey {
+  int plain;
+  int shift;
+  int ctrl;
+  int alt;
+};
+
+constexpr PcKey kKeyF1{59, 84, 94, 104};
+constexpr PcKey kKeyF2{60, 85, 95, 105};
+constexpr PcKey kKeyF3{61, 86, 96, 106};
+constexpr PcKey kKeyF4{62, 87, 97, 107};
+constexpr PcKey kKeyF5{63, 88, 98, 108};
+constexpr PcKey kKeyF6{64, 89, 99, 109};
+constexpr PcKey kKeyF7{65, 90, 100, 110};
+constexpr PcKey kKeyF8{66, 91, 101, 111};
+constexpr PcKey kKeyF9{67, 92, 102, 112};
+constexpr PcKey kKeyF10{68, 93, 103, 113};
+constexpr PcKey kKeyF11{133, 135, 137, 139};
+constexpr PcKey kKeyF12{134, 136, 138, 140};
+// The cursor and editing keys give their own code with Shift.
+constexpr PcKey kKeyHome{71, 71, 119, 151};
+constexpr PcKey kKeyUp{72, 72, 141, 152};
+constexpr PcKey kKeyPgUp{73, 73, 132, 153};
+constexpr PcKey kKeyLeft{75, 75, 115, 155};
+constexpr PcKey kKeyRight{77, 77, 116, 157};
+constexpr PcKey kKeyEnd{79, 79, 117, 159};
+constexpr PcKey kKeyDown{80, 80, 145, 160};
+constexpr PcKey kKeyPgDn{81, 81, 118, 161};
+constexpr PcKey kKeyIns{82, 82, 146, 162};
+constexpr PcKey kKeyDel{83, 83, 147, 163};
+constexpr PcKey kKeyShiftTab{15, 15, 0, 0};
+
+enum class Modifier { kNone, kShift, kCtrl, kAlt, kOther };
+
+// ESC [ n ~ (and rxvt's ESC [ n ^ / ESC [ n $ / ESC [ n @).
+struct NumberedKey {
+  int number;
+  PcKey key;
+};
+constexpr NumberedKey kTildeKeys[] = {
+    {1, kKeyHome}, {2, kKeyIns},  {3, kKeyDel},  {4, kKeyEnd},  {5, kKeyPgUp},
+    {6, kKeyPgDn}, {7, kKeyHome}, {8, kKeyEnd},  {11, kKeyF1},  {12, kKeyF2},
+    {13, kKeyF3},  {14, kKeyF4},  {15, kKeyF5},  {17, kKeyF6},  {18, kKeyF7},
+    {19, kKeyF8},  {20, kKeyF9},  {21, kKeyF10}, {23, kKeyF11}, {24, kKeyF12},
+};
+
+// ESC [ (1 ; m) X and ESC O (m) X. rxvt's lower-case arrows are shifted.
+struct LetterKey {
+  char final_byte;
+  PcKey key;
+  Modifier implied;
+};
+constexpr LetterKey kCsiLetterKeys[] = {
+    {'A', kKeyUp, Modifier::kNone},       {'B', kKeyDown, Modifier::kNone},
+    {'C', kKeyRight, Modifier::kNone},    {'D', kKeyLeft, Modifier::kNone},
+    {'H', kKeyHome, Modifier::kNone},     {'F', kKeyEnd, Modifier::kNone},
+    {'P', kKeyF1, Modifier::kNone},       {'Q', kKeyF2, Modifier::kNone},
+    {'R', kKeyF3, Modifier::kNone},       {'S', kKeyF4, Modifier::kNone},
+    {'Z', kKeyShiftTab, Modifier::kNone}, {'a', kKeyUp, Modifier::kShift},
+    {'b', kKeyDown, Modifier::kShift},    {'c', kKeyRight, Modifier::kShift},
+    {'d', kKeyLeft, Modifier::kShift},
+};
+constexpr LetterKey kSs3LetterKeys[] = {
+    {'A', kKeyUp, Modifier::kNone},    {'B', kKeyDown, Modifier::kNone},
+    {'C', kKeyRight, Modifier::kNone}, {'D', kKeyLeft, Modifier::kNone},
+    {'H', kKeyHome, Modifier::kNone},  {'F', kKeyEnd, Modifier::kNone},
+    {'P', kKeyF1, Modifier::kNone},    {'Q', kKeyF2, Modifier::kNone},
+    {'R', kKeyF3, Modifier::kNone},    {'S', kKeyF4, Modifier::kNone},
+    {'a', kKeyUp, Modifier::kCtrl},    {'b', kKeyDown, Modifier::kCtrl},
+    {'c', kKeyRight, Modifier::kCtrl}, {'d', kKeyLeft, Modifier::kCtrl},
+};
+
+// The numeric keypad in application mode: ESC O X gives a plain character.
+struct KeypadChar {
+  char final_byte;
+  int code;
+};
+constexpr KeypadChar kSs3KeypadChars[] = {
+    {'M', key::kEnter}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
+    {'n', '.'},         {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
+    {'t', '4'},         {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+// The Linux console's F1..F5: ESC [ [ A..E.
+constexpr PcKey kLinuxFunctionKeys[] = {kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5};
+
+// xterm's modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
+Modifier ModifierOf(int param) {
+  switch (param) {
+    case 0:
+    case 1:
+      return Modifier::kNone;
+    case 2:
+      return Modifier::kShift;
+    case 3:
+      return Modifier::kAlt;
+    case 5:
+      return Modifier::kCtrl;
+    default:
+      return Modifier::kOther;
+  }
+}
+
+// 0 when the PC keyboard has no code for the combination.
+int CodeOf(const PcKey& key, Modifier modifier) {
+  int scan = 0;
+  switch (modifier) {
+    case Modifier::kNone:
+      scan = key.plain;
+      break;
+    case Modifier::kShift:
+      scan = key.shift;
+      break;
+    case Modifier::kCtrl:
+      scan = key.ctrl;
+      break;
+    case Modifier::kAlt:
+      scan = key.alt;
+      break;
+    case Modifier::kOther:
+      break;
+  }
+  return scan == 0 ? 0 : key::kExtended + scan;
+}
+
+// Splits "1;5" into numbers; nothing when anything else stands there.
+// An empty field is 0, as terminals mean by it.
+std::optional<std::vector<int>> NumericParams(std::string_view text) {
+  std::vector<int> params(1, 0);
+  for (char c : text) {
+    if (c == ';') {
+      if (params.size() >= 8) return std::nullopt;
+      params.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      if (params.back() > 100000) return std::nullopt;
+      params.back() = params.back() * 10 + (c - '0');
+    } else {
+      return std::nullopt;
+    }
+  }
+  return params;
+}
+
+bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+bool IsParamOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
+bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+std::int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
+
+std::optional<Event> InputDecoder::Next() {
+  if (events_.empty()) return std::nullopt;
+  Event event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+void InputDecoder::Add(std::uint8_t byte) {
+  if (discarding_) {
+    if (IsParamOrIntermediate(byte)) return;
+    discarding_ = false;
+    if (IsFinalByte(byte)) return;
+  }
+  buffer_.push_back(static_cast<char>(byte));
+  Drain();
+}
+
+void InputDecoder::Timeout() {
+  discarding_ = false;
+  if (buffer_.empty()) return;
+  const auto lead = static_cast<std::uint8_t>(buffer_[0]);
+  if (buffer_.size() == 1 && lead == kEscByte) {
+    EmitKey(key::kEsc);
+  } else if (buffer_ == "\x1BO") {
+    EmitKey(key::AltLetter('O'));  // Alt+O with Shift or Caps Lock, not an SS3 key
+  } else if (buffer_.size() == 1 && lead >= 0x80 && IsAsciiLetter(lead & 0x7F)) {
+    EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+  }
+  // Anything else left waiting is a sequence cut short: dropped.
+  buffer_.clear();
+}
+
+void InputDecoder::EmitKey(int code) {
+  if (code != 0) events_.push_back(Event::Key(code));
+}
+
+void InputDecoder::Consume(std::size_t count) { buffer_.erase(0, count); }
+
+void InputDecoder::Drain() {
+  while (!buffer_.empty() && ParseFront() == Parse::kDone) {
+  }
+}
+
+InputDecoder::Parse InputDecoder::ParseFront() {
+  const auto b = static_cast<std::uint8_t>(buffer_[0]);
+  if (b == kEscByte) return ParseEscape();
+  if (b >= 0x80) return ParseUtf8();
+  Consume(1);
+  switch (b) {
+    case 0x00:
+      break;  // NUL (Ctrl+Space) means nothing here
+    case 0x08:
+    case 0x7F:
+      EmitKey(key::kBackspace);
+      break;
+    case 0x0A:
+    case 0x0D:
+      EmitKey(key::kEnter);
+      break;
+    default:
+      EmitKey(b);  // Tab, other control codes and printable ASCII
+      break;
+  }
+  return Parse::kDone;
+}
+
+InputDecoder::Parse InputDecoder::ParseEscape() {
+  if (buffer_.size() < 2) return Parse::kNeedMore;  // Esc or a prefix: Timeout() decides
+  const auto b = static_cast<std::uint8_t>(buffer_[1]);
+  if (b == '[') return ParseCsi();
+  if (b == 'O') return ParseSs3();
+  if (b == kEscByte) {
+    // Esc pressed twice; the second ESC may start a sequence of its own.
+    EmitKey(key::kEsc);
+    Consume(1);
+  } else if (IsAsciiLetter(b)) {
+    EmitKey(key::AltLetter(static_cast<char>(b)));
+    Consume(2);
+  } else if (b >= 0x80) {
+    Consume(1);  // Alt + a non-ASCII character: the character alone
+  } else {
+    Consume(2);  // Alt + a digit, a sign or a control key: no meaning here
+  }
+  return Parse::kDone;
+}
+
+// Pre: buffer_ starts with ESC [.
+InputDecoder::Parse InputDecoder::ParseCsi() {
+  if (buffer_.size() < 3) return Parse::kNeedMore;
+  const auto third = static_cast<std::uint8_t>(buffer_[2]);
+  if (third == '[') {  // Linux console F1..F5
+    if (buffer_.size() < 4) return Parse::kNeedMore;
+    const auto fourth = static_cast<std::uint8_t>(buffer_[3]);
+    if (fourth < 0x20 || fourth >= 0x7F) {
+      Consume(3);
+      return Parse::kDone;
+    }
+    if (fourth >= 'A' && fourth <= 'E')
+      EmitKey(CodeOf(kLinuxFunctionKeys[fourth - 'A'], Modifier::kNone));
+    Consume(4);
+    return Parse::kDone;
+  }
+  if (third == 'M') {  // X10 mouse report: three raw bytes follow
+    if (buffer_.size() < 6) return Parse::kNeedMore;
+    const int cb = static_cast<std::uint8_t>(buffer_[3]) - 32;
+    const int col = static_cast<std::uint8_t>(buffer_[4]) - 32;
+    const int row = static_cast<std::uint8_t>(buffer_[5]) - 32;
+    Consume(6);
+    if ((cb & 3) == 3 && (cb & 96) == 0) {
+      // X10 does not say which button was released; the left one is the
+      // only one the program follows.
+      EmitMouse(0, col, row, /*release=*/true);
+    } else {
+      EmitMouse(cb, col, row, /*release=*/false);
+    }
+    return Parse::kDone;
+  }
+  for (std::size_t i = 2; i < buffer_.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(buffer_[i]);
+    // rxvt ends shifted keys with '$', which is otherwise an intermediate.
+    const bool rxvt_shift = b == '$' && i > 2;
+    if (IsParamOrIntermediate(b) && !rxvt_shift) continue;
+    if (!IsFinalByte(b) && !rxvt_shift) {
+      Consume(i);  // cut short by a byte of its own: drop what came so far
+      return Parse::kDone;
+    }
+    const std::string params = buffer_.substr(2, i - 2);
+    const char final_byte = static_cast<char>(b);
+    Consume(i + 1);
+    if (!params.empty() && params[0] == '<') {
+      if (final_byte == 'M' || final_byte == 'm') ParseSgrMouse(params.substr(1), final_byte);
+      return Parse::kDone;
+    }
+    const auto numbers = NumericParams(params);
+    if (!numbers) return Parse::kDone;
+    const int first = (*numbers)[0];
+    const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
+    Modifier modifier = ModifierOf(second);
+    if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
+      if (final_byte == '^') modifier = second == 0 ? Modifier::kCtrl : Modifier::kOther;
+      if (final_byte == '$') modifier = second == 0 ? Modifier::kShift : Modifier::kOther;
+      if (final_byte == '@') modifier = Modifier::kOther;
+      for (const NumberedKey& entry : kTildeKeys) {
+        if (entry.number == first) EmitKey(CodeOf(entry.key, modifier));
+      }
+      return Parse::kDone;
+    }
+    for (const LetterKey& entry : kCsiLetterKeys) {
+      if (entry.final_byte != final_byte) continue;
+      if (entry.implied != Modifier::kNone) {
+        if (!params.empty()) return Parse::kDone;
+        modifier = entry.implied;
+      }
+      EmitKey(CodeOf(entry.key, modifier));
+    }
+    return Parse::kDone;
+  }
+  if (buffer_.size() > kMaxSequence) {
+    buffer_.clear();
+    discarding_ = true;
+  }
+  return Parse::kNeedMore;
+}
+
+// Pre: buffer_ starts with ESC O. Old terminals put a modifier digit between
+// the O and the final byte.
+InputDecoder::Parse InputDecoder::ParseSs3() {
+  for (std::size_t i = 2; i < buffer_.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(buffer_[i]);
+    if ((b >= '0' && b <= '9') || b == ';') {
+      if (i < 8) continue;
+      Consume(i + 1);  // no key has this many
+      return Parse::kDone;
+    }
+    if (!IsFinalByte(b)) {
+      Consume(i);
+      return Parse::kDone;
+    }
+    const auto numbers = NumericParams(buffer_.substr(2, i - 2));
+    const char final_byte = static_cast<char>(b);
+    Consume(i + 1);
+    Modifier modifier = numbers ? ModifierOf(numbers->back()) : Modifier::kOther;
+    for (const LetterKey& entry : kSs3LetterKeys) {
+      if (entry.final_byte != final_byte) continue;
+      if (entry.implied != Modifier::kNone) modifier = entry.implied;
+      EmitKey(CodeOf(entry.key, modifier));
+      return Parse::kDone;
+    }
+    for (const KeypadChar& entry : kSs3KeypadChars) {
+      if (entry.final_byte == final_byte && modifier == Modifier::kNone) EmitKey(entry.code);
+    }
+    return Parse::kDone;
+  }
+  return Parse::kNeedMore;
+}
+
+InputDecoder::Parse InputDecoder::ParseUtf8() {
+  const auto lead = static_cast<std::uint8_t>(buffer_[0]);
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t min_cp = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, min_cp = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, min_cp = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, min_cp = 0x10000;
+  } else {
+    // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
+    if (IsAsciiLetter(lead & 0x7F)) EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+    Consume(1);
+    return Parse::kDone;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i >= buffer_.size()) return Parse::kNeedMore;
+    const auto b = static_cast<std::uint8_t>(buffer_[i]);
+    if (!IsContinuation(b)) {
+      if (i == 1 && IsAsciiLetter(lead & 0x7F)) {
+        EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+      }
+      Consume(i);
+      return Parse::kDone;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  Consume(length);
+  if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
+  const std::optional<std::uint8_t> byte = UnicodeToCp437(cp);
+  // The glyphs of the control codes stay out: typed, they would pose as keys.
+  if (byte && *byte >= 0x20) EmitKey(*byte);
+  return Parse::kDone;
+}
+
+void InputDecoder::ParseSgrMouse(const std::string& params, char final_byte) {
+  const auto numbers = NumericParams(params);
+  if (!numbers || numbers->size() != 3) return;
+  EmitMouse((*numbers)[0], (*numbers)[1], (*numbers)[2], final_byte == 'm');
+}
+
+// `button_code` is xterm's: low two bits the button, +32 motion, +64 wheel;
+// Shift, Meta and Ctrl (4, 8, 16) are ignored.
+void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
+  const int button = button_code & 3;
+  if (button_code & 128) return;  // buttons 8 and up
+  if (button_code & 64) {
+    if (release) return;
+    if (button == 0) events_.push_back(Event::Mouse(EventKind::kWheelUp, col, row));
+    if (button == 1) events_.push_back(Event::Mouse(EventKind::kWheelDown, col, row));
+    return;
+  }
+  if (button != 0) return;
+  if (release) {
+    events_.push_back(Event::Mouse(EventKind::kMouseUp, col, row));
+  } else if (button_code & 32) {
+    events_.push_back(Event::Mouse(EventKind::kMouseDrag, col, row));
+  } else {
+    const std::int64_t now = clock_();
+    const bool double_click =
+        have_press_ && col == press_col_ && row == press_row_ && now - press_ms_ <= kDoubleClickMs;
+    // After a double click the next press starts afresh.
+    have_press_ = !double_click;
+    press_col_ = col;
+    press_row_ = row;
+    press_ms_ = now;
+    events_.push_back(Event::Mouse(EventKind::kMouseDown, col, row, double_click));
+  }
+}
+
+}  // namespace ui

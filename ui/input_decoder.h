@@ -1,0 +1,92 @@
+// Turns the bytes a terminal sends into the toolkit's events. Pure: bytes go
+// in through Add(), the passing of time through Timeout(), events come out of
+// Next(); the terminal backend does the reading and the waiting.
+//
+// What it understands is what xterm-compatible terminals, tmux, screen,
+// rxvt and the Linux console send for the PC keys the program uses:
+//  - Backspace as ^H or ^? (both 8); Tab 9; Enter as CR or LF (13); Esc 27
+//    when ESC is followed by nothing until Timeout(); other control bytes
+//    are their own code (Ctrl+C is 3); NUL is dropped.
+//  - CSI and SS3 sequences for the cursor and editing keys and F1..F10, in
+//    normal and application mode, the Linux console's ESC [ [ A..E, and the
+//    xterm modifier forms (ESC [ 5 ; 5 ~ and the like). A modifier gives the
+//    code the PC keyboard gives for that combination: Ctrl+PgUp 388,
+//    Ctrl+Left 371, Shift+F1 340, Alt+Up 408 and so on; Shift alone on a
+//    cursor or editing key is the plain key, as on the PC. Combinations of
+//    two or more modifiers are dropped.
+//  - Alt+letter as ESC + letter and as an 8-bit meta byte (0x80 | letter).
+//  - UTF-8 text, each character as its code page 437 byte; a character that
+//    code page 437 lacks is dropped, and so is one whose byte is a control
+//    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
+//  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10
+//    form (ESC [ M b x y): left press, release, motion with the left button
+//    held, and the wheel. Other buttons are dropped.
+//
+// UTF-8 takes precedence over 8-bit meta: a byte that can start a UTF-8
+// sequence is read as its start, and counts as meta (Alt + the letter of its
+// low seven bits) only when the next byte cannot continue the sequence or
+// Timeout() comes first. A meta byte that is not 0x80 | letter is dropped.
+//
+// An unknown or malformed sequence is dropped whole; a byte that cannot
+// belong to the sequence it interrupts (ESC, a control byte) is read afresh.
+// Memory stays bounded whatever arrives.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ui/event.h"
+
+namespace ui {
+
+class InputDecoder {
+ public:
+  // Milliseconds on any steady scale; used to tell double clicks.
+  using MsClock = std::function<std::int64_t()>;
+
+  // A second left press on the same cell within this time of the previous
+  // press is a double click.
+  static constexpr std::int64_t kDoubleClickMs = 400;
+
+  // `clock` defaults to the process's steady clock.
+  explicit InputDecoder(MsClock clock = {});
+
+  void Add(std::uint8_t byte);
+  // No byte has come for a while (the backend uses 50 ms): an ESC or a
+  // sequence still waiting is decided now.
+  void Timeout();
+  // True while bytes are held waiting for more; the caller then owes a
+  // Timeout() when nothing more arrives.
+  bool Pending() const { return !buffer_.empty() || discarding_; }
+
+  std::optional<Event> Next();
+
+ private:
+  enum class Parse { kNeedMore, kDone };
+
+  // Decodes from the front of buffer_ while it holds a whole unit.
+  void Drain();
+  Parse ParseFront();
+  Parse ParseEscape();
+  Parse ParseCsi();
+  Parse ParseSs3();
+  Parse ParseUtf8();
+  void ParseSgrMouse(const std::string& params, char final_byte);
+  void EmitMouse(int button_code, int col, int row, bool release);
+  void EmitKey(int code);
+  void Consume(std::size_t count);
+
+  MsClock clock_;
+  std::string buffer_;       // bytes of the unit being decoded
+  bool discarding_ = false;  // inside an overlong CSI: drop to its final byte
+  std::deque<Event> events_;
+  bool have_press_ = false;
+  int press_col_ = 0;
+  int press_row_ = 0;
+  std::int64_t press_ms_ = 0;
+};
+
+}  // namespace ui
