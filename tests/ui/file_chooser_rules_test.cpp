@@ -1,0 +1,174 @@
+// The chooser's rules on names and directories, without a screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ui/directory_listing.h"
+#include "ui/file_mask.h"
+
+namespace ui {
+namespace {
+
+TEST(MatchesMask, Table) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  };
+  const Case cases[] = {
+      {"NEWS.BUL", "*.*", true},
+      {"README", "*.*", true},  // no dot at all
+      {"a.b.c", "*.*", true},
+      {"news.bul", "*.BUL", true},  // case does not matter
+      {"NEWS.BUL", "*.bul", true},
+      {"NEWS.ASC", "*.BUL", false},
+      {"NEWS.BULX", "*.BUL", false},
+      {"BUL", "*.BUL", false},
+      {"ARCHIVE.OLD.BUL", "*.BUL", true},  // the part after the last dot
+      {"NEWS.OLD.BUL", "NEWS.*", true},
+      {"NEWS", "NEWS.*", true},  // ".*" also takes a name without a dot
+      {"NEWSY", "NEWS.*", false},
+      {"N1.BUL", "N?.BUL", true},
+      {"N.BUL", "N?.BUL", false},  // "?" is exactly one character
+      {"N12.BUL", "N?.BUL", false},
+      {"NEWS.BUL", "NEWS.BUL", true},
+      {"NEWS.BUL", "", false},
+      {".hidden", "*.*", false},  // hidden names need a mask with a dot first
+      {".hidden", "*", false},
+      {".hidden", ".*", true},
+      {"x.hidden", "*.hidden", true},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " against " << c.mask;
+  }
+}
+
+TEST(ChosenName, Table) {
+  struct Case {
+    const char* typed;
+    const char* directory;
+    const char* highlighted;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"*.*", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},  // picked in a directory
+      {"*.*", "/", "NEWS.BUL", "/NEWS.BUL"},                   // a single "/" in the root
+      {"*.BUL", "/srv/", "A.BUL", "/srv/A.BUL"},
+      {"", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
+      {"sub/NEWS.BUL", "/elsewhere", "X", "sub/NEWS.BUL"},  // typed: exactly as typed
+      {"../OLD.BUL", "/home/bbs", "NEWS.BUL", "../OLD.BUL"},
+      {"N?WS.BUL", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChosenName(c.typed, c.directory, c.highlighted), c.chosen) << c.typed;
+  }
+}
+
+TEST(NameBoxEnter, Table) {
+  struct Case {
+    const char* typed;
+    NameBoxAction action;
+  };
+  const Case cases[] = {
+      {"NEWS.BUL", {true, "", ""}},
+      {"../OLD.BUL", {true, "", ""}},  // accepted; the loader refuses the leading dot
+      {"/tmp/x/NEWS.BUL", {true, "", ""}},
+      {"*.BUL", {false, "/home/bbs", "*.BUL"}},  // a mask keeps the chooser open
+      {"", {false, "/home/bbs", "*.*"}},
+      {"sub/", {false, "/home/bbs/sub", "*.*"}},
+      {"../*.ANS", {false, "/home", "*.ANS"}},
+      {"/srv/files/N?WS.*", {false, "/srv/files", "N?WS.*"}},
+      {"/", {false, "/", "*.*"}},
+      {"../../../../..//", {false, "/", "*.*"}},
+      {"a/./b/../", {false, "/home/bbs/a", "*.*"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NameBoxEnter(c.typed, "/home/bbs"), c.action) << '"' << c.typed << '"';
+  }
+}
+
+TEST(ShortenFromLeft, KeepsTheEnd) {
+  EXPECT_EQ(ShortenFromLeft("/home/bbs", 40), "/home/bbs");
+  EXPECT_EQ(ShortenFromLeft("/home/sysop/bulletins", 13), ".../bulletins");
+  EXPECT_EQ(ShortenFromLeft("/abcdefgh", 9), "/abcdefgh");
+  EXPECT_EQ(ShortenFromLeft("/abcdefghi", 9), "...defghi");
+}
+
+TEST(DisplayName, OnlyCodePage437BytesReachTheScreen) {
+  EXPECT_EQ(DisplayName("NEWS.BUL"), "NEWS.BUL");
+  EXPECT_EQ(DisplayName("caf\xC3\xA9.bul"), "caf\x82.bul");  // é has a glyph
+  EXPECT_EQ(DisplayName("\xE4\xB8\xAD.bul"), "?.bul");       // this one has none
+  EXPECT_EQ(DisplayName("bad\xFF\xC3.bul"), "bad??.bul");    // not UTF-8
+  EXPECT_EQ(DisplayName("line\nbreak\x1B"), "line?break?");  // control characters
+  EXPECT_EQ(DisplayName("\xC0\xAF"), "??");                  // overlong "/"
+}
+
+TEST(DetailsText, SizeAndTimeRightAligned) {
+  std::tm t{};
+  t.tm_year = 94;
+  t.tm_mon = 0;
+  t.tm_mday = 5;
+  t.tm_hour = 9;
+  t.tm_min = 7;
+  EXPECT_EQ(DetailsText("NEWS.BUL", 1234, t, 40), "NEWS.BUL   1234 bytes  Jan  5 1994 09:07");
+  EXPECT_EQ(DetailsText("A-VERY-LONG-FILE-NAME.BUL", 5, t, 40),
+            "A-VERY-LONG-  5 bytes  Jan  5 1994 09:07");
+}
+
+// A temporary directory tree, removed at the end of the test.
+class TempTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "chooser-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void File(const std::string& name) { std::ofstream(root_ + "/" + name) << "x\r\n"; }
+  void Dir(const std::string& name) { std::filesystem::create_directory(root_ + "/" + name); }
+  std::string root_;
+};
+
+TEST_F(TempTree, ReadsFilesAndDirectoriesApartAndSortsThem) {
+  for (const char* f : {"zeta.bul", "Alpha.BUL", "beta.txt", "README", ".hidden"}) File(f);
+  for (const char* d : {"sub", "Arch", ".git"}) Dir(d);
+  std::filesystem::create_symlink(root_ + "/sub", root_ + "/link-to-dir");
+  std::filesystem::create_symlink(root_ + "/missing", root_ + "/dangling");
+
+  auto entries = ReadDirectory(root_, "*.*");
+  ASSERT_TRUE(entries.has_value());
+  SortEntries(*entries);
+  EXPECT_EQ(entries->files,
+            (std::vector<std::string>{"Alpha.BUL", "beta.txt", "dangling", "README", "zeta.bul"}));
+  EXPECT_EQ(entries->directories, (std::vector<std::string>{"..", "Arch", "link-to-dir", "sub"}));
+
+  auto buls = ReadDirectory(root_, "*.BUL");
+  ASSERT_TRUE(buls.has_value());
+  SortEntries(*buls);
+  EXPECT_EQ(buls->files, (std::vector<std::string>{"Alpha.BUL", "zeta.bul"}));
+  EXPECT_EQ(buls->directories.size(), 4u);  // the mask does not filter directories
+}
+
+TEST_F(TempTree, RootHasNoParentAndAMissingDirectoryIsNothing) {
+  auto root = ReadDirectory("/", "*.*");
+  ASSERT_TRUE(root.has_value());
+  for (const auto& d : root->directories) EXPECT_NE(d, "..");
+  EXPECT_FALSE(ReadDirectory(root_ + "/no-such", "*.*").has_value());
+}
+
+TEST(NameLess, CaseIgnoredThenBytes) {
+  EXPECT_TRUE(NameLess("alpha", "Beta"));
+  EXPECT_TRUE(NameLess("Beta", "gamma"));
+  EXPECT_TRUE(NameLess("NEWS", "news"));  // equal but for case: byte order
+  EXPECT_FALSE(NameLess("news", "NEWS"));
+  EXPECT_TRUE(NameLess("new", "NEWS"));
+  EXPECT_FALSE(NameLess("a", "a"));
+}
+
+}  // namespace
+}  // namespace ui

@@ -1,0 +1,66 @@
+// The file chooser's rules on names, as plain functions: which names a mask
+// lets through, what Enter in the name box does, and which name the chooser
+// hands back. Paths use "/" as the separator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+// True when `name` matches the DOS-style `mask`, letters compared without
+// regard to case. "?" stands for exactly one character and "*" for any run
+// of characters, dots included, so the whole name is matched at once: in a
+// name with several dots, "*.BUL" looks only at what follows the last dot
+// ("ARCHIVE.OLD.BUL" matches) and "NEWS.*" only at the start ("NEWS.OLD.BUL"
+// matches). A mask that ends in ".*" also matches a name without any dot, so
+// "*.*" lets every name through. As in a Unix shell, a name that begins with
+// a dot (a hidden file) is matched only by a mask that begins with a dot.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// True when the text holds "*" or "?".
+bool HasWildcard(std::string_view text);
+
+// The name box's text split at its last "/": the directory in front, with
+// that "/", and the file name after it.
+struct SplitName {
+  std::string directory;
+  std::string file;
+};
+SplitName SplitAtLastSlash(std::string_view text);
+
+// `path` taken relative to `base` unless it is absolute, with "." and ".."
+// resolved by the letters of the path and no "/" at the end (except "/"
+// itself). ".." of "/" is "/".
+std::string ResolveDirectory(std::string_view base, std::string_view path);
+
+// What Enter in the name box does. `accept`: the chooser ends with 3 (the
+// file name part is not empty and holds no wildcard). Otherwise the chooser
+// goes to `directory` (the directory in front, taken relative to the shown
+// one; the shown one when none is given), lists the files matching `mask`
+// ("*.*" when the file part is empty) and puts the mask in the name box.
+struct NameBoxAction {
+  bool accept = false;
+  std::string directory;
+  std::string mask;
+  bool operator==(const NameBoxAction&) const = default;
+};
+NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_directory);
+
+// The name the chooser hands back: the name box's text exactly as typed when
+// it is not empty and holds no wildcard (a relative name then stands against
+// the program's current directory); otherwise the shown directory, a "/"
+// unless it already ends in one, and the highlighted file.
+std::string ChosenName(std::string_view typed, std::string_view shown_directory,
+                       std::string_view highlighted_file);
+
+// The text cut to at most `width` characters by dropping characters from the
+// left, "..." marking the cut: the end of a long path is the telling part.
+std::string ShortenFromLeft(std::string_view text, int width);
+
+// A file name as code page 437 bytes for the screen: UTF-8 sequences become
+// their code page 437 glyph, or "?" when it has none; bytes that are not
+// valid UTF-8 and control characters also show as "?".
+std::string DisplayName(std::string_view name);
+
+}  // namespace ui
