@@ -1,8 +1,24 @@
 #include "document/load_bulletin.h"
 
+#include "document/bulletin_file.h"
+#include "ui/file_chooser.h"
+#include "ui/file_io.h"
+
 namespace document {
 
-// Placeholder until the file chooser lands: returns at once.
-void LoadBulletin(ui::Toolkit&, Bulletin&, const std::function<void(Bulletin&)>&) {}
+void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
+                  const std::function<void(Bulletin&)>& edit) {
+  // The chooser lives for this one Load; its window is off the screen once
+  // Run returns, before the editor opens.
+  ui::FileChooser chooser;
+  if (chooser.Run(toolkit) != 3) return;
+  const std::string name = chooser.FileName();
+  // A leading dot keeps out "." and ".." and every relative path into the
+  // parent directory; FileExists keeps out the empty name and names of
+  // nothing.
+  if (name.empty() || name.front() == '.' || !ui::FileExists(name)) return;
+  ReadBulletinFile(name, bulletin);
+  edit(bulletin);
+}
 
 }  // namespace document

@@ -78,7 +78,7 @@ std::string ResolveDirectory(std::string_view base, std::string_view path) {
   if (!p.is_absolute()) p = std::filesystem::path(base) / p;
   std::string out = p.lexically_normal().string();
   while (out.size() > 1 && out.back() == '/') out.pop_back();
-  if (out.empty()) out = "/";
+  if (out.empty()) out.assign(1, '/');
   return out;
 }
 

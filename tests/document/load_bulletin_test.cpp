@@ -1,0 +1,158 @@
+// The Load command on a scripted backend, in a temporary current directory.
+#include "document/load_bulletin.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ui/file_io.h"
+#include "ui/keys.h"
+#include "ui/scripted_backend.h"
+
+namespace document {
+namespace {
+
+class LoadBulletinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = std::filesystem::current_path();
+    std::string pattern = ::testing::TempDir() + "load-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    parent_ = std::filesystem::canonical(pattern);
+    std::filesystem::create_directory(parent_ / "bbs");
+    std::filesystem::current_path(parent_ / "bbs");
+    for (int i = 1; i <= 30; ++i) bulletin_.Line(i) = "old line " + std::to_string(i);
+    toolkit_.screen().FillScreen(0x07, '.');
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_cwd_);
+    std::filesystem::remove_all(parent_);
+  }
+  static void Write(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  void TypeName(const std::string& name) {
+    for (int i = 0; i < 3; ++i) backend_.PushKey(ui::key::kBackspace);  // the "*.*"
+    backend_.PushText(name);
+    backend_.PushKey(ui::key::kEnter);
+  }
+  // Runs the Load; the editor stand-in counts its calls and checks that the
+  // chooser's window is off the screen by then.
+  void Load() {
+    const ui::ScreenImage before = toolkit_.screen().Save();
+    LoadBulletin(toolkit_, bulletin_, [&](Bulletin& b) {
+      EXPECT_EQ(&b, &bulletin_);
+      EXPECT_EQ(toolkit_.screen().Save(), before);
+      ++edits_;
+    });
+  }
+
+  std::filesystem::path saved_cwd_;
+  std::filesystem::path parent_;
+  ui::ScriptedBackend backend_;
+  ui::Toolkit toolkit_{backend_};
+  Bulletin bulletin_;
+  int edits_ = 0;
+};
+
+TEST_F(LoadBulletinTest, FiveLineFileOverAThirtyLineBulletinKeepsLinesSixToThirty) {
+  Write("FIVE.BUL", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
+  TypeName("FIVE.BUL");
+  Load();
+  EXPECT_EQ(edits_, 1);
+  const char* expected[] = {"one", "two", "three", "four", "five"};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(bulletin_.Line(i), expected[i - 1]);
+  for (int i = 6; i <= 30; ++i) EXPECT_EQ(bulletin_.Line(i), "old line " + std::to_string(i));
+  EXPECT_EQ(bulletin_.Line(31), "");
+}
+
+TEST_F(LoadBulletinTest, FilePickedFromTheListIsReadByItsFullPath) {
+  Write("A.BUL", "first\r\n");
+  Write("B.BUL", "second\r\n");
+  backend_.PushKey(ui::key::kTab);
+  backend_.PushKey(ui::key::kDown);
+  backend_.PushKey(ui::key::kEnter);
+  Load();
+  EXPECT_EQ(edits_, 1);
+  EXPECT_EQ(bulletin_.Line(1), "second");
+  EXPECT_EQ(bulletin_.Line(2), "old line 2");
+}
+
+TEST_F(LoadBulletinTest, FileInAnotherDirectoryPickedAfterBrowsing) {
+  Write(parent_ / "UP.BUL", "from above\r\n");
+  Write("HERE.BUL", "");
+  // The directory list: [..] first.
+  backend_.PushKey(ui::key::kTab);
+  backend_.PushKey(ui::key::kTab);
+  backend_.PushKey(ui::key::kEnter);
+  backend_.PushKey(ui::key::kF10);
+  Load();
+  EXPECT_EQ(edits_, 1);
+  EXPECT_EQ(bulletin_.Line(1), "from above");
+  EXPECT_EQ(std::filesystem::current_path(), parent_ / "bbs");
+}
+
+TEST_F(LoadBulletinTest, EmptyFileOpensTheEditorOnTheBulletinAsItWas) {
+  Write("EMPTY.BUL", "");
+  const Bulletin before = bulletin_;
+  TypeName("EMPTY.BUL");
+  Load();
+  EXPECT_EQ(edits_, 1);
+  EXPECT_EQ(bulletin_, before);
+}
+
+TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelledRefusedOrMissing) {
+  Write("NEWS.BUL", "news\r\n");
+  Write(parent_ / "OLD.BUL", "old\r\n");
+  const Bulletin before = bulletin_;
+  struct Case {
+    const char* what;
+    std::function<void()> script;
+  };
+  const Case cases[] = {
+      {"Esc", [this] { backend_.PushKey(ui::key::kEsc); }},
+      {"Cancel", [this] { backend_.PushKey(ui::key::AltLetter('C')); }},
+      {"leading dot", [this] { TypeName("../OLD.BUL"); }},
+      {"no such file", [this] { TypeName("MISSING.BUL"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.script();
+    Load();
+    EXPECT_EQ(edits_, 0);
+    EXPECT_EQ(bulletin_, before);
+    EXPECT_EQ(backend_.pending(), 0u);
+  }
+}
+
+TEST_F(LoadBulletinTest, TypedDirectoryThrowsAndLeavesTheBulletin) {
+  Write("NEWS.BUL", "news\r\n");
+  std::filesystem::create_directory("folder");
+  const Bulletin before = bulletin_;
+  const ui::ScreenImage screen_before = toolkit_.screen().Save();
+  TypeName("folder");
+  EXPECT_THROW(Load(), ui::FileError);
+  EXPECT_EQ(edits_, 0);
+  EXPECT_EQ(bulletin_, before);
+  EXPECT_EQ(toolkit_.screen().Save(), screen_before);  // the chooser's window is gone
+}
+
+TEST_F(LoadBulletinTest, BinaryFileIsReadByTheTextRules) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  Write("DATA.BIN", bytes);
+  TypeName("DATA.BIN");
+  Load();
+  EXPECT_EQ(edits_, 1);
+  // The CR at 0x0D ends line 1 (0x0A before it is an ordinary byte); 0x1A
+  // ends the text within line 2.
+  EXPECT_EQ(bulletin_.Line(1), bytes.substr(0, 13));
+  EXPECT_EQ(bulletin_.Line(2), bytes.substr(14, 0x1A - 14));
+  EXPECT_EQ(bulletin_.Line(3), "old line 3");
+}
+
+}  // namespace
+}  // namespace document

@@ -1,0 +1,348 @@
+#include "ui/file_chooser.h"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "ui/button.h"
+#include "ui/directory_listing.h"
+#include "ui/file_mask.h"
+#include "ui/form.h"
+#include "ui/keys.h"
+#include "ui/list_box.h"
+#include "ui/text_field.h"
+
+namespace ui {
+namespace {
+
+constexpr Rect kChooserPlace{18, 3, 63, 22};
+constexpr std::uint8_t kLabelAttr = 0x70;
+constexpr int kInfoCol = 3;
+constexpr int kInfoWidth = 40;
+constexpr int kDirectoryRow = 17;
+constexpr int kDetailsRow = 18;
+// What the Help button hands to the chooser's loop; never returned by Run.
+constexpr int kHelpResult = 5;
+constexpr int kWheelStep = 3;
+
+std::string CurrentDirectory() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  buffer.resize(buffer.find('\0'));
+  return buffer;
+}
+
+std::string Padded(std::string text, int width) {
+  text.resize(static_cast<std::size_t>(width), ' ');
+  return text;
+}
+
+// Writes in interior coordinates of `window`, whatever the writing region.
+void WriteInWindow(Screen& screen, const Window& window, int col, int row, std::uint8_t attr,
+                   const std::string& text) {
+  const Rect saved = screen.region();
+  screen.SetRegion(window.Interior());
+  screen.WriteAt(col, row, attr, text);
+  screen.SetRegion(saved);
+}
+
+// The name box: a text field whose Enter belongs to the chooser.
+class NameBox : public TextField {
+ public:
+  explicit NameBox(std::function<void(Form&, Toolkit&)> on_enter)
+      : TextField(3, 2, 30, 75), on_enter_(std::move(on_enter)) {
+    SetLabel("Name:", LabelPlace::kAbove, kLabelAttr);
+  }
+  bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override {
+    if (event.IsKey(key::kEnter)) {
+      on_enter_(form, toolkit);
+      return true;
+    }
+    return TextField::HandleEvent(form, toolkit, event);
+  }
+
+ private:
+  std::function<void(Form&, Toolkit&)> on_enter_;
+};
+
+// A list of the chooser as a form item, with its label on the row above.
+// Enter or a double click on an entry activates it.
+class ListItem : public FormItem {
+ public:
+  ListItem(Rect place, std::string label, std::string empty_text,
+           std::function<void(Form&, Toolkit&)> on_activate)
+      : list_(place, std::move(empty_text)),
+        label_(std::move(label)),
+        on_activate_(std::move(on_activate)) {}
+
+  ListBox& list() { return list_; }
+  const ListBox& list() const { return list_; }
+
+  void Draw(Toolkit& toolkit, bool focused) override {
+    toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, kLabelAttr, label_);
+    list_.Draw(toolkit.screen(), focused);
+  }
+
+  bool HitTest(int col, int row) const override { return list_.Contains(col, row); }
+
+  bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override {
+    switch (event.kind) {
+      case EventKind::kKey:
+        if (event.key == key::kEnter) {
+          on_activate_(form, toolkit);
+          return true;
+        }
+        return list_.HandleKey(event.key);
+      case EventKind::kMouseDown:
+        if (list_.OnScrollBar(event.col, event.row)) {
+          list_.ClickScrollBar(event.row);
+        } else if (const int index = list_.EntryAt(event.col, event.row); index >= 0) {
+          list_.Highlight(index);
+          if (event.double_click) on_activate_(form, toolkit);
+        }
+        return true;
+      case EventKind::kMouseDrag:
+        if (const int index = list_.EntryAt(event.col, event.row); index >= 0) {
+          list_.Highlight(index);
+        }
+        return true;
+      case EventKind::kWheelUp:
+        list_.Scroll(-kWheelStep);
+        return true;
+      case EventKind::kWheelDown:
+        list_.Scroll(kWheelStep);
+        return true;
+      case EventKind::kMouseUp:
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  ListBox list_;
+  std::string label_;
+  std::function<void(Form&, Toolkit&)> on_activate_;
+};
+
+// Rows 17 and 18: the directory shown and the highlighted file's details.
+class InfoLines : public FormItem {
+ public:
+  explicit InfoLines(std::function<void(Screen&)> draw) : draw_(std::move(draw)) {}
+  bool Focusable() const override { return false; }
+  void Draw(Toolkit& toolkit, bool) override { draw_(toolkit.screen()); }
+  bool HandleEvent(Form&, Toolkit&, const Event&) override { return false; }
+
+ private:
+  std::function<void(Screen&)> draw_;
+};
+
+const char* const kHelpLines[] = {
+    "Type a file name or a file mask, such as",
+    "*.BUL, in the Name box and press Enter.",
+    "",
+    "Or press Tab to move to the file list and",
+    "pick a file with Enter or a double click.",
+    "",
+    "Press Tab to reach the Directories list to",
+    "change directories: Enter or a double click",
+    "on a [name] opens it, [..] goes one up.",
+    "",
+    "Press Esc or Enter to close this help.",
+};
+
+// The help window over the chooser, until Esc or Enter.
+void ShowHelp(Toolkit& toolkit) {
+  Window help(Rect{16, 6, 65, 20}, "File Load Help", FrameStyle::kSingle, {0x1F, 0x1E});
+  Screen& screen = toolkit.screen();
+  help.Draw(screen);
+  int row = 2;
+  for (const char* line : kHelpLines) {
+    WriteInWindow(screen, help, 3, row++, 0x1F, line);
+  }
+  const CursorShape cursor = screen.cursor_shape();
+  screen.SetCursorShape(CursorShape::kHidden);
+  for (;;) {
+    const Event event = toolkit.WaitEvent();
+    if (event.IsKey(key::kEsc) || event.IsKey(key::kEnter)) break;
+  }
+  screen.SetCursorShape(cursor);
+  help.Remove(screen);
+}
+
+}  // namespace
+
+struct FileChooser::Parts {
+  explicit Parts(std::string start)
+      : directory(std::move(start)),
+        name([this](Form& f, Toolkit& t) { NameEnter(f, t); }),
+        file_list(Rect{3, 4, 15, 15}, "Files:", "No Files",
+                  [this](Form& f, Toolkit& t) { PickFile(f, t); }),
+        dir_list(Rect{18, 4, 32, 15}, "Directories:", "",
+                 [this](Form& f, Toolkit& t) { EnterDirectory(f, t); }),
+        ok(35, 2, "   ~O~K   ", 3),
+        cancel(35, 5, " ~C~ancel ", 4),
+        help(35, 8, "  ~H~elp  ", kHelpResult),
+        info([this](Screen& s) { DrawInfo(s); }),
+        form(Window(kChooserPlace, " Choose a file ", FrameStyle::kSingle)) {
+    name.SetText(mask);
+    ok.SetHotKey(key::AltLetter('O'));
+    cancel.SetHotKey(key::AltLetter('C'));
+    help.SetHotKey(key::AltLetter('H'));
+    file_list.list().SetDisplay([](const std::string& n) { return DisplayName(n); });
+    dir_list.list().SetDisplay([](const std::string& n) {
+      std::string shown(1, '[');
+      shown += DisplayName(n);
+      shown += ']';
+      return shown;
+    });
+    for (FormItem* item : std::initializer_list<FormItem*>{&keys, &name, &file_list, &dir_list, &ok,
+                                                           &cancel, &help, &info}) {
+      form.Add(*item);
+    }
+  }
+
+  // Reads `dir` with `new_mask` into the lists, showing the notices on the
+  // details row as it goes. On a directory that cannot be read nothing
+  // changes but a beep.
+  bool Fill(Toolkit& toolkit, const std::string& dir, const std::string& new_mask) {
+    Screen& screen = toolkit.screen();
+    const Window& window = form.window();
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+                  Padded("Reading files...", kInfoWidth));
+    toolkit.Present();
+    std::optional<DirectoryEntries> entries = ReadDirectory(dir, new_mask);
+    if (!entries) {
+      toolkit.Beep();
+      return false;
+    }
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+                  Padded("Sorting files...", kInfoWidth));
+    toolkit.Present();
+    SortEntries(*entries);
+    file_list.list().SetEntries(std::move(entries->files));
+    dir_list.list().SetEntries(std::move(entries->directories));
+    directory = dir;
+    mask = new_mask;
+    details_for.reset();
+    return true;
+  }
+
+  void NameEnter(Form& f, Toolkit& toolkit) {
+    const NameBoxAction action = NameBoxEnter(name.text(), directory);
+    if (action.accept) {
+      Accept(f, toolkit);
+    } else if (Fill(toolkit, action.directory, action.mask)) {
+      name.SetText(mask);
+    }
+  }
+
+  void PickFile(Form& f, Toolkit& toolkit) {
+    if (!file_list.list().empty()) name.SetText(mask);
+    Accept(f, toolkit);
+  }
+
+  void EnterDirectory(Form&, Toolkit& toolkit) {
+    const std::string& entry = dir_list.list().HighlightedEntry();
+    if (entry.empty()) return;
+    Fill(toolkit, ResolveDirectory(directory, entry), mask);
+  }
+
+  void Accept(Form& f, Toolkit& toolkit) {
+    if (file_list.list().empty()) {
+      toolkit.Beep();
+    } else {
+      f.End(3);
+    }
+  }
+
+  void DrawInfo(Screen& screen) {
+    screen.WriteAt(kInfoCol, kDirectoryRow, kLabelAttr,
+                   Padded(ShortenFromLeft(DisplayName(directory), kInfoWidth), kInfoWidth));
+    const std::string& file = file_list.list().HighlightedEntry();
+    if (file.empty()) {
+      screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded("", kInfoWidth));
+      return;
+    }
+    // Only the highlighted file is looked at, and only when it changes.
+    if (details_for != file) {
+      details_for = file;
+      details_text = DisplayName(file);
+      if (const auto facts = ReadFileDetails(ChosenName("", directory, file))) {
+        std::tm local{};
+        localtime_r(&facts->modified, &local);
+        details_text = DetailsText(DisplayName(file), facts->size, local, kInfoWidth);
+      }
+    }
+    screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded(details_text, kInfoWidth));
+  }
+
+  std::string directory;
+  std::string mask = "*.*";
+  bool filled = false;
+  std::optional<std::string> details_for;
+  std::string details_text;
+
+  ControlKeys keys;
+  NameBox name;
+  ListItem file_list;
+  ListItem dir_list;
+  Button ok;
+  Button cancel;
+  Button help;
+  InfoLines info;
+  Form form;
+};
+
+FileChooser::FileChooser() : FileChooser(CurrentDirectory()) {}
+
+FileChooser::FileChooser(std::string directory)
+    : parts_(std::make_unique<Parts>(std::move(directory))) {}
+
+FileChooser::~FileChooser() = default;
+
+Window& FileChooser::window() { return parts_->form.window(); }
+
+int FileChooser::Run(Toolkit& toolkit) {
+  Parts& p = *parts_;
+  // The window goes whatever way the run ends, an exception included.
+  struct Remover {
+    Form& form;
+    Toolkit& toolkit;
+    ~Remover() { form.Remove(toolkit); }
+  } remover{p.form, toolkit};
+  p.form.Draw(toolkit);
+  if (!p.filled) {
+    p.filled = true;
+    p.Fill(toolkit, p.directory, p.mask);
+  }
+  for (;;) {
+    const int result = p.form.Run(toolkit);
+    if (result == kHelpResult) {
+      ShowHelp(toolkit);
+    } else if (result == 3 && p.file_list.list().empty()) {
+      toolkit.Beep();  // F10 or OK with nothing to pick
+    } else {
+      return result;
+    }
+  }
+}
+
+std::string FileChooser::FileName() const {
+  const Parts& p = *parts_;
+  return ChosenName(p.name.text(), p.directory, p.file_list.list().HighlightedEntry());
+}
+
+const std::string& FileChooser::directory() const { return parts_->directory; }
+const std::string& FileChooser::mask() const { return parts_->mask; }
+const std::string& FileChooser::name_text() const { return parts_->name.text(); }
+const std::vector<std::string>& FileChooser::files() const {
+  return parts_->file_list.list().entries();
+}
+const std::vector<std::string>& FileChooser::directories() const {
+  return parts_->dir_list.list().entries();
+}
+
+}  // namespace ui
