@@ -24,23 +24,15 @@ constexpr int kFilesCol = 21, kDirsCol = 36, kListTop = 7;
 constexpr int kOkCol = 53, kOkRow = 5, kCancelRow = 8, kHelpRow = 11;
 constexpr int kDirectoryRow = 20, kDetailsRow = 21;
 
-// Keeps every presented frame so that passing notices can be seen.
-class RecordingBackend : public ScriptedBackend {
- public:
-  void Present(const Screen& screen) override {
-    ScriptedBackend::Present(screen);
-    frames.push_back(screen.Save());
+// Whether any presented frame showed `text` at (col, row).
+bool Showed(const ScriptedBackend& backend, int col, int row, const std::string& text) {
+  for (const ScreenImage& f : backend.frames()) {
+    Screen s;
+    s.Restore(f);
+    if (s.Text(col, row, static_cast<int>(text.size())) == text) return true;
   }
-  bool Showed(int col, int row, const std::string& text) const {
-    for (const ScreenImage& f : frames) {
-      Screen s;
-      s.Restore(f);
-      if (s.Text(col, row, static_cast<int>(text.size())) == text) return true;
-    }
-    return false;
-  }
-  std::vector<ScreenImage> frames;
-};
+  return false;
+}
 
 void Tabs(ScriptedBackend& b, int n) {
   for (int i = 0; i < n; ++i) b.PushKey(key::kTab);
@@ -57,6 +49,7 @@ class FileChooserTest : public ::testing::Test {
     for (const char* d : {"sub", "Arch", "empty"}) Dir(d);
     File("sub/INNER.BUL", "");
     toolkit_.screen().FillScreen(0x07, '.');
+    backend_.RecordFrames(true);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
 
@@ -85,7 +78,7 @@ class FileChooserTest : public ::testing::Test {
   }
 
   std::string root_;
-  RecordingBackend backend_;
+  ScriptedBackend backend_;
   Toolkit toolkit_{backend_};
   std::unique_ptr<FileChooser> chooser_;
 };
@@ -112,8 +105,8 @@ TEST_F(FileChooserTest, ShowsItsWindowListsAndButtonsInPlace) {
   EXPECT_EQ(Shown(kOkCol, kHelpRow, 8), "  Help  ");
   EXPECT_EQ(Shown(21, kDirectoryRow, static_cast<int>(root_.size())), root_);
   EXPECT_TRUE(Shown(21, kDetailsRow, 40).starts_with("NEWS.BUL"));
-  EXPECT_TRUE(backend_.Showed(21, kDetailsRow, "Reading files..."));
-  EXPECT_TRUE(backend_.Showed(21, kDetailsRow, "Sorting files..."));
+  EXPECT_TRUE(Showed(backend_, 21, kDetailsRow, "Reading files..."));
+  EXPECT_TRUE(Showed(backend_, 21, kDetailsRow, "Sorting files..."));
 
   // Gone again, the screen beneath as it was.
   EXPECT_EQ(toolkit_.screen().Save(), before);
@@ -188,7 +181,8 @@ TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    backend_ = RecordingBackend{};
+    backend_ = ScriptedBackend{};
+    backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) { c.script(b); }), c.result);
     if (!c.name.empty()) {
       EXPECT_EQ(chooser_->FileName(), root_ + c.name);
@@ -328,7 +322,8 @@ TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tabs);
-    backend_ = RecordingBackend{};
+    backend_ = ScriptedBackend{};
+    backend_.RecordFrames(true);
     RunChooser([&](ScriptedBackend& b) {
       for (int i = 0; i < std::abs(c.tabs); ++i) b.PushKey(c.tabs > 0 ? key::kTab : key::kShiftTab);
       b.PushKey(key::kEsc);
@@ -353,7 +348,8 @@ TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
       },
   };
   for (const auto& open : openers) {
-    backend_ = RecordingBackend{};
+    backend_ = ScriptedBackend{};
+    backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
                 open(b);
                 b.PushKey('x');  // ignored by the help window
@@ -363,9 +359,9 @@ TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
                 b.PushKey(key::kEsc);  // now the chooser's
               }),
               4);
-    EXPECT_TRUE(backend_.Showed(16, 6, "\xDA" + std::string(17, '\xC4') + "File Load Help"));
-    EXPECT_TRUE(backend_.Showed(19, 8, "Type a file name or a file mask"));
-    EXPECT_TRUE(backend_.Showed(19, 11, "Or press Tab to move to the file list and"));
+    EXPECT_TRUE(Showed(backend_, 16, 6, "\xDA" + std::string(17, '\xC4') + "File Load Help"));
+    EXPECT_TRUE(Showed(backend_, 19, 8, "Type a file name or a file mask"));
+    EXPECT_TRUE(Showed(backend_, 19, 11, "Or press Tab to move to the file list and"));
     // When it closed the chooser stood again as before.
     EXPECT_EQ(Shown(16, 6, 3), "..\xB3");
     EXPECT_EQ(Shown(kFilesCol, kListTop, 8), "NEWS.BUL");
