@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/command_line.h"
 #include "app/shell.h"
 #include "ui/clock.h"
 #include "ui/terminal_backend.h"
@@ -16,7 +17,10 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Arguments are answered before the terminal is touched.
+  if (const auto code = app::HandleCommandLine(argc, argv)) return *code;
+
   std::unique_ptr<ui::TerminalBackend> terminal;
   try {
     terminal = std::make_unique<ui::TerminalBackend>();
