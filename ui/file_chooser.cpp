@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -245,9 +246,14 @@ struct FileChooser::Parts {
   }
 
   void EnterDirectory(Form&, Toolkit& toolkit) {
-    const std::string& entry = dir_list.list().HighlightedEntry();
+    const std::string entry = dir_list.list().HighlightedEntry();
     if (entry.empty()) return;
-    Fill(toolkit, ResolveDirectory(directory, entry), mask);
+    const std::string left = SplitAtLastSlash(directory).file;
+    if (!Fill(toolkit, ResolveDirectory(directory, entry), mask) || entry != "..") return;
+    // Going up, the directory just left stays highlighted.
+    const std::vector<std::string>& dirs = dir_list.list().entries();
+    const auto it = std::find(dirs.begin(), dirs.end(), left);
+    if (it != dirs.end()) dir_list.list().Highlight(static_cast<int>(it - dirs.begin()));
   }
 
   void Accept(Form& f, Toolkit& toolkit) {

@@ -278,6 +278,8 @@ TEST_F(FileChooserTest, ChangesDirectoryByEnterAndDoubleClickWithoutChdir) {
       root_ + "/sub");
   EXPECT_EQ(chooser_->directory(), root_);
   EXPECT_EQ(chooser_->files().size(), 4u);
+  EXPECT_EQ(Shown(kDirsCol, kListTop + 3, 5), "[sub]");
+  EXPECT_EQ(AttrShown(kDirsCol, kListTop + 3), 0x1F);  // the directory just left
   EXPECT_EQ(std::filesystem::current_path().string(), cwd);
 }
 
