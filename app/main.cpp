@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/rescue.h"
 #include "app/shell.h"
 #include "ui/clock.h"
 #include "ui/terminal_backend.h"
@@ -42,7 +45,11 @@ int main(int argc, char** argv) {
     return outcome.exit_code;
   } catch (const ui::Interrupted& interrupted) {
     // A signal or the end of the terminal's input: the session is over.
+    // Unsaved text goes to a file first, before anything can go wrong with
+    // a terminal that may be gone.
+    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
     terminal->Restore();
+    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
     return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
   } catch (const std::exception& e) {
     terminal->Restore();

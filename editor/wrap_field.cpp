@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/backend.h"
 #include "ui/keys.h"
 
 namespace editor {
@@ -209,7 +210,15 @@ void WrapField::Run() {
   const ui::FieldColors colors = toolkit_.field_colors;
   Draw(colors.active);
   for (;;) {
-    const ui::Event event = toolkit_.WaitEvent();
+    ui::Event event;
+    try {
+      event = toolkit_.WaitEvent();
+    } catch (const ui::Interrupted&) {
+      // The session ends without the farewell; what was typed on this line
+      // must reach the bulletin for the rescue file.
+      LineAt(*lines_, cursor_line()) = cursor_.current;
+      throw;
+    }
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);
     Draw(colors.active);

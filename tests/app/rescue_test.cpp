@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
+#include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "support/temp_dir.h"
 #include "ui/file_io.h"
+#include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
 namespace {
@@ -109,6 +114,116 @@ TEST_F(RescueFixture, ASaveCountsOnlyWhenTheFileHoldsTheBulletin) {
   document::WriteBulletinFile("NEWS", state.bulletin);
   app::NoteSavedBulletin(state);
   EXPECT_FALSE(app::HasUnsavedEdits(state));
+}
+
+// The terminal hangs up when the script runs out.
+class HangUpBackend : public ui::ScriptedBackend {
+ public:
+  ui::Event NextEvent() override {
+    if (pending() == 0) throw ui::Interrupted(SIGHUP);
+    return ScriptedBackend::NextEvent();
+  }
+};
+
+struct HangUpFixture : ::testing::Test {
+  HangUpFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {}
+  // Runs the shell until the hang-up, then does what the program does then.
+  std::optional<std::string> RunUntilHangUp() {
+    EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+    return app::RescueUnsavedBulletin(state);
+  }
+  TempDirCwd dir;
+  HangUpBackend backend;
+  ui::Toolkit toolkit;
+  app::AppState state;
+};
+
+TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
+  backend.PushKey('1');
+  backend.PushText("typed before the hang-up");
+  ASSERT_TRUE(RunUntilHangUp());
+  EXPECT_EQ(ReadBytes("RESCUE.BUL"), "typed before the hang-up\r\n");
+}
+
+// Each script ends with the hang-up.
+TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
+  using Script = std::function<void(ui::ScriptedBackend&)>;
+  const auto load_old = [](ui::ScriptedBackend& b) {
+    b.PushKey('2');
+    for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
+    b.PushText("OLD.BUL");
+    b.PushKey(ui::key::kEnter);
+  };
+  const auto type_and_save = [](ui::ScriptedBackend& b) {
+    b.PushKey('1');
+    b.PushText("saved text");
+    b.PushKey(ui::key::kF10);
+    b.PushKey('5');
+    b.PushText("NEWS");
+    b.PushKey(ui::key::kF10);
+  };
+  struct Case {
+    const char* name;
+    Script script;
+    std::optional<std::string> rescued;
+  };
+  const std::vector<Case> cases = {
+      {"saved, at the menu", type_and_save, std::nullopt},
+      {"saved, then edited",
+       [&](ui::ScriptedBackend& b) {
+         type_and_save(b);
+         b.PushKey('3');
+         b.PushKey(ui::key::kEnd);
+         b.PushText(" and more");
+       },
+       "saved text and more\r\n"},
+      {"save cancelled",
+       [](ui::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("kept");
+         b.PushKey(ui::key::kF10);
+         b.PushKey('5');
+         b.PushText("NEWS");
+         b.PushKey(ui::key::kEsc);
+       },
+       "kept\r\n"},
+      {"loaded, in the editor", load_old, std::nullopt},
+      {"loaded and edited",
+       [&](ui::ScriptedBackend& b) {
+         load_old(b);
+         b.PushKey(ui::key::kEnd);
+         b.PushText(" and edited");
+       },
+       "loaded and edited\r\n"},
+      {"typed, then a file loaded over it",
+       [&](ui::ScriptedBackend& b) {
+         b.PushKey('1');
+         for (int i = 0; i < 3; ++i) {
+           b.PushText("typed");
+           b.PushKey(ui::key::kEnter);
+           b.PushKey(ui::key::kEnter);
+         }
+         b.PushKey(ui::key::kF10);
+         load_old(b);
+       },
+       "loaded\r\n\r\ntyped\r\n\r\ntyped\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDirCwd dir;
+    WriteBytes("OLD.BUL", "loaded\r\n");
+    HangUpBackend backend;
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+    c.script(backend);
+    EXPECT_THROW(app::RunShell(state), ui::Interrupted) << c.name;
+    const std::optional<std::string> message = app::RescueUnsavedBulletin(state);
+    EXPECT_EQ(message.has_value(), c.rescued.has_value()) << c.name;
+    if (c.rescued) {
+      EXPECT_EQ(ReadBytes("RESCUE.BUL"), *c.rescued) << c.name;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL")) << c.name;
+    }
+  }
 }
 
 }  // namespace
