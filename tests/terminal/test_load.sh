@@ -100,5 +100,19 @@ actual=$(cat "$work/NEWOUT.BUL"; echo x)
 cmp -s "$work/FIX.BUL" <(printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n') ||
   fail "the loaded file changed"
 
+# A file of control bytes is read by the same rules; the terminal shows
+# their code page 437 glyphs and never obeys them.
+printf 'A\033[2JB\007C\033]0;x\007\r\n' >"$work/BIN.DAT"
+keys 2
+wait_for " Choose a file "
+keys BSpace BSpace BSpace
+keys -l 'BIN.DAT'
+keys Enter
+wait_for "A←[2JB•C←]0;x•"
+[[ $(cells 6 9 14) == "A←[2JB•C←]0;x•" ]] || fail "control bytes not shown as glyphs"
+[[ $(cells 2 3 3) == "┌─┬" ]] || fail "the editor frame was disturbed"
+keys F10
+wait_for "Load a Bulletin"
+
 keys q
 echo "ok"
