@@ -365,12 +365,14 @@ def main():
     print()
     expected = words(prose)
     for name in ("ours", "nano"):
-        texts = [x["text"] for x in results[name]["typing_paced"] + results[name]["typing_burst"]]
-        checked = [t for t in texts if t is not None]
-        good = sum(1 for t in checked if words(t) == expected)
-        lines = [max(len(l) for l in t.splitlines()) for t in checked if t.strip()]
-        widest = f", widest line {max(lines)}" if lines else ""
-        print(f"text check {name}: {good} of {len(texts)} typing runs saved the prose word for word{widest}")
+        for mode in ("typing_paced", "typing_burst"):
+            texts = [x["text"] for x in results[name][mode]]
+            checked = [t for t in texts if t is not None]
+            good = sum(1 for t in checked if words(t) == expected)
+            widths = [max(len(l) for l in t.splitlines()) for t in checked if t.strip()]
+            widest = f", widest line {max(widths)}" if widths else ""
+            print(f"text check {name}, {mode.split('_')[1]}: {good} of {len(texts)} runs saved "
+                  f"the prose word for word{widest}")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0
