@@ -1,0 +1,273 @@
+# Helpers for the real-terminal tests: the program runs in a detached tmux
+# session of its own, 80 x 25, in a fresh temporary directory; the test types
+# with send-keys and reads the screen with capture-pane. Source this file:
+#
+#   . "$(dirname "$0")/lib.sh"
+#   tt_start "$1"                      # the program; sets TT_DIR, TT_PID
+#   tt_wait_text 7 30 "Wren-Slate v1.00.g"
+#   tt_keys Down Enter                 # tmux key names
+#   tt_wait_exit; tt_expect_eq "exit code" 0 "$TT_EXIT"
+#   tt_finish                          # exit 0, or 1 after any failure
+#
+# Rows and columns are 1-based, as on the program's screen. Every wait polls
+# with a deadline (TT_TIMEOUT seconds, 10 by default) instead of sleeping a
+# fixed time. Without tmux the test is skipped (exit 77). The tmux server and
+# the temporary files go when the test ends, however it ends.
+
+TT_TIMEOUT=${TT_TIMEOUT:-10}
+TT_FAILURES=0
+
+# bash's own string operations count characters, not bytes, only in a UTF-8
+# locale. Not exported: the program keeps the environment it was given.
+LC_ALL=C.UTF-8
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 77
+fi
+
+TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/wren-tt.XXXXXX")
+TT_DIR="$TT_WORK/cwd"  # the program's current directory, empty at start
+mkdir "$TT_DIR"
+TT_SOCKET="wren-tt-$$-$RANDOM"
+TT_SESSION=main
+
+tt_cleanup() {
+  tmux -L "$TT_SOCKET" kill-server >/dev/null 2>&1
+  rm -rf "$TT_WORK"
+}
+trap tt_cleanup EXIT
+
+tt_tmux() { tmux -L "$TT_SOCKET" "$@"; }
+
+tt_log() { echo "$*" >&2; }
+
+# Records a failure and goes on, so that one run reports every fault.
+tt_fail() {
+  tt_log "FAIL: $*"
+  TT_FAILURES=$((TT_FAILURES + 1))
+}
+
+tt_pass() { tt_log "ok: $*"; }
+
+tt_expect_eq() {  # what expected actual
+  if [[ "$2" == "$3" ]]; then
+    tt_pass "$1"
+  else
+    tt_fail "$1: expected [$2], got [$3]"
+  fi
+}
+
+tt_finish() {
+  if ((TT_FAILURES > 0)); then
+    tt_log "$TT_FAILURES check(s) failed"
+    exit 1
+  fi
+  exit 0
+}
+
+# Starts PROGRAM [ARGS...] at 80 x 25 with TERM=xterm-256color (TT_TERM to
+# change it) in TT_DIR. The pane outlives the program (a shell waits there
+# after it) so that the terminal's state can be read after the program ends.
+# TT_PID is the program's process id. Called again, it ends the previous
+# session and starts the program anew in the same directory.
+tt_start() {
+  tt_tmux kill-server >/dev/null 2>&1
+  local term=${TT_TERM:-xterm-256color}
+  local program=$1
+  shift
+  # The program runs in TT_DIR: a relative path to it must not be.
+  [[ "$program" == */* ]] && program=$(realpath "$program")
+  cat >"$TT_WORK/run" <<'EOF'
+#!/bin/bash
+work=$1
+shift
+bash -c 'echo $$ >"$0/pid"; exec "$@"' "$work" "$@"
+echo $? >"$work/exit.tmp"
+mv "$work/exit.tmp" "$work/exit"
+exec sleep 100000
+EOF
+  chmod +x "$TT_WORK/run"
+  cat >"$TT_WORK/tmux.conf" <<EOF
+set -g default-terminal "$term"
+set -g status off
+set -g history-limit 0
+EOF
+  rm -f "$TT_WORK/pid" "$TT_WORK/exit"
+  tt_tmux -f "$TT_WORK/tmux.conf" new-session -d -s "$TT_SESSION" -x 80 -y 25 -c "$TT_DIR" \
+    -e "TERM=$term" "$TT_WORK/run" "$TT_WORK" "$program" "$@" || {
+    tt_log "FAIL: tmux could not start the session"
+    exit 1
+  }
+  local size
+  size=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_width}x#{pane_height}')
+  if [[ "$size" != 80x25 ]]; then
+    tt_log "FAIL: the pane is $size, not 80x25"
+    exit 1
+  fi
+  tt_wait_for "the program to start" test -s "$TT_WORK/pid" || exit 1
+  TT_PID=$(<"$TT_WORK/pid")
+}
+
+# Polls COMMAND... every 50 ms until it succeeds; false after TT_TIMEOUT.
+tt_wait_for() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + TT_TIMEOUT))
+  until "$@"; do
+    if ((SECONDS >= deadline)); then
+      tt_fail "timed out waiting for $what"
+      return 1
+    fi
+    sleep 0.05
+  done
+  return 0
+}
+
+tt_keys() { tt_tmux send-keys -t "$TT_SESSION" "$@"; }
+
+# Bytes exactly as given, as if the terminal had sent them (escape
+# sequences, UTF-8 text).
+tt_raw() { tt_tmux send-keys -t "$TT_SESSION" -l "$1"; }
+
+# xterm SGR mouse reports for the left button at (col, row).
+tt_mouse_press() { tt_raw $'\e'"[<0;$1;$2M"; }
+tt_mouse_drag() { tt_raw $'\e'"[<32;$1;$2M"; }
+tt_mouse_release() { tt_raw $'\e'"[<0;$1;$2m"; }
+tt_click() {
+  tt_mouse_press "$1" "$2"
+  tt_mouse_release "$1" "$2"
+}
+
+# The screen as text, 25 lines of exactly 80 characters.
+tt_screen() {
+  local line
+  tt_tmux capture-pane -p -N -t "$TT_SESSION" | while IFS= read -r line; do
+    printf '%s%*s\n' "$line" $((80 - ${#line})) ''
+  done
+}
+
+# The screen with tmux's escape sequences for colours and attributes.
+tt_screen_escapes() { tt_tmux capture-pane -p -e -N -t "$TT_SESSION"; }
+
+tt_row() {  # row
+  tt_screen | sed -n "$1p"
+}
+
+tt_text_at() {  # row col count
+  local line
+  line=$(tt_row "$1")
+  printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+tt_text_is() {  # row col text
+  [[ "$(tt_text_at "$1" "$2" "${#3}")" == "$3" ]]
+}
+
+tt_screen_has() { tt_screen | grep -qF -- "$1"; }
+
+# Waits until TEXT stands at (col, row); on a timeout shows the screen.
+tt_wait_text() {  # row col text
+  if ! tt_wait_for "\"$3\" at column $2 of row $1" tt_text_is "$1" "$2" "$3"; then
+    tt_log "row $1 is: [$(tt_row "$1")]"
+    return 1
+  fi
+  tt_pass "\"$3\" at column $2 of row $1"
+}
+
+tt_wait_screen_has() {  # text
+  if ! tt_wait_for "\"$1\" on the screen" tt_screen_has "$1"; then
+    tt_screen >&2
+    return 1
+  fi
+}
+
+# Applies one SGR parameter list ("1;37;44") to the variables fg, bg and
+# bold of the caller.
+tt__apply_sgr() {
+  local -a list
+  IFS=';' read -ra list <<<"${1:-0}"
+  local k=0 p
+  while ((k < ${#list[@]})); do
+    p=${list[k]}
+    case "$p" in
+      0 | "") fg=39 bg=49 bold=0 ;;
+      1) bold=1 ;;
+      22) bold=0 ;;
+      3[0-7] | 39 | 9[0-7]) fg=$p ;;
+      4[0-7] | 49 | 10[0-7]) bg=$p ;;
+      38) fg="38;5;${list[k + 2]}" k=$((k + 2)) ;;
+      48) bg="48;5;${list[k + 2]}" k=$((k + 2)) ;;
+    esac
+    k=$((k + 1))
+  done
+}
+
+# "FG BG" of the cell at (col, row) as SGR colour numbers the way tmux
+# reports them (30..37 and 90..97 for the foreground, 40..47 and 100..107 for
+# the background, 39/49 for the defaults), followed by " bold" when bold.
+tt_colors_at() {  # row col
+  local screen
+  screen=$(tt_screen_escapes)
+  local fg=39 bg=49 bold=0 sgr
+  # tmux carries the colours over from one line to the next.
+  while IFS= read -r sgr; do
+    sgr=${sgr#$'\e['}
+    tt__apply_sgr "${sgr%m}"
+  done < <(if (($1 > 1)); then sed -n "1,$(($1 - 1))p" <<<"$screen" | grep -o $'\e\\[[0-9;]*m'; fi)
+  local line
+  line=$(sed -n "$1p" <<<"$screen")
+  local col=0 i=0 n=${#line} ch params
+  while ((i < n)); do
+    ch=${line:i:1}
+    if [[ "$ch" == $'\e' && "${line:i+1:1}" == "[" ]]; then
+      params=${line:i+2}
+      params=${params%%m*}
+      i=$((i + 3 + ${#params}))
+      tt__apply_sgr "$params"
+      continue
+    fi
+    if [[ "$ch" == $'\e' ]]; then  # another escape (character set): skip it
+      i=$((i + 3))
+      continue
+    fi
+    col=$((col + 1))
+    if ((col == $2)); then
+      printf '%s %s%s' "$fg" "$bg" "$( ((bold)) && echo " bold")"
+      return 0
+    fi
+    i=$((i + 1))
+  done
+  # Past the end of what tmux printed: a cell never written.
+  printf '%s %s' 39 49
+}
+
+tt_program_exited() { [[ -s "$TT_WORK/exit" ]]; }
+
+# Waits for the program to end; TT_EXIT is its exit code.
+tt_wait_exit() {
+  if ! tt_wait_for "the program to end" tt_program_exited; then
+    TT_EXIT=
+    return 1
+  fi
+  TT_EXIT=$(<"$TT_WORK/exit")
+}
+
+tt_signal() {  # signal name, e.g. TERM
+  kill -s "$1" "$TT_PID"
+}
+
+# One line of the pane's modes: alternate screen, the mouse reporting modes
+# (1000 standard, 1002 button motion, 1003 any motion, 1006 SGR), cursor
+# visible, cursor keys and keypad in application mode.
+tt_terminal_state() {
+  tt_tmux display -p -t "$TT_SESSION" \
+    'alternate=#{alternate_on} mouse=#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_flag} cursor=#{cursor_flag} keys=#{keypad_cursor_flag}#{keypad_flag}'
+}
+
+# The state a shell expects to find the terminal in.
+TT_NORMAL_STATE="alternate=0 mouse=0000 cursor=1 keys=00"
+
+tt_expect_terminal_restored() {
+  tt_expect_eq "terminal back in its normal state" "$TT_NORMAL_STATE" "$(tt_terminal_state)"
+}
