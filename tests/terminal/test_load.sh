@@ -100,6 +100,22 @@ actual=$(cat "$work/NEWOUT.BUL"; echo x)
 cmp -s "$work/FIX.BUL" <(printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n') ||
   fail "the loaded file changed"
 
+# A directory typed in the name box cannot be read: the error window says
+# so, the menu comes back and the bulletin is as it was.
+keys 2
+wait_for " Choose a file "
+keys BSpace BSpace BSpace
+keys -l 'archive'
+keys Enter
+wait_for "Could not open archive"
+keys Enter
+wait_for "Load a Bulletin"
+keys 3
+wait_for "Hello World of text"
+[[ $(cells 8 9 11) == "Second para" ]] || fail "bulletin changed by the failed Load"
+keys F10
+wait_for "Load a Bulletin"
+
 # A file of control bytes is read by the same rules; the terminal shows
 # their code page 437 glyphs and never obeys them.
 printf 'A\033[2JB\007C\033]0;x\007\r\n' >"$work/BIN.DAT"
