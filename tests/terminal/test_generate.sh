@@ -89,6 +89,22 @@ wait_for "${lines[4]}"
 keys F10
 wait_for "New Bulletin"
 
+# A click on the check box toggles it, a click on Cancel closes the dialog
+# with nothing written (SGR mouse reports: button 0 pressed "M", released
+# "m", column and row 1-based).
+click() {
+  tmux -L "$sock" send-keys -t main -l $'\e[<0;'"$1;$2M"
+  tmux -L "$sock" send-keys -t main -l $'\e[<0;'"$1;$2m"
+}
+keys 4
+wait_for "Generate ANSI/ASCII Bulletins"
+click 43 9
+wait_for "[X] Clear Screen"
+type_text OOPS
+click 42 12
+wait_for "New Bulletin"
+[ -z "$(ls "$work" | grep -v '^Wrenslt.CFG$')" ] || fail "Cancel wrote files: $(ls "$work")"
+
 keys 4
 wait_for "Generate ANSI/ASCII Bulletins"
 expect_cells 6 16 44 "┌───── Generate ANSI/ASCII Bulletins ──────┐"
