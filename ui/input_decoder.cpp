@@ -414,6 +414,8 @@ void InputDecoder::ParseSgrMouse(const std::string& params, char final_byte) {
 // `button_code` is xterm's: low two bits the button, +32 motion, +64 wheel;
 // Shift, Meta and Ctrl (4, 8, 16) are ignored.
 void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
+  // Cells count from 1: a report of cell 0 is malformed.
+  if (col < 1 || row < 1) return;
   const int button = button_code & 3;
   if (button_code & 128) return;  // buttons 8 and up
   if (button_code & 64) {
