@@ -140,6 +140,16 @@ expect_highlight 10
 tt_keys Escape
 expect_farewell
 
+# --- A run-time error at start-up: the message on the restored terminal ---
+rm -f "$TT_DIR/Wrenslt.CFG"
+mkdir "$TT_DIR/Wrenslt.CFG"
+tt_start "$PROGRAM"
+tt_wait_exit
+tt_expect_eq "exit code of the run-time error" 5 "$TT_EXIT"
+tt_wait_screen_has "Runtime error 5 at " && tt_pass "run-time error shown"
+tt_expect_terminal_restored
+rmdir "$TT_DIR/Wrenslt.CFG"
+
 # --- Signals and hang-up: the terminal is given back ----------------------
 for signal in TERM INT HUP; do
   start_at_menu

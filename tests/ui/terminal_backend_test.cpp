@@ -1,0 +1,251 @@
+// The terminal backend on a real pseudo-terminal: a child process runs the
+// backend with the pty as its terminal; the test drives the other end. The
+// child reports each step on its terminal so the test never guesses timing.
+#include "ui/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "ui/keys.h"
+
+namespace ui {
+namespace {
+
+constexpr auto kDeadline = std::chrono::seconds(10);
+
+// Written by the child straight to its terminal once it is ready for input.
+void Mark(const std::string& what) {
+  const std::string text = "<<" + what + ">>";
+  [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+}
+
+class PtyChild {
+ public:
+  // Forks a child whose terminal is a new 80 x 25 pty and runs `body` in it;
+  // its result is the child's exit code.
+  explicit PtyChild(const std::function<int()>& body) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      int code = 99;
+      try {
+        code = body();
+      } catch (...) {
+        code = 98;
+      }
+      _exit(code);
+    }
+    start_ = std::chrono::steady_clock::now();
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads the child's output until `text` has appeared in it.
+  bool WaitFor(const std::string& text) {
+    while (output_.find(text, seen_) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    seen_ = output_.find(text, seen_) + text.size();
+    return true;
+  }
+
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+  // The child's exit code, -1 after the deadline or a death by signal.
+  int Wait() {
+    while (!exited_) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      if (master_ >= 0) {
+        ReadSome();
+      } else if (Expired()) {
+        return -1;
+      } else {
+        poll(nullptr, 0, 20);
+      }
+      if (Expired()) return -1;
+    }
+    return -1;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  bool Expired() const { return std::chrono::steady_clock::now() - start_ > kDeadline; }
+
+  bool ReadSome() {
+    if (Expired()) return false;
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0) poll(nullptr, 0, 20);  // the child has gone; keep the deadline
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool exited_ = false;
+  std::string output_;
+  std::size_t seen_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+TEST(TerminalBackendTest, DecodesWhatTheTerminalSendsAndHoldsTheMouseToTheScreen) {
+  PtyChild child([] {
+    TerminalBackend terminal;
+    Mark("ready");
+    const Event ctrl_pgup = terminal.NextEvent();
+    if (!ctrl_pgup.IsKey(key::kCtrlPgUp)) return 1;
+    Mark("1");
+    const Event esc = terminal.NextEvent();  // ESC and then silence
+    if (!esc.IsKey(key::kEsc)) return 2;
+    Mark("2");
+    // A press outside the 80 x 25 cells is dropped; a drag there is held to
+    // the nearest cell.
+    const Event drag = terminal.NextEvent();
+    if (drag.kind != EventKind::kMouseDrag || drag.col != 80 || drag.row != 25) return 3;
+    const Event text = terminal.NextEvent();
+    if (!text.IsKey(0x82)) return 4;  // é in code page 437
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  child.Send("\x1b[5;5~");
+  ASSERT_TRUE(child.WaitFor("<<1>>"));
+  child.Send("\x1b");
+  ASSERT_TRUE(child.WaitFor("<<2>>"));
+  child.Send("\x1b[<0;90;5M\x1b[<32;90;30M\xc3\xa9");
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
+  {
+    PtyChild child([] {
+      TerminalBackend terminal;
+      Mark("ready");
+      try {
+        terminal.NextEvent();
+      } catch (const Interrupted& interrupted) {
+        return interrupted.signal() == SIGTERM ? 0 : 1;
+      }
+      return 2;
+    });
+    ASSERT_TRUE(child.WaitFor("<<ready>>"));
+    kill(child.pid(), SIGTERM);
+    EXPECT_EQ(child.Wait(), 0) << "SIGTERM";
+  }
+  {
+    // Closing the other end is a hang-up. SIGHUP is held back here, so the
+    // read that fails must end the wait by itself.
+    PtyChild child([] {
+      sigset_t hangup;
+      sigemptyset(&hangup);
+      sigaddset(&hangup, SIGHUP);
+      sigprocmask(SIG_BLOCK, &hangup, nullptr);
+      TerminalBackend terminal;
+      Mark("ready");
+      try {
+        terminal.NextEvent();
+      } catch (const Interrupted& interrupted) {
+        return interrupted.signal() == 0 ? 0 : 1;
+      }
+      return 2;
+    });
+    ASSERT_TRUE(child.WaitFor("<<ready>>"));
+    child.HangUp();
+    EXPECT_EQ(child.Wait(), 0) << "hang-up";
+  }
+}
+
+TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
+  PtyChild child([] {
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+    {
+      TerminalBackend terminal;
+      termios during{};
+      tcgetattr(STDIN_FILENO, &during);
+      if (during.c_lflag & (ICANON | ECHO | ISIG)) return 1;  // raw while it runs
+      terminal.Restore();
+      terminal.Restore();  // a second call changes nothing
+    }
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag ||
+        after.c_oflag != before.c_oflag || after.c_cc[VMIN] != before.c_cc[VMIN]) {
+      return 2;
+    }
+    struct sigaction action {};
+    sigaction(SIGINT, nullptr, &action);
+    if (action.sa_handler != SIG_DFL) return 3;
+    Mark("done");
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitFor("<<done>>"));
+  EXPECT_EQ(child.Wait(), 0);
+  const std::string& out = child.output();
+  const std::size_t mouse_on = out.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
+  const std::size_t mouse_off = out.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  const std::size_t alt_on = out.find("\x1b[?1049h");
+  const std::size_t alt_off = out.find("\x1b[?1049l");
+  ASSERT_NE(mouse_on, std::string::npos);
+  ASSERT_NE(alt_on, std::string::npos);
+  EXPECT_NE(mouse_off, std::string::npos);
+  EXPECT_NE(alt_off, std::string::npos);
+  EXPECT_LT(mouse_on, mouse_off);
+  EXPECT_LT(alt_on, alt_off);
+  EXPECT_EQ(out.find("\x1b[?1000h", mouse_on + 1), std::string::npos) << "sent once only";
+}
+
+TEST(TerminalBackendTest, RefusesWhenInputIsNotATerminal) {
+  PtyChild child([] {
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, STDIN_FILENO);
+    try {
+      TerminalBackend terminal;
+    } catch (const TerminalUnavailable&) {
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace ui
