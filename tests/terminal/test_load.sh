@@ -1,134 +1,105 @@
 #!/usr/bin/env bash
 # Load in a real terminal: the chooser lists the files, a mask filters them,
 # a typed name loads its file, the editor shows the text re-wrapped, and Save
-# writes the re-wrapped lines to a new .BUL.
-set -euo pipefail
+# writes the re-wrapped lines to a new .BUL. A typed directory brings the
+# error window and leaves the bulletin; control bytes show as glyphs.
+. "$(dirname "$0")/lib.sh"
 
-program=$(realpath "${1:?usage: test_load.sh path/to/wren-slate}")
-command -v tmux >/dev/null || exit 77
+# The fixture: a paragraph over three lines that the editor joins, an empty
+# line, a second paragraph; beside it files that a mask leaves out.
+printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n' >"$TT_DIR/FIX.BUL"
+printf 'other\r\n' >"$TT_DIR/OTHER.BUL"
+printf 'not a bulletin\r\n' >"$TT_DIR/notes.txt"
+mkdir "$TT_DIR/archive"
 
-work=$(mktemp -d)
-socket="wren-load-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+tt_start "$1"
+tt_wait_screen_has "Load a Bulletin" || tt_finish
 
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p >&2 || true
-  exit 1
-}
-
-export LC_ALL=C.UTF-8
-screen_text() { tmux -L "$socket" capture-pane -p; }
-# Row $1 (1-based) of the screen.
-row() { screen_text | sed -n "${1}p"; }
-# $3 screen cells of row $1 from column $2, counted in characters.
-cells() {
-  screen_text | python3 -c 'import sys
-rows = sys.stdin.read().split("\n")
-r, c, n = (int(a) for a in sys.argv[1:])
-print(rows[r - 1].ljust(80)[c - 1:c - 1 + n])' "$@"
+# Types TEXT over the name box's "*.*" and presses Enter.
+type_name() {
+  tt_keys BSpace BSpace BSpace BSpace BSpace
+  tt_raw "$1"
+  tt_keys Enter
 }
 
-# Waits until the screen holds $1, for up to five seconds.
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "never saw: $1"
+open_chooser() {
+  tt_keys 2
+  tt_wait_text 3 33 " Choose a file " || tt_finish
 }
 
-keys() { tmux -L "$socket" send-keys "$@"; }
+open_chooser
+tt_expect_eq "chooser's top frame" "┌──────────────" "$(tt_text_at 3 18 15)"
+tt_expect_eq "chooser's top right corner" "┐" "$(tt_text_at 3 63 1)"
+tt_wait_text 7 21 "FIX.BUL      "
+tt_expect_eq "files in name order" "Wrenslt.CFG  " "$(tt_text_at 10 21 13)"
+tt_expect_eq "second file" "notes.txt    " "$(tt_text_at 8 21 13)"
+tt_expect_eq "parent entry" "[..]" "$(tt_text_at 7 36 4)"
+tt_expect_eq "subdirectory entry" "[archive]" "$(tt_text_at 8 36 9)"
+shown_dir=$(realpath "$TT_DIR")
+tt_expect_eq "directory row" "$shown_dir" "$(tt_text_at 20 21 ${#shown_dir})"
 
-# The fixture: a paragraph split over three lines that the editor joins, an
-# empty line, and a second paragraph; other files the mask leaves out.
-printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n' >"$work/FIX.BUL"
-printf 'other\r\n' >"$work/OTHER.BUL"
-printf 'not a bulletin\r\n' >"$work/notes.txt"
-mkdir "$work/archive"
+# A double click on a directory goes into it, one on "[..]" back up.
+tt_click 38 8
+tt_click 38 8
+tt_wait_text 20 21 "$shown_dir/archive"
+tt_expect_eq "no files in archive" "No Files" "$(tt_text_at 7 21 8)"
+tt_click 37 7
+tt_click 37 7
+tt_wait_text 7 21 "FIX.BUL      "
+tt_expect_eq "back in the start directory" "$shown_dir " "$(tt_text_at 20 21 $((${#shown_dir} + 1)))"
 
-tmux -u -L "$socket" new-session -d -x 80 -y 25 -c "$work" "$program"
-wait_for "Load a Bulletin"
-
-keys 2
-wait_for " Choose a file "
-[[ $(row 3) == *"┌"*" Choose a file "*"┐"* ]] || fail "chooser title row"
-[[ $(cells 3 18 1) == "┌" ]] || fail "chooser not at column 18"
-wait_for "FIX.BUL"
-[[ $(cells 7 21 13) == "FIX.BUL      " ]] || fail "first file not on row 7"
-[[ $(cells 9 21 13) == "OTHER.BUL    " ]] || fail "files not in name order"
-[[ $(cells 7 36 4) == "[..]" ]] || fail "no parent entry"
-[[ $(cells 8 36 9) == "[archive]" ]] || fail "no subdirectory entry"
+tt_click 30 5  # the focus back to the name box
 
 # A mask keeps the chooser open with only the matching files.
-keys BSpace BSpace BSpace
-keys -l '*.BUL'
-keys Enter
-wait_for "OTHER.BUL"
-[[ $(cells 9 21 13) == "             " ]] || fail "mask did not filter notes.txt"
+type_name '*.BUL'
+tt_wait_text 8 21 "OTHER.BUL    "
+tt_expect_eq "mask left out notes.txt" "             " "$(tt_text_at 9 21 13)"
+tt_expect_eq "mask in the name box" "*.BUL " "$(tt_text_at 5 21 6)"
 
-# A typed name loads it; the editor shows the paragraph joined.
-keys BSpace BSpace BSpace BSpace BSpace
-keys -l 'FIX.BUL'
-keys Enter
-wait_for "Hello World of text"
-[[ $(cells 6 9 19) == "Hello World of text" ]] || fail "editor line 1"
-[[ $(cells 8 9 11) == "Second para" ]] || fail "editor line 3"
-keys F10
-wait_for "Load a Bulletin"
+# A typed name loads its file; the editor shows the paragraph joined.
+type_name 'FIX.BUL'
+tt_wait_text 6 9 "Hello World of text"
+tt_expect_eq "second paragraph" "Second para" "$(tt_text_at 8 9 11)"
+tt_keys F10
+tt_wait_screen_has "Load a Bulletin"
 
-keys 5
-wait_for "Save As"
-keys -l 'NEWOUT'
-keys F10
-for ((i = 0; i < 100; i++)); do
-  [[ -e "$work/NEWOUT.BUL" ]] && break
-  sleep 0.05
-done
-[[ -e "$work/NEWOUT.BUL" ]] || fail "NEWOUT.BUL not written"
-sleep 0.2
+tt_keys 5
+tt_wait_screen_has "Save As" || tt_finish
+tt_raw NEWOUT
+tt_keys F10
+tt_wait_for "NEWOUT.BUL" test -s "$TT_DIR/NEWOUT.BUL"
+tt_wait_screen_has "Load a Bulletin"
+tt_expect_eq "NEWOUT.BUL holds the re-wrapped lines" \
+  "$(printf 'Hello World of text\r\n\r\nSecond para\r\n' | od -An -c)" \
+  "$(od -An -c "$TT_DIR/NEWOUT.BUL")"
+tt_expect_eq "the loaded file is untouched" \
+  "$(printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n' | od -An -c)" \
+  "$(od -An -c "$TT_DIR/FIX.BUL")"
 
-expected=$'Hello World of text\r\n\r\nSecond para\r\n'
-actual=$(cat "$work/NEWOUT.BUL"; echo x)
-[[ ${actual%x} == "$expected" ]] || fail "NEWOUT.BUL holds: $(od -c "$work/NEWOUT.BUL" | head)"
-cmp -s "$work/FIX.BUL" <(printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n') ||
-  fail "the loaded file changed"
+# A typed directory cannot be read: the error window says so, the menu
+# comes back and the bulletin is as it was.
+open_chooser
+type_name archive
+tt_wait_screen_has "Could not open archive"
+tt_keys Enter
+tt_wait_screen_has "Load a Bulletin"
+tt_keys 3
+tt_wait_text 6 9 "Hello World of text"
+tt_expect_eq "bulletin kept after the failed Load" "Second para" "$(tt_text_at 8 9 11)"
+tt_keys F10
+tt_wait_screen_has "Load a Bulletin"
 
-# A directory typed in the name box cannot be read: the error window says
-# so, the menu comes back and the bulletin is as it was.
-keys 2
-wait_for " Choose a file "
-keys BSpace BSpace BSpace
-keys -l 'archive'
-keys Enter
-wait_for "Could not open archive"
-keys Enter
-wait_for "Load a Bulletin"
-keys 3
-wait_for "Hello World of text"
-[[ $(cells 8 9 11) == "Second para" ]] || fail "bulletin changed by the failed Load"
-keys F10
-wait_for "Load a Bulletin"
+# A file of control bytes is read by the same rules; the terminal shows their
+# code page 437 glyphs and never obeys them.
+printf 'A\033[2JB\007C\033]0;x\007\r\n' >"$TT_DIR/BIN.DAT"
+open_chooser
+type_name BIN.DAT
+tt_wait_text 6 9 "A←[2JB•C←]0;x•"
+tt_expect_eq "editor frame undisturbed" "┌─┬" "$(tt_text_at 2 3 3)"
+tt_keys F10
+tt_wait_screen_has "Load a Bulletin"
 
-# A file of control bytes is read by the same rules; the terminal shows
-# their code page 437 glyphs and never obeys them.
-printf 'A\033[2JB\007C\033]0;x\007\r\n' >"$work/BIN.DAT"
-keys 2
-wait_for " Choose a file "
-keys BSpace BSpace BSpace
-keys -l 'BIN.DAT'
-keys Enter
-wait_for "A←[2JB•C←]0;x•"
-[[ $(cells 6 9 14) == "A←[2JB•C←]0;x•" ]] || fail "control bytes not shown as glyphs"
-[[ $(cells 2 3 3) == "┌─┬" ]] || fail "the editor frame was disturbed"
-keys F10
-wait_for "Load a Bulletin"
-
-keys q
-echo "ok"
+tt_keys q
+tt_wait_exit
+tt_expect_eq "exit code" 0 "$TT_EXIT"
+tt_finish
