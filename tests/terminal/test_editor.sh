@@ -1,101 +1,64 @@
 #!/usr/bin/env bash
 # The editor in a real terminal: New, two typed paragraphs of which the first
-# wraps, F10; Edit shows the same text on the same page; F10; Quit.
-set -euo pipefail
+# wraps, a click that moves the cursor, F10; Edit shows the same text on the
+# same page; F10; Quit.
+. "$(dirname "$0")/lib.sh"
 
-program=$(realpath "${1:?usage: test_editor.sh path/to/wren-slate}")
-command -v tmux >/dev/null || exit 77
-
-work=$(mktemp -d)
-socket="wren-editor-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  tmux -L "$socket" capture-pane -p >&2 || true
-  exit 1
-}
-
-export LC_ALL=C.UTF-8
-screen_text() { tmux -L "$socket" capture-pane -p; }
-# $3 screen cells of row $1 from column $2, counted in characters.
-cells() {
-  screen_text | python3 -c 'import sys
-rows = sys.stdin.read().split("\n")
-r, c, n = (int(a) for a in sys.argv[1:])
-print(rows[r - 1].ljust(80)[c - 1:c - 1 + n])' "$@"
-}
-cursor() { tmux -L "$socket" display-message -p '#{cursor_x},#{cursor_y}'; }
-
-# Waits until the screen holds $1, for up to five seconds.
-wait_for() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "never saw: $1"
-}
-# Waits until row $1 from column $2 reads $3.
-wait_cells() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    [[ $(cells "$1" "$2" "${#3}") == "$3" ]] && return 0
-    sleep 0.05
-  done
-  fail "row $1 column $2 never read: $3 (reads: $(cells "$1" "$2" "${#3}"))"
-}
-
-keys() { tmux -L "$socket" send-keys "$@"; }
-
+printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 line1="The quick brown fox jumps over the lazy dog and keeps on "
 line2="running far away from home."
 para2="Second paragraph here."
 date_label="■▌ $(date +'%B %-d, %Y') ▐■"
 
-# The editor's text, rows 6 to 9.
-check_text() {
-  wait_cells 6 9 "$line1    "
-  wait_cells 7 9 "$line2 "
-  [[ $(cells 8 9 61) == "$(printf '%61s' '')" ]] || fail "$1: row 8 not empty"
-  wait_cells 9 9 "$para2 "
+cursor_at() { tt_tmux display -p -t "$TT_SESSION" '#{cursor_x},#{cursor_y}'; }
+cursor_is() { [[ "$(cursor_at)" == "$1" ]]; }
+# The cursor at 1-based (col, row).
+expect_cursor() {
+  tt_wait_for "the cursor at column $2 of row $3" cursor_is "$(($2 - 1)),$(($3 - 1))" &&
+    tt_pass "$1"
 }
 
-printf 'Night Owl BBS\r\n' >"$work/Wrenslt.CFG"
-tmux -u -L "$socket" new-session -d -x 80 -y 25 -c "$work" "$program"
-wait_for "New Bulletin"
+# Rows 6 to 9 of the field: the two lines of the first paragraph, the empty
+# line between the paragraphs, the second paragraph.
+expect_text() {
+  tt_wait_text 6 9 "$line1    " || return
+  tt_wait_text 7 9 "$line2 "
+  tt_wait_text 8 9 "$(printf '%61s' '')"
+  tt_wait_text 9 9 "$para2 "
+}
 
-keys 1
-wait_cells 2 3 "┌─┬"
-[[ $(cells 4 9 20) == "■▌ Night Owl BBS ▐■ " ]] || fail "title label"
-[[ $(cells 4 $((72 - ${#date_label})) ${#date_label}) == "$date_label" ]] || fail "date label"
-[[ $(cells 6 70 2) == "↑ " ]] || fail "scroll bar top"
-[[ $(cells 7 70 1) == "◘" ]] || fail "elevator on row 7"
-[[ $(cursor) == "8,5" ]] || fail "cursor not at column 9, row 6: $(cursor)"
+tt_start "$1"
+tt_wait_screen_has "New Bulletin" || tt_finish
 
-keys -l "${line1}${line2}"
-keys Enter Enter
-keys -l "$para2"
-check_text "typed"
-[[ $(cursor) == "$((8 + ${#para2})),8" ]] || fail "cursor after typing: $(cursor)"
-keys F10
-wait_for "New Bulletin"
+tt_keys 1
+tt_wait_text 2 3 "┌─┬" || tt_finish
+tt_expect_eq "title label" "■▌ Night Owl BBS ▐■ " "$(tt_text_at 4 9 20)"
+tt_expect_eq "date label ends at column 71" "$date_label" \
+  "$(tt_text_at 4 $((72 - ${#date_label})) ${#date_label})"
+tt_expect_eq "scroll bar" "↑◘░" "$(tt_text_at 6 70 1)$(tt_text_at 7 70 1)$(tt_text_at 8 70 1)"
+tt_expect_eq "field colours while editing" "30 47" "$(tt_colors_at 6 9)"
+tt_expect_eq "red page" "31 40" "$(tt_colors_at 1 1)"
+expect_cursor "cursor on line 1, column 1" 9 6
 
-keys 3
-wait_cells 2 3 "┌─┬"
-check_text "edit again"
-keys F10
-wait_for "New Bulletin"
+tt_raw "${line1}${line2}"
+tt_keys Enter Enter
+tt_raw "$para2"
+expect_text
+expect_cursor "cursor after the typed text" $((9 + ${#para2})) 9
+tt_click 14 6
+expect_cursor "a click moves the cursor" 14 6
+tt_keys F10
+tt_wait_screen_has "New Bulletin" || tt_finish
 
-keys q
-for ((i = 0; i < 100; i++)); do
-  tmux -L "$socket" has-session 2>/dev/null || break
-  sleep 0.05
-done
-tmux -L "$socket" has-session 2>/dev/null && fail "the program did not end on q"
-echo "ok"
+tt_keys 3
+tt_wait_text 2 3 "┌─┬" || tt_finish
+expect_text
+expect_cursor "Edit starts on line 1, column 1" 9 6
+tt_keys F10
+tt_wait_screen_has "New Bulletin" || tt_finish
+
+tt_keys q
+tt_wait_exit
+tt_expect_eq "exit code" 0 "$TT_EXIT"
+tt_expect_terminal_restored
+tt_finish
