@@ -20,6 +20,12 @@
 // do. Mouse events outside the 80 x 25 cells are dropped, except that a
 // release or a drag is held to the nearest cell.
 //
+// Cursor: hidden, or shown at its cell; where the terminal description says
+// the terminal sets the cursor's shape (DECSCUSR), the normal cursor is a
+// steady underline and the lower-half cursor a steady block, and the
+// terminal's own shape comes back at Restore; elsewhere the lower half is
+// ncurses' "very visible" cursor.
+//
 // Signals: SIGINT, SIGTERM and SIGHUP only mark the signal; NextEvent() then
 // throws Interrupted with its number. The end of the terminal's input (end
 // of file, hang-up, a read error) throws Interrupted(0).
