@@ -1,64 +1,29 @@
 #!/bin/bash
 # In a real terminal: New, type a bulletin, leave the editor with F10,
-# Generate NEWS with Alt+C and F10, Save NEWS. The three files must hold
-# exactly the bytes built here from the same lines and today's date, and
-# NEWS.ANS shown in a terminal 120 columns wide must show 79 columns on
-# every row.
-set -euo pipefail
-
-prog=${1:?usage: test_generate.sh /path/to/wren-slate}
-command -v tmux >/dev/null || exit 77
+# Generate NEWS with Alt+C and F10, Save NEWS. The dialog's cells and colours
+# are checked on the screen, the three files must hold exactly the bytes
+# built here from the same lines and today's date, and NEWS.ANS shown in a
+# terminal 120 columns wide must show 79 columns on every row.
+set -u
+. "$(dirname "$0")/lib.sh"
 command -v python3 >/dev/null || exit 77
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-tmp=$(mktemp -d)
-work="$tmp/work"  # the program's current directory, holding only its files
-mkdir "$work"
-sock="wren-generate-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+program=${1:?usage: test_generate.sh /path/to/wren-slate}
+work=$TT_DIR
 
+# Ends the test at once: what follows depends on what failed.
 fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux -L "$sock" capture-pane -p -t main 2>/dev/null >&2 || true
+  tt_fail "$*"
+  tt_screen >&2
   exit 1
 }
-
-# Polls the pane until `text` shows (at most about 10 s).
-wait_for() {
-  local text=$1 target=${2:-main}
-  for _ in $(seq 1 200); do
-    if tmux -L "$sock" capture-pane -p -t "$target" 2>/dev/null | grep -qF -- "$text"; then
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "\"$text\" never showed"
-}
-
-wait_for_file() {
-  for _ in $(seq 1 200); do
-    [ -e "$work/$1" ] && return 0
-    sleep 0.05
-  done
-  fail "$1 was never written"
-}
-
-keys() { tmux -L "$sock" send-keys -t main "$@"; }
-# Checks that the $3 screen cells of row $1 from column $2 show $4.
-expect_cells() {
-  local got
-  got=$(tmux -L "$sock" capture-pane -p -t main | python3 -c 'import sys
-rows = sys.stdin.read().split("\n") + [""] * 25
-r, c, n = (int(a) for a in sys.argv[1:])
-print(rows[r - 1].ljust(80)[c - 1:c - 1 + n])' "$1" "$2" "$3")
-  [ "$got" = "$4" ] || fail "row $1 from column $2: \"$got\", expected \"$4\""
-}
-type_text() { tmux -L "$sock" send-keys -t main -l -- "$1"; }
+wait_has() { tt_wait_screen_has "$1" || exit 1; }
+# Checks that row $1 from column $2 reads $3.
+expect_cells() { tt_expect_eq "row $1 from column $2" "$3" "$(tt_text_at "$1" "$2" "${#3}")"; }
+# Checks the colours of the cell at row $1, column $2 ("FG BG" as SGR codes).
+expect_colors() { tt_expect_eq "$3 at row $1, column $2" "$4" "$(tt_colors_at "$1" "$2")"; }
+# Waits until the menu shows again: the dialog covers its items.
+wait_menu() { tt_wait_text 10 31 "New Bulletin" || exit 1; }
 
 bbs_name="Night Owl BBS"
 printf '%s\r\n' "$bbs_name" >"$work/Wrenslt.CFG"
@@ -74,72 +39,69 @@ lines=(
 )
 [ "${#lines[4]}" -eq 61 ] || fail "fixture line is ${#lines[4]} characters, not 61"
 
-# Panes stay after their program ends, so that its last screen can be read.
-echo "set-option -g remain-on-exit on" >"$tmp/tmux.conf"
-tmux -u -L "$sock" -f "$tmp/tmux.conf" new-session -d -s main -x 80 -y 25 -c "$work" "$prog"
-wait_for "New Bulletin"
+tt_start "$program"
+wait_menu
 
-keys 1
-wait_for "$bbs_name"
+tt_keys 1
+wait_has "$bbs_name"
 for i in "${!lines[@]}"; do
-  if [ "$i" -gt 0 ]; then keys Enter; fi
-  if [ -n "${lines[$i]}" ]; then type_text "${lines[$i]}"; fi
+  if [ "$i" -gt 0 ]; then tt_keys Enter; fi
+  if [ -n "${lines[$i]}" ]; then tt_raw "${lines[$i]}"; fi
 done
-wait_for "${lines[4]}"
-keys F10
-wait_for "New Bulletin"
+wait_has "${lines[4]}"
+tt_keys F10
+wait_menu
 
 # A click on the check box toggles it, a click on Cancel closes the dialog
-# with nothing written (SGR mouse reports: button 0 pressed "M", released
-# "m", column and row 1-based).
-click() {
-  tmux -L "$sock" send-keys -t main -l $'\e[<0;'"$1;$2M"
-  tmux -L "$sock" send-keys -t main -l $'\e[<0;'"$1;$2m"
-}
-keys 4
-wait_for "Generate ANSI/ASCII Bulletins"
-click 43 9
-wait_for "[X] Clear Screen"
-type_text OOPS
-click 42 12
-wait_for "New Bulletin"
-[ -z "$(ls "$work" | grep -v '^Wrenslt.CFG$')" ] || fail "Cancel wrote files: $(ls "$work")"
+# with nothing written.
+tt_keys 4
+wait_has "Generate ANSI/ASCII Bulletins"
+tt_click 43 9
+wait_has "[X] Clear Screen"
+tt_raw OOPS
+tt_click 42 12
+wait_menu
+tt_expect_eq "files after Cancel" "Wrenslt.CFG" "$(ls "$work")"
 
-keys 4
-wait_for "Generate ANSI/ASCII Bulletins"
-expect_cells 6 16 44 "┌───── Generate ANSI/ASCII Bulletins ──────┐"
-expect_cells 8 17 42 " Save As                Options           "
-expect_cells 9 41 16 "[ ] Clear Screen"
-expect_cells 12 26 10 " Generate "
-expect_cells 12 40 8 " Cancel "
-expect_cells 15 16 44 "└──────────────────────────────────────────┘"
-type_text NEWS
-keys M-c
-wait_for "[X] Clear Screen"
-expect_cells 8 26 8 "NEWS    "
-keys F10
-wait_for_file NEWS.ANS
-wait_for "New Bulletin"
+tt_keys 4
+wait_has "Generate ANSI/ASCII Bulletins"
+expect_cells 6 16 "┌───── Generate ANSI/ASCII Bulletins ──────┐"
+expect_cells 8 17 " Save As                Options           "
+expect_cells 9 41 "[ ] Clear Screen"
+expect_cells 12 26 " Generate "
+expect_cells 12 40 " Cancel "
+expect_cells 15 16 "└──────────────────────────────────────────┘"
+tt_raw NEWS
+tt_keys M-c
+wait_has "[X] Clear Screen"
+expect_cells 8 26 "NEWS    "
+# The editor has run, so the name field shows its field colours: black on
+# grey while focused (Alt+C moved the focus to the box), cyan on black not.
+expect_colors 8 26 "unfocused name field" "36 40"
+field_focused() { [[ $(tt_colors_at 8 26) == "30 47" ]]; }
+tt_keys BTab
+tt_wait_for "the name field to take the focus" field_focused
+expect_colors 8 26 "focused name field" "30 47"
+tt_keys F10
+tt_wait_for "NEWS.ANS" test -e "$work/NEWS.ANS" || exit 1
+wait_menu
 
-keys 5
-wait_for " Save Bulletin "
-expect_cells 6 16 44 "┌───────────── Save Bulletin ──────────────┐"
-expect_cells 9 17 42 "                                          "
-expect_cells 12 26 6 " Save "
-expect_cells 12 40 8 " Cancel "
-type_text NEWS
-keys F10
-wait_for_file NEWS.BUL
-wait_for "New Bulletin"
-keys q
-for _ in $(seq 1 200); do
-  [ "$(tmux -L "$sock" display-message -p -t main '#{pane_dead}')" = 1 ] && break
-  sleep 0.05
-done
-[ "$(tmux -L "$sock" display-message -p -t main '#{pane_dead}')" = 1 ] || fail "the program did not end on q"
+tt_keys 5
+wait_has " Save Bulletin "
+expect_cells 6 16 "┌───────────── Save Bulletin ──────────────┐"
+expect_cells 9 17 "                                          "
+expect_cells 12 26 " Save "
+expect_cells 12 40 " Cancel "
+tt_raw NEWS
+tt_keys F10
+tt_wait_for "NEWS.BUL" test -e "$work/NEWS.BUL" || exit 1
+wait_menu
+tt_keys q
+tt_wait_exit || exit 1
+tt_expect_eq "exit code" 0 "$TT_EXIT"
 
 # Expected bytes, built from the rows of the three file formats.
-python3 - "$work" "$bbs_name" "${lines[@]}" <<'EOF' || fail "file contents differ"
+python3 - "$work" "$bbs_name" "${lines[@]}" <<'EOF' &&
 import datetime, sys
 
 work, bbs = sys.argv[1], sys.argv[2].encode()
@@ -235,20 +197,20 @@ if read("NEWS.BUL") != bul(lines):
     ok = False
 sys.exit(0 if ok else 1)
 EOF
+  tt_pass "NEWS.ASC, NEWS.ANS and NEWS.BUL byte for byte" || tt_fail "file contents differ"
 
 # NEWS.ANS in a terminal: code page 437 turned into UTF-8 and shown in a pane
 # wider than the bulletin, so that a row too long shows instead of wrapping.
 python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().decode("cp437").encode())' \
-  "$work/NEWS.ANS" >"$tmp/news-ans.txt"
-tmux -u -L "$sock" new-session -d -s render -x 120 -y 40 "cat '$tmp/news-ans.txt'"
-for _ in $(seq 1 200); do
-  [ "$(tmux -L "$sock" display-message -p -t render '#{pane_dead}')" = 1 ] && break
-  sleep 0.05
-done
-# From the top of the history: the terminal may scroll what it clears at
-# "ESC[2J" up into it.
-tmux -L "$sock" capture-pane -p -e -N -S - -t render >"$tmp/render.txt"
-python3 - "$tmp/render.txt" "$((${#lines[@]} + 9))" <<'EOF' || fail "NEWS.ANS does not show 79 columns on every row"
+  "$work/NEWS.ANS" >"$TT_WORK/news-ans.txt"
+# The terminal may scroll what "ESC[2J" clears up into the history, so this
+# pane keeps some and is read from the top of it.
+tt_tmux set-option -g history-limit 100
+tt_tmux new-session -d -s render -x 120 -y 40 "cat '$TT_WORK/news-ans.txt'; exec sleep 100000"
+render_shown() { tt_tmux capture-pane -p -t render | grep -qF "Written by Otto Brenvik"; }
+tt_wait_for "NEWS.ANS to show" render_shown || exit 1
+tt_tmux capture-pane -p -e -N -S - -t render >"$TT_WORK/render.txt"
+python3 - "$TT_WORK/render.txt" "$((${#lines[@]} + 9))" <<'EOF' &&
 import re, sys
 
 # The rows the terminal shows: a cell counts when it holds a character or a
@@ -260,8 +222,6 @@ expected_rows = int(sys.argv[2])
 widths = []
 bg_set = False
 for line in text.split("\n"):
-    if "Pane is dead" in line:
-        break
     col, last = 0, 0
     for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
         if m.group(1) is not None:
@@ -292,4 +252,5 @@ if len(widths) != expected_rows or any(w != 79 for w in widths):
     print(f"shown row widths: {widths}", file=sys.stderr)
     sys.exit(1)
 EOF
-echo "ok"
+  tt_pass "NEWS.ANS shows 79 columns on every row" || tt_fail "NEWS.ANS does not show 79 columns on every row"
+tt_finish
