@@ -109,7 +109,8 @@ ShellOutcome RunShell(AppState& state) {
   const std::string farewell = std::string("Thanks for using ") + kProgramName + " ";
   screen.Write(farewell);
   screen.Write(kVersion);
-  state.toolkit.Present();
+  // The farewell stays in the screen model and is not presented here: the
+  // terminal shows it on its normal screen once the alternate screen is gone.
   return ShellOutcome{0, farewell + kVersion, true};
 }
 
