@@ -167,7 +167,7 @@ std::vector<FaultCase> Cases() {
        }()},
       {"read-only file: Save",
        Needs::kAnyone,
-       [&] {
+       [old_bul] {
          WriteBytes("NEWS.BUL", old_bul.substr(1));
          fs::permissions("NEWS.BUL", fs::perms(0444));
          return std::string();
@@ -297,7 +297,15 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   document::Bulletin before;
   backend.At(static_cast<int>(backend.pending()), [&] { before = state.bulletin; });
   c.command(backend);
-  if (c.error) backend.PushKey(key::kSpace);  // closes the error window
+  // The screen at the wait for the key that closes the error window, and at
+  // the wait for the "q" that follows.
+  ui::ScreenImage at_close;
+  ui::ScreenImage at_quit;
+  if (c.error) {
+    backend.At(static_cast<int>(backend.pending()), [&] { at_close = toolkit.screen().Save(); });
+    backend.PushKey(key::kSpace);
+  }
+  backend.At(static_cast<int>(backend.pending()), [&] { at_quit = toolkit.screen().Save(); });
   backend.PushKey('q');
 
   const app::ShellOutcome outcome = app::RunShell(state);
@@ -306,23 +314,19 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   EXPECT_FALSE(before.Line(1).empty());
   EXPECT_EQ(state.bulletin, before);
 
-  // The last frame is the farewell; the one before it the screen at the
-  // wait for the "q": the menu, with no error window left.
-  const auto& frames = backend.frames();
   ASSERT_EQ(backend.pending(), 0u);
-  ASSERT_GE(frames.size(), 2u);
-  const std::string at_quit = FrameText(frames[frames.size() - 2]);
-  EXPECT_NE(at_quit.find("1   New Bulletin"), std::string::npos) << "menu back:\n" << at_quit;
-  EXPECT_EQ(at_quit.find("Error"), std::string::npos) << at_quit;
-  const std::string message =
-      c.error ? "Error " + std::to_string(*c.error) + ": " : std::string("Error");
-  const auto shown = std::find_if(frames.begin(), frames.end(), [&](const ui::ScreenImage& f) {
-    const std::string text = FrameText(f);
-    return text.find(message) != std::string::npos && text.find(c.error_line) != std::string::npos;
-  });
-  EXPECT_EQ(shown != frames.end(), c.error.has_value())
-      << (c.error ? "no error window with \"" + message + "\" and \"" + c.error_line + "\""
-                  : "an error window");
+  const std::string menu = FrameText(at_quit);
+  EXPECT_NE(menu.find("1   New Bulletin"), std::string::npos) << "menu back:\n" << menu;
+  EXPECT_EQ(menu.find("Error"), std::string::npos) << menu;
+  if (c.error) {
+    const std::string window = FrameText(at_close);
+    EXPECT_NE(window.find("Error " + std::to_string(*c.error) + ": "), std::string::npos) << window;
+    EXPECT_NE(window.find(c.error_line), std::string::npos) << window;
+  } else {
+    for (const ui::ScreenImage& frame : backend.frames()) {
+      EXPECT_EQ(FrameText(frame).find("Error"), std::string::npos) << FrameText(frame);
+    }
+  }
 
   give_back();
   std::map<std::string, std::string> expected = c.entries_after;
