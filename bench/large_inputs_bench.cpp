@@ -1,0 +1,167 @@
+// Inputs far beyond a bulletin's size, timed:
+//
+//   bench_large_inputs [DIR]
+//
+// In DIR (a fresh temporary directory by default) it makes a directory of
+// 100,000 files and times the file chooser on it: from opening to the first
+// screen with the list, then each scrolling key (PgDn, PgUp, Down, Up, End,
+// Home in the file list) from the key to the next screen. Then it reads a
+// 1 GiB file without a line end as a bulletin and a configuration file whose
+// first line is 1 MiB long. Prints "name value" lines; peak memory is the
+// process's (getrusage), which includes the directory's names.
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/configuration.h"
+#include "document/bulletin_file.h"
+#include "ui/backend.h"
+#include "ui/file_chooser.h"
+#include "ui/keys.h"
+#include "ui/toolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace key = ui::key;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFiles = 100000;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+long PeakRssKiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Gives the chooser its keys and notes how long each took: from handing out
+// a key to the chooser's next wait, which comes after it has drawn.
+class TimingBackend : public ui::Backend {
+ public:
+  explicit TimingBackend(std::vector<int> keys) : keys_(std::move(keys)) {}
+  void Present(const ui::Screen&) override {}
+  void Beep() override {}
+  ui::Event NextEvent() override {
+    const Clock::time_point now = Clock::now();
+    latencies_.push_back(Ms(now - last_));
+    if (next_ == keys_.size()) throw std::runtime_error("out of keys");
+    last_ = Clock::now();
+    return ui::Event::Key(keys_[next_++]);
+  }
+  void Start() { last_ = Clock::now(); }
+  // latencies()[0] is the time to the first screen; [i] that of key i - 1.
+  const std::vector<double>& latencies() const { return latencies_; }
+
+ private:
+  std::vector<int> keys_;
+  std::size_t next_ = 0;
+  Clock::time_point last_;
+  std::vector<double> latencies_;
+};
+
+void ChooserFigures(const fs::path& base) {
+  const fs::path dir = base / "many";
+  fs::create_directory(dir);
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "F%06d.BUL", i);
+    std::ofstream(dir / name).put('x');
+  }
+  std::vector<int> keys = {key::kTab};  // to the file list
+  std::vector<std::pair<std::string, int>> scrolls = {
+      {"pgdn", key::kPgDn}, {"pgup", key::kPgUp}, {"down", key::kDown}, {"up", key::kUp}};
+  constexpr int kRepeats = 200;
+  for (const auto& [name, code] : scrolls) {
+    for (int i = 0; i < kRepeats; ++i) keys.push_back(code);
+  }
+  keys.push_back(key::kEnd);
+  keys.push_back(key::kHome);
+  keys.push_back(key::kEsc);
+
+  TimingBackend backend(keys);
+  ui::Toolkit toolkit(backend);
+  ui::FileChooser chooser(dir.string());
+  backend.Start();
+  const int result = chooser.Run(toolkit);
+  const std::vector<double>& t = backend.latencies();
+  std::printf("chooser_files %zu\n", chooser.files().size());
+  std::printf("chooser_result %d\n", result);
+  std::printf("chooser_open_to_list_ms %.1f\n", t[0]);
+  std::size_t at = 2;  // t[1] is the Tab
+  for (const auto& [name, code] : scrolls) {
+    std::vector<double> run(t.begin() + static_cast<long>(at),
+                            t.begin() + static_cast<long>(at + kRepeats));
+    at += kRepeats;
+    std::sort(run.begin(), run.end());
+    std::printf("chooser_%s_median_ms %.3f\n", name.c_str(), run[run.size() / 2]);
+    std::printf("chooser_%s_max_ms %.3f\n", name.c_str(), run.back());
+  }
+  std::printf("chooser_end_ms %.3f\n", t[at++]);
+  std::printf("chooser_home_ms %.3f\n", t[at++]);
+  std::printf("chooser_peak_rss_kib %ld\n", PeakRssKiB());
+}
+
+void LoadFigures(const fs::path& base) {
+  const std::string name = (base / "BIG.TXT").string();
+  std::ofstream(name) << "Only these sixty-one bytes land in line 1 of the bulletin, no more.";
+  fs::resize_file(name, std::uintmax_t{1} << 30);
+  document::Bulletin bulletin;
+  const long before = PeakRssKiB();
+  const Clock::time_point start = Clock::now();
+  document::ReadBulletinFile(name, bulletin);
+  std::printf("load_1gib_ms %.0f\n", Ms(Clock::now() - start));
+  std::printf("load_1gib_peak_rss_growth_kib %ld\n", PeakRssKiB() - before);
+  std::printf("load_1gib_line1_length %zu\n", bulletin.Line(1).size());
+  fs::remove(name);
+}
+
+void ConfigurationFigures(const fs::path& base) {
+  const fs::path dir = base / "cfg";
+  fs::create_directory(dir);
+  std::ofstream(dir / app::kConfigurationFileName) << std::string(1 << 20, 'B') << "\r\n";
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  std::string bbs_name;
+  const Clock::time_point start = Clock::now();
+  app::ReadConfiguration(bbs_name);
+  std::printf("configuration_1mib_line_ms %.1f\n", Ms(Clock::now() - start));
+  std::printf("configuration_1mib_name_length %zu\n", bbs_name.size());
+  fs::current_path(previous);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: bench_large_inputs [DIR]\n");
+    return 2;
+  }
+  fs::path base;
+  if (argc == 2) {
+    base = fs::absolute(argv[1]);
+  } else {
+    std::string pattern = (fs::temp_directory_path() / "wren-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
+    base = pattern;
+  }
+  try {
+    ChooserFigures(base);
+    LoadFigures(base);
+    ConfigurationFigures(base);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_large_inputs: %s\n", e.what());
+    return 1;
+  }
+  if (argc == 1) fs::remove_all(base);
+  return 0;
+}

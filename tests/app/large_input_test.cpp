@@ -1,0 +1,64 @@
+// Inputs far beyond what a bulletin holds, through the whole shell: a file
+// of a gibibyte without a line end is loaded in constant memory and only its
+// first 61 bytes land.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/shell.h"
+#include "support/temp_dir.h"
+#include "ui/keys.h"
+#include "ui/scripted_backend.h"
+
+namespace {
+
+namespace key = ui::key;
+
+long PeakRssKiB() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
+  testing_support::TempDirCwd dir;
+  testing_support::WriteBytes("Wrenslt.CFG", "Big File Board\r\n");
+  // 100 bytes of text, then zeros (a hole in the file) to 1 GiB: no CR, no
+  // 0x1A, so the whole of it is one line.
+  std::string head;
+  for (int i = 0; i < 10; ++i) head += "0123456789";
+  testing_support::WriteBytes("BIG.TXT", head);
+  ASSERT_EQ(::truncate("BIG.TXT", 1L << 30), 0);
+
+  ui::ScriptedBackend backend;
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  backend.PushKey('1');
+  backend.PushText("one");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kEnter);
+  backend.PushText("three");
+  backend.PushKey(key::kF10);
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);  // the "*.*"
+  backend.PushText("BIG.TXT");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kF10);  // leaves the editor opened on it
+  backend.PushKey('q');
+
+  const long before = PeakRssKiB();
+  const app::ShellOutcome outcome = app::RunShell(state);
+  const long grown = PeakRssKiB() - before;
+
+  EXPECT_TRUE(outcome.farewell);
+  EXPECT_EQ(state.bulletin.Line(1), head.substr(0, 61));
+  EXPECT_EQ(state.bulletin.Line(2), "");      // kept
+  EXPECT_EQ(state.bulletin.Line(3), "three");  // kept
+  EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
+}
+
+}  // namespace
