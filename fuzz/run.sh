@@ -7,12 +7,13 @@
 #
 # New interesting inputs collect in build-fuzz/corpus/TARGET; a crash leaves
 # its input in build-fuzz/crashes/TARGET/ (copy it to fuzz/regressions/TARGET/
-# once fixed, and the normal tests replay it).
+# once fixed, and the normal tests replay it). FUZZ_BUILD=DIR puts all of it
+# in another tree.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-60}"
 shift || true
-build="$root/build-fuzz"
+build="${FUZZ_BUILD:-$root/build-fuzz}"  # FUZZ_BUILD=DIR for a tree of its own
 
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" >/dev/null
