@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -342,22 +343,31 @@ INSTANTIATE_TEST_SUITE_P(Table, ShellFaultTest, ::testing::Range<std::size_t>(0,
 TEST(ShellFaultUnprivilegedTest, TheTableHoldsForAnOrdinaryUserToo) {
   if (!kRunAsRoot) GTEST_SKIP() << "already unprivileged: the table ran as this user";
   constexpr uid_t kNobody = 65534;
+  // The child's report goes to a file, shown here only when it failed: its
+  // lines about skipped cases must not read as this test's own.
+  std::FILE* report = std::tmpfile();
+  ASSERT_NE(report, nullptr);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+    if (::dup2(::fileno(report), 1) < 0 || ::dup2(::fileno(report), 2) < 0 ||
+        ::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
         ::chdir("/") != 0) {
       ::_exit(99);
     }
-    const char* argv[] = {"test_app", "--gtest_filter=Table/ShellFaultTest.*", "--gtest_brief=1",
-                          nullptr};
+    const char* argv[] = {"test_app", "--gtest_filter=Table/ShellFaultTest.*", nullptr};
     ::execv("/proc/self/exe", const_cast<char* const*>(argv));
     ::_exit(98);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "98: exec failed, 99: could not drop root";
+  std::string output;
+  std::rewind(report);
+  for (int c = std::fgetc(report); c != EOF; c = std::fgetc(report)) output += static_cast<char>(c);
+  std::fclose(report);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "98: exec failed, 99: could not drop root\n" << output;
+  EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -84,6 +85,31 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   document::Bulletin loaded;
   document::ReadBulletinFile("RESCUE.BUL", loaded);
   EXPECT_EQ(loaded, state.bulletin);
+}
+
+TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
+  TempDirCwd spare;  // stands in for the system's temporary directory
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+  ::setenv("TMPDIR", spare.path().c_str(), 1);
+  ui::ScriptedBackend backend;
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  state.bulletin = TwoLines();
+  std::optional<std::string> message;
+  {
+    TempDirCwd gone;
+    std::filesystem::remove(gone.path());  // the current directory, removed under us
+    message = app::RescueUnsavedBulletin(state);
+  }
+  if (old_tmpdir) {
+    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  const std::string path = (spare.path() / "RESCUE.BUL").string();
+  EXPECT_EQ(message, "Wren-Slate: the unsaved bulletin was written to " + path);
+  EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
