@@ -144,9 +144,12 @@ void PopupMenu::Drag(Toolkit& toolkit, int grab_col, int grab_row) {
     const int left = std::clamp(e.col - dx, area.left, std::max(area.left, area.right - width + 1));
     const int top = std::clamp(e.row - dy, area.top, std::max(area.top, area.bottom - height + 1));
     if (left == place_.left && top == place_.top) continue;
+    // The cells beneath come back, but the cursor stays as the run set it.
+    const CursorShape shape = screen.cursor_shape();
     screen.Restore(beneath_);
     place_ = Rect{left, top, left + width - 1, top + height - 1};
     DrawWindow(screen);
+    screen.SetCursorShape(shape);
   }
 }
 

@@ -20,6 +20,7 @@ void TextField::SetText(std::string text) {
   if (static_cast<int>(text.size()) > max_length_)
     text.resize(static_cast<std::size_t>(max_length_));
   text_ = std::move(text);
+  selected_ = !text_.empty();
   cursor_ = static_cast<int>(text_.size());
   first_shown_ = 0;
   Scroll();
@@ -66,6 +67,7 @@ void TextField::Draw(Toolkit& toolkit, bool focused) {
 
 bool TextField::HandleEvent(Form&, Toolkit& toolkit, const Event& event) {
   if (event.kind == EventKind::kMouseDown) {
+    selected_ = false;
     cursor_ = std::min(static_cast<int>(text_.size()), first_shown_ + event.col - col_);
     Scroll();
     return true;
@@ -76,6 +78,20 @@ bool TextField::HandleEvent(Form&, Toolkit& toolkit, const Event& event) {
 }
 
 bool TextField::EditKey(Toolkit& toolkit, int key) {
+  if (selected_) {
+    const bool types = key >= 32 && key <= 255;
+    const bool deletes = key == key::kBackspace || key == key::kDel;
+    const bool moves = key == key::kLeft || key == key::kRight || key == key::kHome ||
+                       key == key::kEnd || key == key::kIns;
+    if (!types && !deletes && !moves) return false;
+    selected_ = false;
+    if (types || deletes) {
+      text_.clear();
+      cursor_ = 0;
+      first_shown_ = 0;
+    }
+    if (deletes) return true;
+  }
   const int length = static_cast<int>(text_.size());
   const auto at = static_cast<std::size_t>(cursor_);
   if (key >= 32 && key <= 255) {

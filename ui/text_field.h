@@ -12,6 +12,10 @@
 // an underline and as the lower half of the cell as in the editor. Enter is
 // taken and does nothing. A click focuses the field and puts the cursor at the clicked
 // character.
+//
+// A text the program puts in with SetText (a file mask, say) stands selected
+// until the operator first edits or moves in it: the first character typed
+// replaces all of it, and Backspace or Del remove all of it.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +38,10 @@ class TextField : public FormItem {
                 std::uint8_t label_attr = 0x70);
 
   const std::string& text() const { return text_; }
-  // Replaces the text (cut at the maximum length); the cursor goes to its end.
+  // Replaces the text (cut at the maximum length) and selects it; the cursor
+  // goes to its end.
   void SetText(std::string text);
+  bool selected() const { return selected_; }
   int cursor() const { return cursor_; }  // 0-based position in the text
   bool insert_mode() const { return insert_; }
 
@@ -61,6 +67,7 @@ class TextField : public FormItem {
   int cursor_ = 0;
   int first_shown_ = 0;  // position of the text shown in the field's first cell
   bool insert_ = false;
+  bool selected_ = false;  // the whole text, until the first key or click in it
 };
 
 }  // namespace ui

@@ -174,6 +174,7 @@ TEST_F(MenuFixture, TopRowDragsTheWindowWithinTheScreen) {
   EXPECT_EQ(s.At(22, 6), (ui::Cell{0xB0, 0x0F}));
   EXPECT_EQ(s.At(57, 10), (ui::Cell{0xB0, 0x0F}));
   EXPECT_EQ(s.region(), (ui::Rect{47, 17, 79, 25}));
+  EXPECT_EQ(s.cursor_shape(), ui::CursorShape::kHidden);
 }
 
 TEST_F(MenuFixture, LaterRunDrawsNothingAndStartsOnTheLastChoice) {

@@ -218,6 +218,18 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
   EXPECT_EQ(chooser_->name_text(), "*.BUL");
   EXPECT_EQ(Shown(kFilesCol, kListTop + 2, 13), std::string(13, ' '));
 
+  // What is typed replaces the mask the chooser put in the name box, at the
+  // start and after each change of mask.
+  EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
+              b.PushText("*.BUL");
+              b.PushKey(key::kEnter);
+              b.PushText("../OLD.BUL");
+              b.PushKey(key::kEnter);
+            }),
+            3);
+  EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"NEWS.BUL", "old.bul"}));
+  EXPECT_EQ(chooser_->FileName(), "../OLD.BUL");
+
   // A directory in front is taken from the shown one; its files, all of them.
   RunChooser([](ScriptedBackend& b) {
     b.PushKey(key::kBackspace);

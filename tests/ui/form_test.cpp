@@ -311,6 +311,44 @@ TEST(TextFieldTest, EditingKeys) {
   }
 }
 
+TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
+  using namespace key;
+  const struct {
+    const char* name;
+    std::vector<int> keys;  // a key code, or -col for a click on row 8
+    std::string text;
+  } cases[] = {
+      {"typing replaces it", Keys("N.BUL"), "N.BUL"},
+      {"backspace removes it", {kBackspace}, ""},
+      {"del removes it", {kDel}, ""},
+      {"a key the field ignores keeps it selected", {kF1, 'x'}, "x"},
+      {"moving keeps it", {kEnd, 'x'}, "*.*x"},
+      {"moving left then overwriting", {kLeft, 'x'}, "*.x"},
+      {"a click keeps it", {-27, 'x'}, "*x*"},
+  };
+  for (const auto& c : cases) {
+    ScriptedBackend backend;
+    Toolkit toolkit(backend);
+    Form form(Window(Rect{16, 6, 59, 15}, ""));
+    ControlKeys keys;
+    TextField field(10, 2, 8, 8);  // screen columns 26 to 33 of row 8
+    field.SetText("*.*");
+    form.Add(keys);
+    form.Add(field);
+    for (int k : c.keys) {
+      if (k < 0) {
+        backend.PushClick(-k, 8);
+      } else {
+        backend.PushKey(k);
+      }
+    }
+    backend.PushKey(kF10);
+    form.Run(toolkit);
+    EXPECT_EQ(field.text(), c.text) << c.name;
+    EXPECT_FALSE(field.selected()) << c.name;
+  }
+}
+
 TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
   ScriptedBackend backend;
   Toolkit toolkit(backend);
@@ -341,6 +379,7 @@ TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
 
   // Deleting at the end brings hidden characters back at the start.
   field.SetText("0123456789012345678901234567890123456789");  // 40 characters
+  backend.PushKey(key::kEnd);  // keeps the text that SetText selected
   for (int i = 0; i < 15; ++i) backend.PushKey(key::kBackspace);
   backend.PushKey(key::kF10);
   form.Run(toolkit);
