@@ -301,12 +301,22 @@ void OutputFile::Close() {
 // ---- InputFile
 
 InputFile InputFile::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file is read. A directory is no text; a device or a pipe
+  // may never end (/dev/zero) or never open (a FIFO without a writer: hence
+  // O_NONBLOCK until the check), and the program would hang for good with
+  // the operator's text in it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw FileError(DosErrorFromErrno(errno, FileOp::kOpen, path), FileOp::kOpen, path);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     throw FileError(5, FileOp::kOpen, path);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    const int err = errno;
+    ::close(fd);
+    throw FileError(DosErrorFromErrno(err, FileOp::kOpen, path), FileOp::kOpen, path);
   }
   return InputFile(fd, path);
 }

@@ -94,6 +94,8 @@ class OutputFile {
 // whatever its size.
 class InputFile {
  public:
+  // Opens a regular file; anything else (a directory, a device, a FIFO)
+  // fails with 5, since it may never come to an end.
   static InputFile Open(const std::string& path);
   // Reads from a descriptor opened elsewhere (a pipe, a socket), which the
   // InputFile then owns; `path` names it in errors.

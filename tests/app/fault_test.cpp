@@ -67,13 +67,15 @@ std::string FrameText(const ui::ScreenImage& frame) {
 }
 
 // Everything under `dir`, by relative path: " -> target" for a link, "/" for
-// a directory, or "=" and the bytes of a file.
+// a directory, "=fifo" for a FIFO, or "=" and the bytes of a file.
 std::map<std::string, std::string> Entries(const fs::path& dir) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
     const std::string name = entry.path().lexically_relative(dir).string();
     if (entry.is_symlink()) {
       entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_fifo()) {
+      entries[name] = "=fifo";
     } else if (entry.is_directory()) {
       entries[name] = "/";
     } else {
@@ -234,6 +236,23 @@ std::vector<FaultCase> Cases() {
        5,
        "Could not open OLD.BUL",
        {{"OLD.BUL", "/"}, {"X.BUL", "=x\r\n"}}},
+      {"a device that never ends: Load /dev/zero",
+       Needs::kAnyone,
+       [] { return std::string(); },
+       [](HookBackend& b) { LoadTyped(b, "/dev/zero"); },
+       5,
+       "Could not open /dev/zero",
+       {}},
+      {"a FIFO without a writer: Load",
+       Needs::kAnyone,
+       [] {
+         ::mkfifo("PIPE.BUL", 0644);
+         return std::string();
+       },
+       [](HookBackend& b) { LoadTyped(b, "PIPE.BUL"); },
+       5,
+       "Could not open PIPE.BUL",
+       {{"PIPE.BUL", "=fifo"}}},
       {"an unreadable file: Load",
        Needs::kNotRoot,
        [] {
