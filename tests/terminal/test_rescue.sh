@@ -2,8 +2,9 @@
 # The session ends without the farewell: the pane is killed mid-edit (the
 # terminal hangs up), or SIGTERM or SIGINT arrives. Unsaved text goes to
 # RESCUE.BUL, then RESCUE1.BUL, ... in the current directory; stderr says
-# where; the exit code is not 0; the terminal is given back. Ctrl+C typed at
-# the keyboard is only a key: nothing happens and nothing is lost.
+# where; the exit code is not 0; the terminal is given back; Load reads the
+# file back. Ctrl+C typed at the keyboard is only a key: nothing happens and
+# nothing is lost.
 # Usage: test_rescue.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
 
@@ -81,5 +82,19 @@ tt_wait_for "the program to end after the hang-up" gone
 tt_expect_eq "no rescue file without edits" "RESCUE.BUL RESCUE1.BUL RESCUE2.BUL Wrenslt.CFG" \
   "$(cd "$TT_DIR" && echo *)"
 tt_expect_eq "nothing on stderr" "" "$(<"$ERR")"
+
+# 5. Load reads a rescue file like any bulletin.
+start
+tt_keys 2
+tt_wait_screen_has "Choose a file" || tt_finish
+tt_keys BSpace BSpace BSpace
+tt_raw "RESCUE1.BUL"
+tt_keys Enter
+tt_wait_text 6 9 "Second session" || tt_finish
+tt_keys F10
+tt_wait_screen_has "New Bulletin" || tt_finish
+tt_keys q
+tt_wait_exit
+tt_expect_eq "exit code after q" 0 "$TT_EXIT"
 
 tt_finish
