@@ -29,8 +29,10 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes/$t" "$build/logs"
   rm -f "$build/crashes/$t"/*
+  dict=()
+  [ -f "$root/fuzz/dicts/$t.dict" ] && dict=(-dict="$root/fuzz/dicts/$t.dict")
   "$build/${t}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$build/crashes/$t/" \
+    -artifact_prefix="$build/crashes/$t/" "${dict[@]}" \
     "$build/corpus/$t" "$root/fuzz/corpus/$t" >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
 done
