@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
+#include <vector>
+
 #include "support/temp_dir.h"
 #include "ui/scripted_backend.h"
 
@@ -83,6 +86,41 @@ TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
   EXPECT_EQ(back.cells[(13 - 1) * 80 + 25].attr, 0x4F);  // Generate still highlighted
   EXPECT_EQ(back.region, (ui::Rect{23, 9, 55, 17}));
   EXPECT_EQ(state.dialog_mode, 0);
+}
+
+TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
+  // Each script starts with New and the three lines "abc", "", "def", and
+  // ends with Quit.
+  const struct {
+    const char* what;
+    std::vector<int> keys;  // after the three lines
+    std::array<const char*, 3> lines;
+  } cases[] = {
+      {"Edit keeps the text", {'3', key::kEsc}, {"abc", "", "def"}},
+      {"New clears it", {'1', key::kEsc}, {"", "", ""}},
+      {"Load overwrites from line 1 and keeps the rest",
+       {'2', 'O', 'N', 'E', '.', 'B', 'U', 'L', key::kEnter, key::kEsc},
+       {"X", "", "def"}},
+      {"a cancelled Load changes nothing", {'2', key::kEsc}, {"abc", "", "def"}},
+  };
+  for (const auto& c : cases) {
+    TempDirCwd dir;
+    testing_support::WriteBytes("ONE.BUL", "X\r\n");
+    ui::ScriptedBackend backend;
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+    backend.PushKey('1');
+    backend.PushText("abc");
+    backend.PushKey(key::kEnter);
+    backend.PushKey(key::kEnter);
+    backend.PushText("def");
+    backend.PushKey(key::kEsc);
+    for (int k : c.keys) backend.PushKey(k);
+    backend.PushKey('q');
+    app::RunShell(state);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(state.bulletin.Line(n), c.lines[n - 1]) << c.what;
+    EXPECT_EQ(backend.pending(), 0u) << c.what;
+  }
 }
 
 TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
