@@ -300,6 +300,57 @@ TEST_F(EditorTest, FirstSpaceOfALineMovesTheWordUpUnlessOnTheTopRow) {
   }
 }
 
+// Each key re-wraps from its own line: the line above the cursor for Del and
+// for a line made too long in overwrite mode, the cursor line when insert
+// mode made it too long. Where the re-wrap starts, and whether there is one,
+// shows in whether the line above takes the first word of the cursor line.
+TEST_F(EditorTest, ReWrapStartsOnTheLineTheKeyNames) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<int> keys;
+    std::string typed;
+    std::vector<std::string> after;
+  };
+  std::vector<int> six_rights(6, key::kRight);
+  std::vector<int> split_then_end = six_rights;
+  split_then_end.insert(split_then_end.end(), {key::kEnter, key::kEnd});
+  const std::vector<Case> cases = {
+      {"Del re-wraps from the line above",
+       {X(57) + " ", "abc efg"},
+       {key::kDown, key::kDel},
+       "",
+       {X(57) + " bc ", "efg"}},
+      {"insert mode re-wraps from the cursor line",
+       {X(58) + " ", "abcd " + X(56, 'y')},
+       {key::kDown, key::kRight, key::kIns},
+       " ",
+       {X(58) + " ", "a bcd ", X(56, 'y')}},
+      // Enter leaves "Hello " short; the line that then grows takes it back.
+      {"overwrite mode re-wraps from the line above",
+       {"Hello world " + X(40)},
+       split_then_end,
+       X(16, 'z'),
+       {"Hello world ", X(40) + X(16, 'z')}},
+      {"a space that is not the first of its line re-wraps nothing",
+       {"Hello world foo"},
+       split_then_end,
+       " ",
+       {"Hello ", "world foo "}},
+  };
+  for (const auto& c : cases) {
+    document::ClearBulletin(bulletin_);
+    SetLines(c.before);
+    for (int k : c.keys) backend_.PushKey(k);
+    backend_.PushText(c.typed);
+    Run();
+    for (std::size_t i = 0; i < c.after.size(); ++i) {
+      EXPECT_EQ(Line(static_cast<int>(i) + 1), c.after[i]) << c.name << ", line " << i + 1;
+    }
+    EXPECT_EQ(Line(static_cast<int>(c.after.size()) + 1), "") << c.name;
+  }
+}
+
 // Every line full, so none takes words from the next: the line numbers show.
 void NumberedLines(document::Bulletin& bulletin) {
   for (int n = 1; n <= 100; ++n) {
@@ -390,10 +441,10 @@ TEST_F(EditorTest, ElevatorFollowsTheCursorLine) {
 }
 
 TEST_F(EditorTest, TypingBeyondColumn61OnLine100IsIgnored) {
-  bulletin_.Line(100) = X(61);
-  for (int k : {key::kCtrlPgDn, key::kEnd, int{'y'}}) backend_.PushKey(k);
+  bulletin_.Line(100) = X(60);
+  for (int k : {key::kCtrlPgDn, key::kEnd, int{'y'}, int{'z'}}) backend_.PushKey(k);
   Run();
-  EXPECT_EQ(Line(100), X(61));
+  EXPECT_EQ(Line(100), X(60) + "y");
   EXPECT_EQ(backend_.beeps(), 0);
 }
 

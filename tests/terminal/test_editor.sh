@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The editor in a real terminal: New, two typed paragraphs of which the first
-# wraps, a click that moves the cursor, F10; Edit shows the same text on the
-# same page; F10; Quit.
+# The editor in a real terminal: New shows every cell of the page as it must
+# be; two typed paragraphs of which the first wraps, a click that moves the
+# cursor, F10; Edit shows the same text on the same page; F10; Quit.
 . "$(dirname "$0")/lib.sh"
 
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
@@ -27,6 +27,107 @@ expect_text() {
   tt_wait_text 9 9 "$para2 "
 }
 
+# "FG BG" of every cell of row ROW as tmux reports them, one cell a line.
+row_colors() {  # screen-with-escapes row
+  local fg=39 bg=49 bold=0 sgr line i=0 n ch params
+  while IFS= read -r sgr; do
+    sgr=${sgr#$'\e['}
+    tt__apply_sgr "${sgr%m}"
+  done < <(if (($2 > 1)); then sed -n "1,$(($2 - 1))p" <<<"$1" | grep -o $'\e\\[[0-9;]*m'; fi)
+  line=$(sed -n "$2p" <<<"$1")
+  n=${#line}
+  local cols=0
+  while ((i < n)); do
+    ch=${line:i:1}
+    if [[ "$ch" == $'\e' && "${line:i+1:1}" == "[" ]]; then
+      params=${line:i+2}
+      params=${params%%m*}
+      i=$((i + 3 + ${#params}))
+      tt__apply_sgr "$params"
+      continue
+    fi
+    echo "$fg $bg"
+    cols=$((cols + 1))
+    i=$((i + 1))
+  done
+  for (( ; cols < 80; cols++)); do echo "$fg $bg"; done
+}
+
+# The page as it must stand right after New: character and "FG BG" of the
+# cell at (col, row), in the variables ch and color. The board's name and the
+# date label are in title and date_label.
+page_cell() {  # col row
+  local col=$1 row=$2 inner
+  ch="█" color="31 40"
+  if ((row == 4)); then
+    local date_col=$((72 - ${#date_label})) title="■▌ Night Owl BBS ▐■"
+    if ((col >= date_col && col <= 71)); then
+      ch=${date_label:col-date_col:1} color="93 44"
+      return
+    fi
+    if ((col >= 9 && col < 9 + ${#title})); then
+      ch=${title:col-9:1} color="93 44"
+      return
+    fi
+  fi
+  if ((row >= 6 && row <= 21 && col >= 9 && col <= 70)); then
+    ch=" " color="30 47"
+    if ((col == 70)); then
+      ch="░"
+      ((row == 6)) && ch="↑"
+      ((row == 7)) && ch="◘"
+      ((row == 21)) && ch="↓"
+    fi
+    return
+  fi
+  if (((row == 2 || row == 23) && col >= 3 && col <= 76)); then
+    color="30 46" ch="─"
+    if ((row == 2)); then
+      ((col == 3)) && ch="┌"
+      ((col == 5 || col == 74)) && ch="┬"
+      ((col == 76)) && ch="┐"
+    else
+      ((col == 3)) && ch="└"
+      ((col == 5 || col == 74)) && ch="┴"
+      ((col == 76)) && ch="┘"
+    fi
+    return
+  fi
+  if ((row >= 3 && row <= 22 && col >= 3 && col <= 76)); then
+    color="30 46" ch="│"
+    ((col == 4 || col == 75)) && ch="o"
+    if ((col >= 6 && col <= 73)); then
+      ch=" "
+      ((row % 2 == 1)) && color="30 44"
+    fi
+    return
+  fi
+  if (((row >= 3 && row <= 23 && (col == 77 || col == 78)) || (row == 24 && col >= 5 && col <= 78))); then
+    ch="▒" color="30 41"
+  fi
+}
+
+# Every cell of the 25 rows, character and colours; names the first cell of
+# each row that differs.
+expect_page() {
+  local escapes row col text bad=0
+  local -a colors
+  escapes=$(tt_screen_escapes)
+  for ((row = 1; row <= 25; row++)); do
+    text=$(tt_row "$row")
+    mapfile -t colors < <(row_colors "$escapes" "$row")
+    for ((col = 1; col <= 80; col++)); do
+      page_cell "$col" "$row"
+      if [[ "${text:col-1:1}" != "$ch" || "${colors[col - 1]}" != "$color" ]]; then
+        tt_fail "page cell $col,$row: expected [$ch] in $color, got [${text:col-1:1}] in ${colors[col - 1]}"
+        bad=1
+        break
+      fi
+    done
+  done
+  ((bad)) || tt_pass "every cell of the page"
+}
+
 tt_start "$1"
 tt_wait_screen_has "New Bulletin" || tt_finish
 
@@ -39,6 +140,7 @@ tt_expect_eq "scroll bar" "↑◘░" "$(tt_text_at 6 70 1)$(tt_text_at 7 70 1)$
 tt_expect_eq "field colours while editing" "30 47" "$(tt_colors_at 6 9)"
 tt_expect_eq "red page" "31 40" "$(tt_colors_at 1 1)"
 expect_cursor "cursor on line 1, column 1" 9 6
+expect_page
 
 tt_raw "${line1}${line2}"
 tt_keys Enter Enter
