@@ -319,7 +319,9 @@ int FileChooser::Run(Toolkit& toolkit) {
     Toolkit& toolkit;
     ~Remover() { form.Remove(toolkit); }
   } remover{p.form, toolkit};
-  p.form.Draw(toolkit);
+  // The items first show once the lists are read, so that "No Files" never
+  // flashes up over a directory that has files.
+  p.form.window().Draw(toolkit.screen());
   if (!p.filled) {
     p.filled = true;
     p.Fill(toolkit, p.directory, p.mask);

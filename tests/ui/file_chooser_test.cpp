@@ -107,6 +107,7 @@ TEST_F(FileChooserTest, ShowsItsWindowListsAndButtonsInPlace) {
   EXPECT_TRUE(Shown(21, kDetailsRow, 40).starts_with("NEWS.BUL"));
   EXPECT_TRUE(Showed(backend_, 21, kDetailsRow, "Reading files..."));
   EXPECT_TRUE(Showed(backend_, 21, kDetailsRow, "Sorting files..."));
+  EXPECT_FALSE(Showed(backend_, kFilesCol, kListTop, "No Files")) << "not while reading";
 
   // Gone again, the screen beneath as it was.
   EXPECT_EQ(toolkit_.screen().Save(), before);
