@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/event.h"
@@ -90,6 +91,7 @@ class Form {
   std::vector<FormItem*> items_;
   FormItem* focused_ = nullptr;
   FormItem* pressed_ = nullptr;  // took the last button-down; gets events until the release
+  std::optional<std::pair<int, int>> last_press_;  // screen cell of this form's last press
   std::optional<int> result_;
 };
 

@@ -123,6 +123,19 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
   }
 }
 
+TEST_F(ShellFixture, DoubleClickOnLoadOpensTheChooserAndPicksNothing) {
+  // The second click lands on the fifth entry of the chooser's file list.
+  for (const char* name : {"A.BUL", "B.BUL", "C.BUL", "D.BUL", "E.BUL", "F.BUL"}) {
+    testing_support::WriteBytes(name, "loaded\r\n");
+  }
+  backend.PushDoubleClick(30, 11);  // Load a Bulletin
+  backend.PushKey(key::kEsc);       // the chooser is still open
+  backend.PushKey('q');
+  app::RunShell(state);
+  EXPECT_EQ(state.bulletin.Line(1), "");
+  EXPECT_EQ(state.menu_choice, 99);
+}
+
 TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
   ASSERT_EQ(::mkdir("Wrenslt.CFG", 0755), 0);
   const app::ShellOutcome out = app::RunShell(state);
