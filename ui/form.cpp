@@ -58,8 +58,8 @@ void Form::HandleMouse(Toolkit& toolkit, const Event& event) {
       // The first click of a double click may have ended whatever ran
       // before this form (a menu item clicked twice): the second click is
       // then a single click here.
-      const bool saw_first = last_press_ && last_press_->first == event.col &&
-                             last_press_->second == event.row;
+      const bool saw_first =
+          last_press_ && last_press_->first == event.col && last_press_->second == event.row;
       if (!saw_first) local.double_click = false;
       last_press_ = std::pair{event.col, event.row};
       pressed_ = interior.Contains(event.col, event.row) ? ItemAt(local.col, local.row) : nullptr;
