@@ -18,6 +18,10 @@ class Backend {
   // asked to stop or the input went away.
   virtual Event NextEvent() = 0;
   virtual void Beep() = 0;
+  // True when NextEvent has an event to return without waiting (or is about
+  // to throw Interrupted). The toolkit then leaves the frame undrawn, so
+  // that a burst of input is one frame, drawn when the burst has been taken.
+  virtual bool InputPending() { return false; }
 };
 
 // The session cannot go on: a signal arrived (signal() holds its number) or

@@ -1,9 +1,5 @@
 #include "ui/terminal_backend.h"
 
-// ncursesw's wide-character interface.
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
 #include <curses.h>
 #include <term.h>
 // term.h defines macros named after capabilities; these clash with ours.
@@ -29,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/cp437.h"
 #include "ui/input_decoder.h"
+#include "ui/terminal_renderer.h"
 
 namespace ui {
 namespace {
@@ -60,35 +56,8 @@ constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
 
 constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
-// DECSCUSR 0: the terminal's own default cursor shape. The terminal
-// description's Ss says whether the terminal takes DECSCUSR at all.
+// DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
-// DECSCUSR shapes: steady underline and steady block.
-constexpr int kDecscusrUnderline = 4;
-constexpr int kDecscusrBlock = 2;
-
-// DOS numbers the colour bits blue, green, red; ANSI red, green, blue.
-short AnsiColor(int dos_color) {
-  return static_cast<short>((dos_color & 2) | ((dos_color & 1) << 2) | ((dos_color & 4) >> 2));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -99,15 +68,18 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The number of colours of the terminal that ncurses has set up, 0 when none.
+// The number of colours of the terminal description set up, 0 when none.
 int TerminalColors() {
   if (cur_term == nullptr) return 0;
   const int colors = tigetnum(const_cast<char*>("colors"));
   return colors > 0 ? colors : 0;
 }
 
-bool HasCapability(const char* text) {
-  return text != nullptr && text != reinterpret_cast<const char*>(-1);
+// A string capability of the terminal description; empty when it has none.
+std::string Capability(const char* name) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  return text;
 }
 
 // Output must be UTF-8 whatever the user's locale says: the glyphs of code
@@ -127,29 +99,29 @@ struct TerminalBackend::Impl {
   InputDecoder decoder;
   int wake_read = -1;
 
-  int color_count = 0;             // 0: no colours, attributes only
-  std::array<short, 256> pairs{};  // colour pair by key; 0 = not yet made
-  short next_pair = 1;
-  bool has_ss = false;      // the terminal sets the cursor's shape
-  bool shape_sent = false;  // a DECSCUSR went out; Restore resets it
-  int pending_shape = 0;    // DECSCUSR to send after the next refresh
+  TerminalCaps caps;
+  TerminalState term;  // what the terminal shows and is set to
+  std::string bell_text;
+  int rows = kScreenRows;  // the terminal's size
+  int cols = kScreenCols;
 
   Screen wanted;  // the last screen handed to Present
   bool have_wanted = false;
-  CellGrid shown{};  // what the terminal shows of it
-  bool shown_valid = false;
   bool too_small = false;
-  bool cursor_known = false;  // cursor_shape is what the terminal has
-  CursorShape cursor_shape = CursorShape::kUnderline;
+  bool notice_shown = false;
+
+  // An event taken from the input by InputPending, due next.
+  std::optional<Event> ready;
+  bool input_ended = false;  // end of file, hang-up or a read error seen
+
+  enum class Wait { kTimeout, kInput, kEnded };
 
   void Draw();
-  void DrawNotice(int rows, int cols);
-  void PutCell(int col, int row, const Cell& cell);
-  void ShowCursor(CursorShape shape);
-  void SendPendingShape();
   void OnResize();
+  void ReadSize();
   bool Accept(Event& event) const;
-  short PairFor(int fg, int bg);
+  std::optional<Event> TakeDecoded();
+  Wait WaitForInput(int timeout_ms);
 };
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
@@ -178,7 +150,6 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       close(pipe_fds[1]);
     });
 
-    // Installed before ncurses starts, so that it leaves these signals alone.
     g_signal = 0;
     g_resized = 0;
     for (int signal_number : kHandledSignals) {
@@ -193,46 +164,56 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     }
 
     UseUtf8Locale();
-    use_tioctl(TRUE);  // the window's real size, not stale LINES/COLUMNS
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
-    if (screen == nullptr) {
+    // Only the terminal description is read; the screen is drawn by the
+    // renderer and nothing else writes to the terminal. The description
+    // stays loaded: WriteFarewell still asks it for the colours.
+    int setup_error = 0;
+    if (cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
       const char* term = std::getenv("TERM");
       throw TerminalUnavailable(std::string("cannot use the terminal type \"") +
                                 (term != nullptr ? term : "") + "\"");
     }
-    // endwin() leaves the alternate screen and puts back the terminal
-    // settings ncurses found. The SCREEN is kept: WriteFarewell still asks
-    // its terminal description for the colours.
-    impl.undo.push_back([] { endwin(); });
 
-    raw();  // no signals from the keyboard: Ctrl+C is a key
-    noecho();
-    nonl();
-    typeahead(-1);  // finish every update even while keys wait
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    termios mode{};
-    if (tcgetattr(STDIN_FILENO, &mode) == 0) {
-      mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT);
-      mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-      mode.c_cc[VMIN] = 1;
-      mode.c_cc[VTIME] = 0;
-      tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-      def_prog_mode();
+    termios mode = original;
+    // Raw: no signals from the keyboard (Ctrl+C is a key), no echo, no
+    // translation of the keys; output is left as it is.
+    mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+
+    const int colors = TerminalColors();
+    const bool can_color = (!Capability("setaf").empty() && !Capability("setab").empty()) ||
+                           (!Capability("setf").empty() && !Capability("setb").empty());
+    impl.caps.colors = colors > 0 && can_color ? (colors >= 16 ? 16 : 8) : 0;
+    impl.caps.sets_cursor_shape = !Capability("Ss").empty();
+    impl.caps.civis = Capability("civis");
+    impl.caps.cnorm = Capability("cnorm");
+    impl.caps.cvvis = Capability("cvvis");
+    if (impl.caps.cvvis.empty()) {
+      impl.caps.cvvis = impl.caps.cnorm;
     }
+    impl.bell_text = Capability("bel");
+    if (impl.bell_text.empty()) impl.bell_text = "\a";
+    impl.ReadSize();
 
-    if (has_colors() && start_color() == OK) impl.color_count = COLORS >= 16 ? 16 : 8;
-    impl.has_ss = HasCapability(tigetstr(const_cast<char*>("Ss")));
-
-    // Written past ncurses: these are modes, not screen contents, so where
-    // they fall among ncurses' buffered output does not matter.
     WriteAll(STDOUT_FILENO, kMouseOn);
     impl.undo.push_back([] { WriteAll(STDOUT_FILENO, kMouseOff); });
 
+    WriteAll(STDOUT_FILENO, Capability("smcup"));
     impl.undo.push_back([&impl] {
-      curs_set(1);
-      refresh();
-      if (impl.shape_sent) WriteAll(STDOUT_FILENO, kCursorShapeDefault);
+      // Colours reset and the cursor at the bottom left, where the shell
+      // goes on when there is no alternate screen to leave; the keypad back
+      // in its normal mode.
+      WriteAll(STDOUT_FILENO, "\033[0m\033[" + std::to_string(impl.rows) + "H" +
+                                  Capability("rmcup") + Capability("rmkx"));
+    });
+
+    impl.undo.push_back([&impl] {
+      std::string out = impl.caps.cnorm;
+      if (impl.term.shape_sent) out += kCursorShapeDefault;
+      WriteAll(STDOUT_FILENO, out);
     });
   } catch (...) {
     Restore();
@@ -252,53 +233,92 @@ void TerminalBackend::Restore() {
 }
 
 void TerminalBackend::Present(const Screen& screen) {
-  impl_->wanted = screen;
-  impl_->have_wanted = true;
-  impl_->Draw();
+  Impl& impl = *impl_;
+  impl.wanted = screen;
+  impl.have_wanted = true;
+  if (g_resized != 0) {
+    impl.OnResize();  // draws
+  } else {
+    impl.Draw();
+  }
 }
 
-void TerminalBackend::Beep() { beep(); }
+void TerminalBackend::Beep() { WriteAll(STDOUT_FILENO, impl_->bell_text); }
+
+bool TerminalBackend::InputPending() {
+  Impl& impl = *impl_;
+  if (g_signal != 0 || impl.ready || impl.input_ended) return true;
+  impl.ready = impl.TakeDecoded();
+  if (impl.ready) return true;
+  if (impl.WaitForInput(0) == Impl::Wait::kEnded) {
+    impl.input_ended = true;
+    return true;
+  }
+  impl.ready = impl.TakeDecoded();
+  return impl.ready.has_value();
+}
 
 Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   for (;;) {
     if (g_signal != 0) throw Interrupted(g_signal);
     if (g_resized != 0) impl.OnResize();
-    if (std::optional<Event> event = impl.decoder.Next()) {
-      if (impl.Accept(*event)) return *event;
-      continue;
+    if (impl.ready) {
+      const Event event = *impl.ready;
+      impl.ready.reset();
+      return event;
     }
+    if (std::optional<Event> event = impl.TakeDecoded()) return *event;
+    if (impl.input_ended) throw Interrupted(0);
 
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {impl.wake_read, POLLIN, 0}};
     // While a sequence is unfinished, silence for the escape delay decides it.
     const int timeout = impl.decoder.Pending() ? kEscapeDelayMs : -1;
-    const int ready = poll(fds, 2, timeout);
-    if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      throw Interrupted(0);
-    }
-    if (ready == 0) {
-      impl.decoder.Timeout();
-      continue;
-    }
-    if (fds[1].revents & POLLIN) {
-      char drain[64];
-      while (read(impl.wake_read, drain, sizeof drain) > 0) {
-      }
-    }
-    if (fds[0].revents & POLLIN) {
-      unsigned char buffer[256];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n == 0) throw Interrupted(0);  // end of input
-      if (n < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
-        throw Interrupted(0);  // EIO after a hang-up, or worse
-      }
-      for (ssize_t i = 0; i < n; ++i) impl.decoder.Add(buffer[i]);
-    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      throw Interrupted(0);
+    switch (impl.WaitForInput(timeout)) {
+      case Impl::Wait::kTimeout:
+        impl.decoder.Timeout();
+        break;
+      case Impl::Wait::kInput:
+        break;
+      case Impl::Wait::kEnded:
+        impl.input_ended = true;
+        break;
     }
   }
+}
+
+std::optional<Event> TerminalBackend::Impl::TakeDecoded() {
+  while (std::optional<Event> event = decoder.Next()) {
+    if (Accept(*event)) return event;
+  }
+  return std::nullopt;
+}
+
+TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read, POLLIN, 0}};
+  const int ready_count = poll(fds, 2, timeout_ms);
+  if (ready_count < 0) {
+    return errno == EINTR || errno == EAGAIN ? Wait::kInput : Wait::kEnded;
+  }
+  if (ready_count == 0) return Wait::kTimeout;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(wake_read, drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & POLLIN) {
+    unsigned char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0) return Wait::kEnded;  // end of input
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) return Wait::kInput;
+      return Wait::kEnded;  // EIO after a hang-up, or worse
+    }
+    for (ssize_t i = 0; i < n; ++i) decoder.Add(buffer[i]);
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    return Wait::kEnded;
+  }
+  // Woken by a signal or fed bytes: either way not a silence.
+  return Wait::kInput;
 }
 
 bool TerminalBackend::Impl::Accept(Event& event) const {
@@ -312,149 +332,35 @@ bool TerminalBackend::Impl::Accept(Event& event) const {
   return true;
 }
 
-void TerminalBackend::Impl::OnResize() {
-  g_resized = 0;
+void TerminalBackend::Impl::ReadSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    rows = size.ws_row;
+    cols = size.ws_col;
   }
+}
+
+void TerminalBackend::Impl::OnResize() {
+  g_resized = 0;
+  ReadSize();
   // Terminals reflow or clear on a resize in their own ways: paint it all.
-  clearok(curscr, TRUE);
-  erase();
-  shown_valid = false;
-  cursor_known = false;
-  if (have_wanted) {
-    Draw();
-  } else {
-    refresh();
-  }
+  term.Forget();
+  notice_shown = false;
+  if (have_wanted) Draw();
 }
 
 void TerminalBackend::Impl::Draw() {
-  int rows = 0;
-  int cols = 0;
-  getmaxyx(stdscr, rows, cols);
   if (rows < kScreenRows || cols < kScreenCols) {
-    DrawNotice(rows, cols);
+    too_small = true;
+    if (!notice_shown) {
+      WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
+      notice_shown = true;
+    }
     return;
   }
-  if (too_small) {
-    too_small = false;
-    erase();  // the notice goes
-    shown_valid = false;
-  }
-  const CellGrid& cells = wanted.cells();
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      const std::size_t i = static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
-      if (shown_valid && shown[i] == cells[i]) continue;
-      PutCell(col, row, cells[i]);
-    }
-  }
-  shown = cells;
-  shown_valid = true;
-  if (wanted.cursor_shape() != CursorShape::kHidden) {
-    move(wanted.cursor_row() - 1, wanted.cursor_col() - 1);
-  }
-  ShowCursor(wanted.cursor_shape());
-  refresh();
-  SendPendingShape();
-}
-
-void TerminalBackend::Impl::DrawNotice(int rows, int cols) {
-  too_small = true;
-  shown_valid = false;
-  erase();
-  const std::string notice = "Please make this terminal 80 x 25 or larger (it is " +
-                             std::to_string(cols) + " x " + std::to_string(rows) + ").";
-  // Broken at spaces into lines of the width there is; a word longer than a
-  // line, and lines past the bottom, are cut.
-  std::string line;
-  int row = 0;
-  std::size_t start = 0;
-  while (start < notice.size() && row < rows) {
-    std::size_t end = notice.find(' ', start);
-    if (end == std::string::npos) end = notice.size();
-    const std::string word = notice.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) {
-      mvaddnstr(row++, 0, line.c_str(), cols);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty() && row < rows) mvaddnstr(row, 0, line.c_str(), cols);
-  ShowCursor(CursorShape::kHidden);
-  refresh();
-  SendPendingShape();
-}
-
-void TerminalBackend::Impl::SendPendingShape() {
-  if (pending_shape == 0) return;
-  // After refresh(), so that it follows ncurses' own cursor commands.
-  WriteAll(STDOUT_FILENO, "\033[" + std::to_string(pending_shape) + " q");
-  pending_shape = 0;
-  shape_sent = true;
-}
-
-short TerminalBackend::Impl::PairFor(int fg, int bg) {
-  const int key = bg * 16 + fg;
-  short& pair = pairs[static_cast<std::size_t>(key)];
-  if (pair == 0 && next_pair < COLOR_PAIRS) {
-    const short fg_color = static_cast<short>(AnsiColor(fg & 7) + (fg & 8));
-    init_pair(next_pair, fg_color, AnsiColor(bg));
-    pair = next_pair++;
-  }
-  return pair;  // 0, the terminal's default colours, once the pairs run out
-}
-
-void TerminalBackend::Impl::PutCell(int col, int row, const Cell& cell) {
-  const int fg = cell.attr & 0x0F;
-  const int bg = (cell.attr >> 4) & 0x07;
-  // A_VERTICAL has no terminal meaning and nothing is sent for it; it keeps
-  // ncurses from blanking runs of coloured spaces with erase commands, after
-  // which the terminal would keep only their background. Every cell is to
-  // carry its own foreground and background.
-  attr_t attrs = A_VERTICAL;
-  short pair = 0;
-  if (color_count >= 16) {
-    pair = PairFor(fg, bg);
-  } else if (color_count > 0) {
-    pair = PairFor(fg & 7, bg);
-    if (fg & 8) attrs |= A_BOLD;
-  } else {
-    if (bg != 0) attrs |= A_REVERSE;
-    if (fg & 8) attrs |= A_BOLD;
-  }
-  const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-  cchar_t cc{};
-  setcchar(&cc, glyph, attrs, pair, nullptr);
-  // At the bottom-right cell the cursor cannot advance and ERR comes back,
-  // but the cell is written.
-  mvadd_wch(row - 1, col - 1, &cc);
-}
-
-void TerminalBackend::Impl::ShowCursor(CursorShape shape) {
-  if (cursor_known && shape == cursor_shape) return;
-  cursor_known = true;
-  cursor_shape = shape;
-  switch (shape) {
-    case CursorShape::kHidden:
-      curs_set(0);
-      break;
-    case CursorShape::kUnderline:
-      curs_set(1);
-      if (has_ss) pending_shape = kDecscusrUnderline;
-      break;
-    case CursorShape::kLowerHalf:
-      if (has_ss) {
-        curs_set(1);
-        pending_shape = kDecscusrBlock;
-      } else {
-        curs_set(2);  // the terminal's "very visible" cursor
-      }
-      break;
-  }
+  too_small = false;
+  notice_shown = false;
+  WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
 }
 
 void WriteFarewell(std::string_view text) {
@@ -463,7 +369,7 @@ void WriteFarewell(std::string_view text) {
   // has only 8 colours.
   std::string out = TerminalColors() >= 16 ? "\033[0;97;40m" : "\033[0;1;37;40m";
   out += "\033[H\033[2J";
-  for (char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  for (char c : text) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   out += "\033[0m\r\n";
   WriteAll(STDOUT_FILENO, out);
 }

@@ -1,18 +1,12 @@
-// The real terminal, through ncursesw. The only file that touches curses is
-// terminal_backend.cpp.
+// The real terminal. Its description comes from terminfo (ncursesw); the
+// only file that touches curses is terminal_backend.cpp.
 //
-// It presents the screen model (code page 437 shown as Unicode, DOS colours
-// mapped to the terminal's), sending only the cells that changed, and turns
-// what the terminal sends into the toolkit's key codes and mouse events
-// (InputDecoder). Every terminal mode it sets is undone by Restore(), which
-// also runs from the destructor, so every way out leaves the terminal as it
-// was found.
-//
-// Colours: DOS and ANSI number red and blue the other way round, so each
-// 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
-// bright colour where the terminal has 16 colours and bold over the normal
-// colour where it has 8. The background takes the attribute's bits 4..6;
-// bit 7 (blink on a DOS screen) is ignored.
+// It presents the screen model through TerminalRenderer (code page 437 shown
+// as Unicode, DOS colours mapped to the terminal's, only the cells that
+// changed, one write per frame), and turns what the terminal sends into the
+// toolkit's key codes and mouse events (InputDecoder). Every terminal mode
+// it sets is undone by Restore(), which also runs from the destructor, so
+// every way out leaves the terminal as it was found.
 //
 // Screen size: the 80 x 25 cells stand at the top left of a larger terminal;
 // a smaller one shows a notice asking for 80 x 25 until it is resized, and
@@ -20,11 +14,9 @@
 // do. Mouse events outside the 80 x 25 cells are dropped, except that a
 // release or a drag is held to the nearest cell.
 //
-// Cursor: hidden, or shown at its cell; where the terminal description says
-// the terminal sets the cursor's shape (DECSCUSR), the normal cursor is a
-// steady underline and the lower-half cursor a steady block, and the
-// terminal's own shape comes back at Restore; elsewhere the lower half is
-// ncurses' "very visible" cursor.
+// Cursor: as terminal_renderer.h says; where the terminal description says
+// the terminal sets the cursor's shape (Ss), the terminal's own shape comes
+// back at Restore.
 //
 // Signals: SIGINT, SIGTERM and SIGHUP only mark the signal; NextEvent() then
 // throws Interrupted with its number. The end of the terminal's input (end
@@ -62,6 +54,8 @@ class TerminalBackend : public Backend {
   void Present(const Screen& screen) override;
   Event NextEvent() override;
   void Beep() override;
+  // Takes what the terminal has already sent, without waiting.
+  bool InputPending() override;
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();

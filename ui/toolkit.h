@@ -28,7 +28,9 @@ class Toolkit {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
 
-  // Presents the screen, then waits for the next event.
+  // Presents the screen, then waits for the next event. While input is
+  // already waiting the frame is left to the wait that finds none, so that
+  // a burst of keys is drawn as one frame.
   Event WaitEvent();
   // Presents the screen without waiting.
   void Present() { backend_->Present(screen_); }

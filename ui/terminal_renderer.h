@@ -1,0 +1,81 @@
+// The bytes that bring a terminal from what it shows to a new screen. Pure:
+// the terminal backend hands in the screen, what the terminal can do and
+// what it is known to show and be set to, and writes the result.
+//
+// A frame sends only the cells that changed. The cursor moves only where
+// it is not already, by the shortest of an absolute move, a relative move,
+// a carriage return or writing through a few unchanged cells; colours are
+// sent only when they differ from those in effect, and then only the part
+// that changed. The colours in effect carry over from frame to frame.
+// Spaces are written as spaces in their colours, never erased, so every
+// cell holds its own foreground and background on every terminal.
+//
+// Colours: DOS and ANSI number red and blue the other way round, so each
+// 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
+// bright colour (90..97) where the terminal has 16 colours and bold over the
+// normal colour where it has 8; the background is 40..47 from the
+// attribute's bits 4..6; bit 7 (blink on a DOS screen) is ignored. Without
+// colours a bright foreground is bold and a background other than black is
+// reverse video.
+//
+// Cursor: hidden, or shown at its cell. Where the terminal sets the
+// cursor's shape (DECSCUSR) the normal cursor is a steady underline and the
+// lower-half cursor a steady block; elsewhere the lower half is the
+// terminal's "very visible" cursor.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ui/screen.h"
+
+namespace ui {
+
+// What the terminal can do, from its description.
+struct TerminalCaps {
+  int colors = 16;                 // 16, 8, or 0 for none
+  bool sets_cursor_shape = false;  // takes DECSCUSR
+  // The cursor hidden, normal and very visible (terminfo's civis, cnorm,
+  // cvvis). Each may be empty: nothing is sent.
+  std::string civis;
+  std::string cnorm;
+  std::string cvvis;
+};
+
+// What the terminal is known to show and be set to. Anything unknown is
+// sent in full by the next frame.
+struct TerminalState {
+  // The 80 x 25 cells at the top left; nothing: unknown, and the next frame
+  // clears the whole terminal and paints every cell.
+  std::optional<CellGrid> cells;
+  // The attribute whose colours are in effect.
+  std::optional<std::uint8_t> attr;
+  // The cursor's cell, 1-based; 0 when unknown.
+  int col = 0;
+  int row = 0;
+  std::optional<CursorShape> cursor;
+  // A DECSCUSR went out; the terminal's own shape is due back at the end.
+  bool shape_sent = false;
+
+  // After the terminal was resized or written by someone else.
+  void Forget() {
+    const bool sent = shape_sent;
+    *this = TerminalState{};
+    shape_sent = sent;
+  }
+};
+
+// Appends the UTF-8 of the glyph of code page 437 byte `byte`.
+void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
+
+// The bytes for one frame of `screen`; `state` becomes the terminal's state
+// after them.
+std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, TerminalState& state);
+
+// The bytes that replace everything on a terminal of `rows` x `cols` (too
+// small for the screen) with a notice asking for 80 x 25, in the terminal's
+// own colours, the cursor hidden. Leaves `state` with the cells unknown.
+std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);
+
+}  // namespace ui
