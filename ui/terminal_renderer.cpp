@@ -169,6 +169,18 @@ void SetCursor(std::string& out, CursorShape shape, const TerminalCaps& caps,
   state.cursor = shape;
 }
 
+// Clears the whole terminal in light grey on black, the colours of an empty
+// DOS screen (on terminals that erase in the current background), and puts
+// the cursor at the top left.
+void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state) {
+  constexpr std::uint8_t kBlank = 0x07;
+  AppendSgr(out, std::nullopt, PenFor(kBlank, caps.colors));
+  out += "\033[H\033[2J";
+  state.attr = kBlank;
+  state.col = 1;
+  state.row = 1;
+}
+
 }  // namespace
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
@@ -191,12 +203,9 @@ std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, Terminal
   const CellGrid& cells = screen.cells();
   const bool full = !state.cells;
   if (full) {
-    // The clear is in the terminal's own colours: it blanks what lies beyond
-    // the 80 x 25 cells; every cell within is written below.
-    out += "\033[0m\033[H\033[2J";
-    state.attr.reset();
-    state.col = 1;
-    state.row = 1;
+    // The clear blanks what lies beyond the 80 x 25 cells; every cell
+    // within is written below.
+    Clear(out, caps, state);
   }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int col = 1; col <= kScreenCols; ++col) {
@@ -238,7 +247,9 @@ std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, Terminal
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state) {
   // Autowrap is off while it is written: a line as wide as the terminal at
   // its bottom would scroll it.
-  std::string out = "\033[0m\033[H\033[2J\033[?7l";
+  std::string out;
+  Clear(out, caps, state);
+  out += "\033[?7l";
   const std::string notice = "Please make this terminal 80 x 25 or larger (it is " +
                              std::to_string(cols) + " x " + std::to_string(rows) + ").";
   // Broken at spaces into lines of the width there is; a word longer than a
@@ -264,11 +275,10 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   }
   if (!line.empty() && row < rows) put(line);
   out += "\033[?7h";
-  const bool shape_sent = state.shape_sent;
-  const std::optional<CursorShape> cursor = state.cursor;
-  state = TerminalState{};
-  state.shape_sent = shape_sent;
-  state.cursor = cursor;
+  // The text ends somewhere on a line, and the cells are not the screen's.
+  state.cells.reset();
+  state.col = 0;
+  state.row = 0;
   SetCursor(out, CursorShape::kHidden, caps, state);
   return out;
 }

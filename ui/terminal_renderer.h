@@ -74,8 +74,8 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
 std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, TerminalState& state);
 
 // The bytes that replace everything on a terminal of `rows` x `cols` (too
-// small for the screen) with a notice asking for 80 x 25, in the terminal's
-// own colours, the cursor hidden. Leaves `state` with the cells unknown.
+// small for the screen) with a notice asking for 80 x 25 in light grey on
+// black, the cursor hidden. Leaves `state` with the cells unknown.
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ui/keys.h"
+#include "ui/toolkit.h"
 
 namespace ui {
 namespace {
@@ -231,6 +232,76 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
   EXPECT_LT(mouse_on, mouse_off);
   EXPECT_LT(alt_on, alt_off);
   EXPECT_EQ(out.find("\x1b[?1000h", mouse_on + 1), std::string::npos) << "sent once only";
+}
+
+// Counts the frames the toolkit hands to the terminal.
+class CountingBackend : public Backend {
+ public:
+  explicit CountingBackend(TerminalBackend& terminal) : terminal_(terminal) {}
+  void Present(const Screen& screen) override {
+    ++presents;
+    terminal_.Present(screen);
+  }
+  Event NextEvent() override { return terminal_.NextEvent(); }
+  void Beep() override { terminal_.Beep(); }
+  bool InputPending() override { return terminal_.InputPending(); }
+  int presents = 0;
+
+ private:
+  TerminalBackend& terminal_;
+};
+
+TEST(TerminalBackendTest, ATypedKeyCostsItsGlyphAndABurstIsOneFrame) {
+  PtyChild child([] {
+    TerminalBackend terminal;
+    CountingBackend counting(terminal);
+    Toolkit toolkit(counting);
+    Screen& screen = toolkit.screen();
+    screen.PlaceCursor(1, 3);
+    toolkit.Present();
+    Mark("ready");
+    // Each round echoes keys at the cursor until Enter, then tells how many
+    // frames it presented.
+    for (int round = 0; round < 2; ++round) {
+      const int before = counting.presents;
+      for (;;) {
+        const Event event = toolkit.WaitEvent();
+        if (event.IsKey(key::kEnter)) break;
+        if (event.IsMouse()) return 1;
+        screen.At(screen.cursor_col(), screen.cursor_row()) =
+            Cell{static_cast<std::uint8_t>(event.key), 0x07};
+        screen.PlaceCursor(screen.cursor_col() + 1, screen.cursor_row());
+      }
+      toolkit.Present();
+      Mark("presents=" + std::to_string(counting.presents - before));
+    }
+    return 0;
+  });
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  std::size_t from = child.output().size();
+  const std::string paced = "wxyz wxyz";
+  for (char c : paced) {
+    child.Send(std::string(1, c));
+    ASSERT_TRUE(child.WaitFor(std::string(1, c)));
+  }
+  child.Send("\r");
+  ASSERT_TRUE(child.WaitFor("<<presents="));
+  std::size_t to = child.output().find("<<presents=", from);
+  EXPECT_EQ(child.output().substr(from, to - from), paced) << "only the glyphs, nothing more";
+
+  ASSERT_TRUE(child.WaitFor(">>"));
+  from = child.output().size();
+  const std::string burst = "abcdefghijklmnopqrstuvwxyz0123456789";
+  child.Send(burst + "\r");
+  ASSERT_TRUE(child.WaitFor(">>"));
+  EXPECT_EQ(child.Wait(), 0);
+  to = child.output().find("<<presents=", from);
+  ASSERT_NE(to, std::string::npos);
+  EXPECT_EQ(child.output().substr(from, to - from), burst);
+  // One frame while waiting for the burst and the one after it; a frame
+  // for each key would be 38.
+  const int presents = std::stoi(child.output().substr(to + 11));
+  EXPECT_LE(presents, 4);
 }
 
 TEST(TerminalBackendTest, RefusesWhenInputIsNotATerminal) {

@@ -1,0 +1,186 @@
+#include "ui/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+namespace {
+
+TerminalCaps Caps(int colors, bool sets_shape = false) {
+  TerminalCaps caps;
+  caps.colors = colors;
+  caps.sets_cursor_shape = sets_shape;
+  caps.civis = "<hide>";
+  caps.cnorm = "<normal>";
+  caps.cvvis = "<very>";
+  return caps;
+}
+
+// A blank screen (light grey spaces), the cursor at (10, 5), and the state
+// of a terminal that has shown it.
+struct Shown {
+  explicit Shown(const TerminalCaps& terminal_caps) : caps(terminal_caps) {
+    screen.PlaceCursor(10, 5);
+    RenderFrame(screen, caps, state);
+  }
+  std::string Next() { return RenderFrame(screen, caps, state); }
+
+  TerminalCaps caps;
+  Screen screen;
+  TerminalState state;
+};
+
+void Put(Screen& screen, int col, int row, std::uint8_t attr, std::string_view text) {
+  for (char c : text) screen.At(col++, row) = Cell{static_cast<std::uint8_t>(c), attr};
+}
+
+struct FrameCase {
+  const char* name;
+  int colors;
+  std::function<void(Screen&)> change;
+  std::string expected;
+};
+
+TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
+  const FrameCase cases[] = {
+      {"nothing changed", 16, [](Screen&) {}, ""},
+      {"a key typed at the cursor in the colours in effect", 16,
+       [](Screen& s) {
+         Put(s, 10, 5, 0x07, "x");
+         s.PlaceCursor(11, 5);
+       },
+       "x"},
+      {"a cell elsewhere: there and back", 16, [](Screen& s) { Put(s, 40, 12, 0x07, "y"); },
+       "\033[12;40Hy\033[5;10H"},
+      {"only the foreground changes", 16, [](Screen& s) { Put(s, 10, 5, 0x0F, "x"); },
+       "\033[97mx\033[D"},
+      {"only the background changes", 16, [](Screen& s) { Put(s, 10, 5, 0x17, "x"); },
+       "\033[44mx\033[D"},
+      {"red and blue swap between DOS and ANSI", 16, [](Screen& s) { Put(s, 10, 5, 0x41, "x"); },
+       "\033[34;41mx\033[D"},
+      {"the blink bit is not a colour", 16, [](Screen& s) { Put(s, 10, 5, 0x87, "x"); }, "x\033[D"},
+      {"bright with 8 colours is bold", 8, [](Screen& s) { Put(s, 10, 5, 0x0E, "x"); },
+       "\033[1;33mx\033[D"},
+      {"without colours a background is reverse video", 0,
+       [](Screen& s) { Put(s, 10, 5, 0x70, "x"); }, "\033[7mx\033[D"},
+      {"an unchanged cell between two changed ones is written through", 16,
+       [](Screen& s) {
+         Put(s, 10, 5, 0x07, "ab");
+         Put(s, 13, 5, 0x07, "c");
+         s.PlaceCursor(14, 5);
+       },
+       "ab c"},
+      {"a long gap is jumped", 16,
+       [](Screen& s) {
+         Put(s, 10, 5, 0x07, "a");
+         Put(s, 20, 5, 0x07, "b");
+         s.PlaceCursor(21, 5);
+       },
+       "a\033[9Cb"},
+      {"an unchanged cell in other colours is jumped", 16,
+       [](Screen& s) {
+         s.At(11, 5).attr = 0x07;  // unchanged; the next is in new colours
+         Put(s, 10, 5, 0x1F, "a");
+         Put(s, 12, 5, 0x1F, "b");
+       },
+       "\033[97;44ma\033[Cb\033[3D"},
+      {"a glyph is UTF-8", 16,
+       [](Screen& s) {
+         Put(s, 10, 5, 0x07, "\xDB\xB0");
+         s.PlaceCursor(12, 5);
+       },
+       "\u2588\u2591"},
+      {"the bottom-right cell is written with autowrap off", 16,
+       [](Screen& s) { Put(s, 80, 25, 0x07, "z"); }, "\033[25;80H\033[?7lz\033[?7h\033[5;10H"},
+      {"the cursor moves alone", 16, [](Screen& s) { s.PlaceCursor(10, 7); }, "\033[2B"},
+      {"the cursor goes to the start of the next line", 16, [](Screen& s) { s.PlaceCursor(1, 6); },
+       "\033[6H"},
+      {"the cursor hidden", 16, [](Screen& s) { s.SetCursorShape(CursorShape::kHidden); },
+       "<hide>"},
+      {"the lower-half cursor", 16, [](Screen& s) { s.SetCursorShape(CursorShape::kLowerHalf); },
+       "<very>"},
+  };
+  for (const FrameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown(Caps(c.colors));
+    c.change(shown.screen);
+    EXPECT_EQ(shown.Next(), c.expected);
+    EXPECT_EQ(shown.Next(), "") << "the same screen again";
+  }
+}
+
+TEST(TerminalRendererTest, ColoursCarryOverAndTurnOffThroughAReset) {
+  Shown shown(Caps(8));
+  Put(shown.screen, 10, 5, 0x1E, "a");
+  shown.screen.PlaceCursor(11, 5);
+  EXPECT_EQ(shown.Next(), "\033[1;33;44ma");
+  Put(shown.screen, 11, 5, 0x1E, "b");
+  shown.screen.PlaceCursor(12, 5);
+  EXPECT_EQ(shown.Next(), "b") << "no reset between frames";
+  Put(shown.screen, 12, 5, 0x16, "c");
+  shown.screen.PlaceCursor(13, 5);
+  EXPECT_EQ(shown.Next(), "\033[0;33;44mc") << "bold off";
+  Put(shown.screen, 13, 5, 0x1B, "d");
+  shown.screen.PlaceCursor(14, 5);
+  EXPECT_EQ(shown.Next(), "\033[1;36md");
+}
+
+TEST(TerminalRendererTest, CursorShapesWithDecscusr) {
+  Shown shown(Caps(16, /*sets_shape=*/true));
+  EXPECT_TRUE(shown.state.shape_sent);
+  shown.screen.SetCursorShape(CursorShape::kLowerHalf);
+  EXPECT_EQ(shown.Next(), "\033[2 q") << "the same visibility, another shape";
+  shown.screen.SetCursorShape(CursorShape::kHidden);
+  EXPECT_EQ(shown.Next(), "<hide>");
+  shown.screen.SetCursorShape(CursorShape::kUnderline);
+  EXPECT_EQ(shown.Next(), "<normal>\033[4 q");
+}
+
+TEST(TerminalRendererTest, FirstFrameClearsAndPaintsEveryCell) {
+  const TerminalCaps caps = Caps(16, true);
+  Screen screen;
+  screen.FillScreen(0x4E, 0xB0);  // a yellow-on-red shade: 3 bytes a cell
+  Put(screen, 1, 1, 0x07, "A");
+  screen.PlaceCursor(5, 3);
+  TerminalState state;
+  const std::string out = RenderFrame(screen, caps, state);
+
+  std::string expected = "\033[0;37;40m\033[H\033[2JA\033[93;41m";
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (row > 1) expected += "\033[" + std::to_string(row) + "H";
+    for (int col = row == 1 ? 2 : 1; col <= kScreenCols; ++col) {
+      if (col == kScreenCols && row == kScreenRows) expected += "\033[?7l";
+      expected += "\u2591";
+    }
+  }
+  expected += "\033[?7h\033[3;5H<normal>\033[4 q";
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(state.cells, screen.cells());
+  EXPECT_EQ(RenderFrame(screen, caps, state), "");
+
+  // A forgotten terminal (after a resize) is cleared and painted again.
+  state.Forget();
+  EXPECT_TRUE(state.shape_sent);
+  EXPECT_EQ(RenderFrame(screen, caps, state), out);
+}
+
+TEST(TerminalRendererTest, SizeNoticeFitsTheTerminalAndTheNextFrameRepaints) {
+  const TerminalCaps caps = Caps(16);
+  Shown shown(caps);
+  const std::string notice = RenderSizeNotice(6, 20, caps, shown.state);
+  EXPECT_EQ(notice,
+            "\033[0;37;40m\033[H\033[2J\033[?7l"
+            "\033[HPlease make this\033[2Hterminal 80 x 25 or\033[3Hlarger (it is 20 x\033[4H6)."
+            "\033[?7h<hide>");
+  EXPECT_EQ(RenderSizeNotice(2, 8, caps, shown.state),
+            "\033[0;37;40m\033[H\033[2J\033[?7l\033[HPlease\033[2Hmake\033[?7h")
+      << "cut to the rows there are";
+  const std::string frame = shown.Next();
+  EXPECT_EQ(frame.rfind("\033[0;37;40m\033[H\033[2J", 0), 0u);
+  EXPECT_TRUE(frame.ends_with("\033[?7h\033[5;10H<normal>")) << "the cursor shown again";
+}
+
+}  // namespace
+}  // namespace ui
