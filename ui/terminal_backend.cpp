@@ -75,10 +75,11 @@ int TerminalColors() {
   return colors > 0 ? colors : 0;
 }
 
-// A string capability of the terminal description; empty when it has none.
-std::string Capability(const char* name) {
+// A string capability of the terminal description; `fallback` when it has
+// none.
+std::string Capability(const char* name, std::string_view fallback = {}) {
   const char* text = tigetstr(const_cast<char*>(name));
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return std::string(fallback);
   return text;
 }
 
@@ -190,12 +191,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.sets_cursor_shape = !Capability("Ss").empty();
     impl.caps.civis = Capability("civis");
     impl.caps.cnorm = Capability("cnorm");
-    impl.caps.cvvis = Capability("cvvis");
-    if (impl.caps.cvvis.empty()) {
-      impl.caps.cvvis = impl.caps.cnorm;
-    }
-    impl.bell_text = Capability("bel");
-    if (impl.bell_text.empty()) impl.bell_text = "\a";
+    impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
+    impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
 
     WriteAll(STDOUT_FILENO, kMouseOn);
@@ -206,8 +203,12 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       // Colours reset and the cursor at the bottom left, where the shell
       // goes on when there is no alternate screen to leave; the keypad back
       // in its normal mode.
-      WriteAll(STDOUT_FILENO, "\033[0m\033[" + std::to_string(impl.rows) + "H" +
-                                  Capability("rmcup") + Capability("rmkx"));
+      std::string out = "\033[0m\033[";
+      out += std::to_string(impl.rows);
+      out += 'H';
+      out += Capability("rmcup");
+      out += Capability("rmkx");
+      WriteAll(STDOUT_FILENO, out);
     });
 
     impl.undo.push_back([&impl] {

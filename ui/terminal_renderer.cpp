@@ -51,12 +51,12 @@ void AddParam(std::string& params, int value) {
   params += std::to_string(value);
 }
 
-// SGR from `from` (nothing: unknown) to `to`. Turning bold or reverse off
-// goes through a reset, which every terminal knows.
-void AppendSgr(std::string& out, const std::optional<Pen>& from, const Pen& to) {
-  if (from && *from == to) return;
+// SGR from `from` (null: unknown) to `to`. Turning bold or reverse off goes
+// through a reset, which every terminal knows.
+void AppendSgr(std::string& out, const Pen* from, const Pen& to) {
+  if (from != nullptr && *from == to) return;
   std::string params;
-  const bool reset = !from || (from->bold && !to.bold) || (from->reverse && !to.reverse);
+  const bool reset = from == nullptr || (from->bold && !to.bold) || (from->reverse && !to.reverse);
   if (reset) {
     AddParam(params, 0);
     if (to.bold) AddParam(params, 1);
@@ -69,7 +69,9 @@ void AppendSgr(std::string& out, const std::optional<Pen>& from, const Pen& to) 
     if (to.fg != from->fg) AddParam(params, to.fg);
     if (to.bg != from->bg) AddParam(params, to.bg);
   }
-  out += "\033[" + params + "m";
+  out += "\033[";
+  out += params;
+  out += 'm';
 }
 
 // CSI with a count that the terminal takes as 1 when left out.
@@ -83,8 +85,12 @@ std::string Csi(int count, char final_byte) {
 std::string Cup(int col, int row) {
   std::string s = "\033[";
   if (row != 1 || col != 1) s += std::to_string(row);
-  if (col != 1) s += ";" + std::to_string(col);
-  return s + "H";
+  if (col != 1) {
+    s += ';';
+    s += std::to_string(col);
+  }
+  s += 'H';
+  return s;
 }
 
 std::size_t Index(int col, int row) {
@@ -95,7 +101,7 @@ std::size_t Index(int col, int row) {
 // already on that row. Writing through the cells between is an option when
 // they are all in the colours in effect (`pen`, when known).
 std::string HorizontalMove(const CellGrid& cells, int row, int from, int to, int colors,
-                           const std::optional<Pen>& pen) {
+                           const Pen* pen) {
   if (from == to) return {};
   std::string best = to == 1 ? "\r" : Csi(to, 'G');
   auto consider = [&best](std::string candidate) {
@@ -103,7 +109,7 @@ std::string HorizontalMove(const CellGrid& cells, int row, int from, int to, int
   };
   if (to > from) {
     consider(Csi(to - from, 'C'));
-    if (pen && to - from <= kMaxWriteThrough) {
+    if (pen != nullptr && to - from <= kMaxWriteThrough) {
       std::string through;
       bool possible = true;
       for (int col = from; col < to && possible; ++col) {
@@ -126,12 +132,11 @@ void MoveTo(std::string& out, TerminalState& state, const CellGrid& cells, int c
   if (state.col == col && state.row == row) return;
   std::string best = Cup(col, row);
   if (state.col > 0 && state.row > 0) {
-    const std::optional<Pen> pen =
-        state.attr ? std::optional<Pen>(PenFor(*state.attr, colors)) : std::nullopt;
+    const Pen pen = PenFor(state.attr.value_or(0), colors);
     std::string relative;
     if (row < state.row) relative = Csi(state.row - row, 'A');
     if (row > state.row) relative = Csi(row - state.row, 'B');
-    relative += HorizontalMove(cells, row, state.col, col, colors, pen);
+    relative += HorizontalMove(cells, row, state.col, col, colors, state.attr ? &pen : nullptr);
     if (relative.size() < best.size()) best = std::move(relative);
   }
   out += best;
@@ -174,7 +179,7 @@ void SetCursor(std::string& out, CursorShape shape, const TerminalCaps& caps,
 // the cursor at the top left.
 void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state) {
   constexpr std::uint8_t kBlank = 0x07;
-  AppendSgr(out, std::nullopt, PenFor(kBlank, caps.colors));
+  AppendSgr(out, nullptr, PenFor(kBlank, caps.colors));
   out += "\033[H\033[2J";
   state.attr = kBlank;
   state.col = 1;
@@ -212,9 +217,8 @@ std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, Terminal
       const Cell& cell = cells[Index(col, row)];
       if (!full && (*state.cells)[Index(col, row)] == cell) continue;
       MoveTo(out, state, cells, col, row, caps.colors);
-      const std::optional<Pen> pen =
-          state.attr ? std::optional<Pen>(PenFor(*state.attr, caps.colors)) : std::nullopt;
-      AppendSgr(out, pen, PenFor(cell.attr, caps.colors));
+      const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+      AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
       state.attr = cell.attr;
       if (col == kScreenCols && row == kScreenRows) {
         // Autowrap off, or the terminal might scroll.
@@ -250,8 +254,11 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   std::string out;
   Clear(out, caps, state);
   out += "\033[?7l";
-  const std::string notice = "Please make this terminal 80 x 25 or larger (it is " +
-                             std::to_string(cols) + " x " + std::to_string(rows) + ").";
+  std::string notice = "Please make this terminal 80 x 25 or larger (it is ";
+  notice += std::to_string(cols);
+  notice += " x ";
+  notice += std::to_string(rows);
+  notice += ").";
   // Broken at spaces into lines of the width there is; a word longer than a
   // line, and lines past the bottom, are cut.
   int row = 0;
