@@ -129,6 +129,14 @@ TEST_F(EditorTest, DateLabelCoversALongTitle) {
   EXPECT_EQ(TextOf(after, 9, 4, 42), "\xFE\xDD " + X(39, 'N'));
   EXPECT_EQ(TextOf(after, 51, 4, 21), "\xFE\xDD January 5, 1994 \xDE\xFE");
   EXPECT_EQ(CellOf(after, 72, 4), (ui::Cell{' ', 0x30}));
+
+  // The longest name that ends on row 4: past the date it runs over the
+  // frame's side strip and shadow to column 80.
+  Run(X(60, 'N') + "ABCDEF");
+  const ui::ScreenImage longest = toolkit_.screen().Save();
+  EXPECT_EQ(TextOf(longest, 72, 4, 9), "ABCDEF \xDE\xFE");
+  for (int col = 72; col <= 80; ++col) EXPECT_EQ(CellOf(longest, col, 4).attr, 0x1E) << col;
+  EXPECT_EQ(CellOf(longest, 80, 3), (ui::Cell{0xDB, 0x04}));
 }
 
 TEST_F(EditorTest, OpensWithParagraphsFilledAndShowsTheText) {
