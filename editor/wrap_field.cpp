@@ -233,6 +233,11 @@ void WrapField::Handle(const ui::Event& event) {
       HandleKey(event.key);
       break;
     case ui::EventKind::kMouseDown:
+      // The second click of a double click whose first click ended what ran
+      // before the editor (a menu item clicked twice) is not the operator's
+      // click on the text.
+      if (event.double_click && !seen_press_) break;
+      seen_press_ = true;
       HandleClick(event.col, event.row);
       break;
     case ui::EventKind::kWheelUp:

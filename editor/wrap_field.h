@@ -76,6 +76,7 @@ class WrapField {
     std::vector<std::uint8_t> bar;
   };
   std::optional<Shown> shown_;
+  bool seen_press_ = false;  // a mouse press has reached this field
 };
 
 }  // namespace editor
