@@ -225,6 +225,23 @@ std::vector<FaultCase> Cases() {
        5,
        "Could not create NEWS.BUL",
        {{"NEWS.BUL", "/"}}},
+      {"a name that is a directory: Generate, no .ANS",
+       Needs::kAnyone,
+       [] {
+         fs::create_directory("NEWS.ASC");
+         return std::string();
+       },
+       [](HookBackend& b) { GenerateAs(b, "NEWS"); },
+       5,
+       "Could not create NEWS.ASC",
+       {{"NEWS.ASC", "/"}}},
+      {"a missing directory: Load of a name of nothing reads nothing, no message",
+       Needs::kAnyone,
+       [] { return std::string(); },
+       [](HookBackend& b) { LoadTyped(b, "gone/OLD.BUL"); },
+       std::nullopt,
+       "",
+       {}},
       {"a name that is a directory: Load",
        Needs::kAnyone,
        [] {
