@@ -1,4 +1,4 @@
-// What presents the screen model and supplies input. The ncurses terminal
+// What presents the screen model and supplies input. The real terminal
 // backend and the scripted test backend implement it.
 #pragma once
 

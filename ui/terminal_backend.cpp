@@ -168,11 +168,16 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     // Only the terminal description is read; the screen is drawn by the
     // renderer and nothing else writes to the terminal. The description
     // stays loaded: WriteFarewell still asks it for the colours.
+    // A terminal that cannot place its cursor (a dumb one, a printer) could
+    // only show garbage.
     int setup_error = 0;
-    if (cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) {
+    if ((cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) ||
+        Capability("cup").empty()) {
       const char* term = std::getenv("TERM");
-      throw TerminalUnavailable(std::string("cannot use the terminal type \"") +
-                                (term != nullptr ? term : "") + "\"");
+      std::string message = "cannot use the terminal type \"";
+      message += term != nullptr ? term : "";
+      message += '"';
+      throw TerminalUnavailable(message);
     }
 
     termios mode = original;

@@ -304,18 +304,24 @@ TEST(TerminalBackendTest, ATypedKeyCostsItsGlyphAndABurstIsOneFrame) {
   EXPECT_LE(presents, 4);
 }
 
-TEST(TerminalBackendTest, RefusesWhenInputIsNotATerminal) {
-  PtyChild child([] {
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    try {
-      TerminalBackend terminal;
-    } catch (const TerminalUnavailable&) {
-      return 0;
-    }
-    return 1;
-  });
-  EXPECT_EQ(child.Wait(), 0);
+TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
+  const std::function<void()> setups[] = {
+      [] { dup2(open("/dev/null", O_RDONLY), STDIN_FILENO); },  // input is not a terminal
+      [] { setenv("TERM", "no-such-terminal", 1); },
+      [] { setenv("TERM", "dumb", 1); },  // no cursor addressing
+  };
+  for (const auto& setup : setups) {
+    PtyChild child([&setup] {
+      setup();
+      try {
+        TerminalBackend terminal;
+      } catch (const TerminalUnavailable&) {
+        return 0;
+      }
+      return 1;
+    });
+    EXPECT_EQ(child.Wait(), 0);
+  }
 }
 
 }  // namespace
