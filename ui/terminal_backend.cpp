@@ -35,13 +35,17 @@ namespace {
 // so this is the one piece of process-wide state; it is set only by the
 // handlers and by the backend that installed them.
 volatile std::sig_atomic_t g_signal = 0;    // first of SIGINT/SIGTERM/SIGHUP
-volatile std::sig_atomic_t g_resized = 0;   // SIGWINCH since the last look
+volatile std::sig_atomic_t g_resized = 0;   // SIGWINCH or SIGCONT since the last look
+volatile std::sig_atomic_t g_suspend = 0;   // SIGTSTP not yet acted on
 volatile std::sig_atomic_t g_wake_fd = -1;  // write end of the self-pipe
 
 extern "C" void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGWINCH) {
+  if (signal_number == SIGWINCH || signal_number == SIGCONT) {
+    // After a stop the terminal may show anything: it is painted anew.
     g_resized = 1;
+  } else if (signal_number == SIGTSTP) {
+    g_suspend = 1;
   } else if (g_signal == 0) {
     g_signal = signal_number;
   }
@@ -52,12 +56,20 @@ extern "C" void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
 
 constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
 // DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
+
+void Catch(int signal_number, struct sigaction* previous) {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: poll() is to wake up
+  sigaction(signal_number, &action, previous);
+}
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -100,6 +112,8 @@ struct TerminalBackend::Impl {
   InputDecoder decoder;
   int wake_read = -1;
 
+  termios original{};  // the terminal's settings as they were found
+  termios raw_mode{};  // those the program runs with
   TerminalCaps caps;
   TerminalState term;  // what the terminal shows and is set to
   std::string bell_text;
@@ -119,6 +133,12 @@ struct TerminalBackend::Impl {
 
   void Draw();
   void OnResize();
+  // Into and out of the program's terminal modes and alternate screen.
+  void Enter();
+  std::string LeaveBytes() const;
+  // On SIGTSTP: the terminal put back, the process stopped; when it goes
+  // on, the program's modes again and the screen painted anew.
+  void Suspend();
   void ReadSize();
   bool Accept(Event& event) const;
   std::optional<Event> TakeDecoded();
@@ -131,13 +151,12 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   }
   Impl& impl = *impl_;
   try {
-    termios original{};
-    if (tcgetattr(STDIN_FILENO, &original) != 0) {
+    if (tcgetattr(STDIN_FILENO, &impl.original) != 0) {
       throw TerminalUnavailable("cannot read the terminal's settings");
     }
     // Discarding unread input on the way out keeps mouse reports and
     // half-read sequences from landing in the shell.
-    impl.undo.push_back([original] { tcsetattr(STDIN_FILENO, TCSAFLUSH, &original); });
+    impl.undo.push_back([&impl] { tcsetattr(STDIN_FILENO, TCSAFLUSH, &impl.original); });
 
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
@@ -153,23 +172,28 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
 
     g_signal = 0;
     g_resized = 0;
+    g_suspend = 0;
     for (int signal_number : kHandledSignals) {
-      struct sigaction action {};
-      action.sa_handler = OnSignal;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = 0;  // no SA_RESTART: poll() is to wake up
       struct sigaction previous {};
-      sigaction(signal_number, &action, &previous);
+      Catch(signal_number, &previous);
       impl.undo.push_back(
           [signal_number, previous] { sigaction(signal_number, &previous, nullptr); });
+    }
+    // A stop is caught only where it would stop the process: a shell
+    // without job control ignores it for its children.
+    struct sigaction stop {};
+    sigaction(SIGTSTP, nullptr, &stop);
+    if (stop.sa_handler == SIG_DFL) {
+      Catch(SIGTSTP, nullptr);
+      impl.undo.push_back([stop] { sigaction(SIGTSTP, &stop, nullptr); });
     }
 
     UseUtf8Locale();
     // Only the terminal description is read; the screen is drawn by the
     // renderer and nothing else writes to the terminal. The description
-    // stays loaded: WriteFarewell still asks it for the colours.
-    // A terminal that cannot place its cursor (a dumb one, a printer) could
-    // only show garbage.
+    // stays loaded: WriteFarewell still asks it for the colours. A terminal
+    // that cannot place its cursor (a dumb one, a printer) could only show
+    // garbage.
     int setup_error = 0;
     if ((cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) ||
         Capability("cup").empty()) {
@@ -180,14 +204,14 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       throw TerminalUnavailable(message);
     }
 
-    termios mode = original;
+    termios& mode = impl.raw_mode;
+    mode = impl.original;
     // Raw: no signals from the keyboard (Ctrl+C is a key), no echo, no
     // translation of the keys; output is left as it is.
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT);
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 
     const int colors = TerminalColors();
     const bool can_color = (!Capability("setaf").empty() && !Capability("setab").empty()) ||
@@ -200,27 +224,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
 
-    WriteAll(STDOUT_FILENO, kMouseOn);
-    impl.undo.push_back([] { WriteAll(STDOUT_FILENO, kMouseOff); });
-
-    WriteAll(STDOUT_FILENO, Capability("smcup"));
-    impl.undo.push_back([&impl] {
-      // Colours reset and the cursor at the bottom left, where the shell
-      // goes on when there is no alternate screen to leave; the keypad back
-      // in its normal mode.
-      std::string out = "\033[0m\033[";
-      out += std::to_string(impl.rows);
-      out += 'H';
-      out += Capability("rmcup");
-      out += Capability("rmkx");
-      WriteAll(STDOUT_FILENO, out);
-    });
-
-    impl.undo.push_back([&impl] {
-      std::string out = impl.caps.cnorm;
-      if (impl.term.shape_sent) out += kCursorShapeDefault;
-      WriteAll(STDOUT_FILENO, out);
-    });
+    impl.Enter();
+    impl.undo.push_back([&impl] { WriteAll(STDOUT_FILENO, impl.LeaveBytes()); });
   } catch (...) {
     Restore();
     throw;
@@ -253,7 +258,7 @@ void TerminalBackend::Beep() { WriteAll(STDOUT_FILENO, impl_->bell_text); }
 
 bool TerminalBackend::InputPending() {
   Impl& impl = *impl_;
-  if (g_signal != 0 || impl.ready || impl.input_ended) return true;
+  if (g_signal != 0 || g_suspend != 0 || impl.ready || impl.input_ended) return true;
   impl.ready = impl.TakeDecoded();
   if (impl.ready) return true;
   if (impl.WaitForInput(0) == Impl::Wait::kEnded) {
@@ -268,6 +273,7 @@ Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   for (;;) {
     if (g_signal != 0) throw Interrupted(g_signal);
+    if (g_suspend != 0) impl.Suspend();
     if (g_resized != 0) impl.OnResize();
     if (impl.ready) {
       const Event event = *impl.ready;
@@ -336,6 +342,44 @@ bool TerminalBackend::Impl::Accept(Event& event) const {
   event.col = std::clamp(event.col, 1, kScreenCols);
   event.row = std::clamp(event.row, 1, kScreenRows);
   return true;
+}
+
+void TerminalBackend::Impl::Enter() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+  std::string out = kMouseOn;
+  out += Capability("smcup");
+  WriteAll(STDOUT_FILENO, out);
+}
+
+std::string TerminalBackend::Impl::LeaveBytes() const {
+  std::string out = caps.cnorm;
+  if (term.shape_sent) out += kCursorShapeDefault;
+  // Colours reset and the cursor at the bottom left, where the shell goes on
+  // when there is no alternate screen to leave; the keypad back in its
+  // normal mode.
+  out += "\033[0m\033[";
+  out += std::to_string(rows);
+  out += 'H';
+  out += Capability("rmcup");
+  out += Capability("rmkx");
+  out += kMouseOff;
+  return out;
+}
+
+void TerminalBackend::Impl::Suspend() {
+  g_suspend = 0;
+  WriteAll(STDOUT_FILENO, LeaveBytes());
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+  // Stopped here by the default action, until SIGCONT. (In an orphaned
+  // process group the kernel drops the stop and this goes straight on.)
+  struct sigaction stop_now {};
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  sigaction(SIGTSTP, &stop_now, nullptr);
+  raise(SIGTSTP);
+  Catch(SIGTSTP, nullptr);
+  Enter();
+  OnResize();  // the size may have changed meanwhile; paints everything
 }
 
 void TerminalBackend::Impl::ReadSize() {

@@ -194,6 +194,35 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
   }
 }
 
+TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
+  PtyChild child([] {
+    TerminalBackend terminal;
+    Screen screen;
+    screen.WriteAt(1, 1, 0x07, "Q");
+    terminal.Present(screen);
+    Mark("ready");
+    // The stop arrives while the backend waits. This child leads an orphaned
+    // process group, where the kernel drops the stop itself: the backend
+    // leaves the terminal and comes back at once.
+    const Event event = terminal.NextEvent();
+    termios mode{};
+    tcgetattr(STDIN_FILENO, &mode);
+    if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
+    return event.IsKey('k') ? 0 : 1;
+  });
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  const std::size_t from = child.output().size();
+  kill(child.pid(), SIGTSTP);
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049l"));
+  ASSERT_TRUE(child.WaitFor("\x1b[?1000l"));
+  ASSERT_TRUE(child.WaitFor("\x1b[?1000h"));
+  ASSERT_TRUE(child.WaitFor("\x1b[?1049h"));
+  ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << "painted anew";
+  child.Send("k");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_NE(child.output().find("\x1b[?25h", from), std::string::npos) << "the cursor shown";
+}
+
 TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
   PtyChild child([] {
     termios before{};
