@@ -52,12 +52,16 @@ int main(int argc, char** argv) {
     if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
     return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
   } catch (const std::exception& e) {
+    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
     terminal->Restore();
     ReportFatal(e.what());
+    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
     return 1;
   } catch (...) {
+    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
     terminal->Restore();
     ReportFatal("unexpected internal error");
+    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
     return 1;
   }
 }
