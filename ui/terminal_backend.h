@@ -20,7 +20,9 @@
 //
 // Signals: SIGINT, SIGTERM and SIGHUP only mark the signal; NextEvent() then
 // throws Interrupted with its number. The end of the terminal's input (end
-// of file, hang-up, a read error) throws Interrupted(0).
+// of file, hang-up, a read error) throws Interrupted(0). SIGTSTP (where it
+// would stop the process) gives the terminal back before the process stops;
+// after SIGCONT, and after SIGWINCH, the whole screen is painted anew.
 #pragma once
 
 #include <memory>
