@@ -189,6 +189,13 @@ void InputDecoder::Add(std::uint8_t byte) {
   Drain();
 }
 
+void InputDecoder::StartRead(std::uint8_t first) {
+  if (buffer_.size() == 1 && static_cast<std::uint8_t>(buffer_[0]) == kEscByte && first != '[' &&
+      first != 'O') {
+    Timeout();
+  }
+}
+
 void InputDecoder::Timeout() {
   discarding_ = false;
   if (buffer_.empty()) return;

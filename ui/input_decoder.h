@@ -55,6 +55,12 @@ class InputDecoder {
   explicit InputDecoder(MsClock clock = {});
 
   void Add(std::uint8_t byte);
+  // A new read from the terminal is about to be fed, `first` being its first
+  // byte. A terminal sends each key's sequence in one write, so an ESC left
+  // alone at the end of the previous read followed by anything that cannot
+  // continue a sequence ('[' or 'O') is the Esc key, pressed just before the
+  // next key, not an Alt prefix.
+  void StartRead(std::uint8_t first);
   // No byte has come for a while (the backend uses 50 ms): an ESC or a
   // sequence still waiting is decided now.
   void Timeout();

@@ -325,6 +325,7 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
       if (errno == EINTR || errno == EAGAIN) return Wait::kInput;
       return Wait::kEnded;  // EIO after a hang-up, or worse
     }
+    decoder.StartRead(buffer[0]);
     for (ssize_t i = 0; i < n; ++i) decoder.Add(buffer[i]);
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     return Wait::kEnded;

@@ -135,6 +135,33 @@ TEST(InputDecoderTest, EscWaitsForTheTimeout) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+TEST(InputDecoderTest, EscAloneAtTheEndOfAReadIsTheEscKeyWhenTheNextReadCannotContinueIt) {
+  const struct {
+    const char* what;
+    std::string second_read;
+    std::vector<int> keys;
+  } cases[] = {
+      {"a digit", "4", {key::kEsc, '4'}},
+      {"a letter", "q", {key::kEsc, 'q'}},
+      {"Enter", "\r", {key::kEsc, key::kEnter}},
+      {"a CSI sequence split after ESC", "[A", {key::kUp}},
+      {"an SS3 sequence split after ESC", "OP", {key::kF1}},
+  };
+  for (const auto& c : cases) {
+    InputDecoder decoder([] { return std::int64_t{0}; });
+    decoder.StartRead(0x1B);
+    decoder.Add(0x1B);
+    decoder.StartRead(static_cast<std::uint8_t>(c.second_read[0]));
+    Feed(decoder, c.second_read);
+    decoder.Timeout();
+    std::vector<int> keys;
+    for (const Event& event : Drain(decoder)) keys.push_back(event.key);
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+  // Within one read ESC + letter stays Alt+letter.
+  EXPECT_EQ(Keys("\033q"), std::vector<int>{key::AltLetter('q')});
+}
+
 TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
   InputDecoder decoder;
   Feed(decoder, "\033[");
