@@ -20,7 +20,8 @@ std::string ShortenFromLeft(std::string_view text, std::size_t width) {
   return "..." + std::string(text.substr(text.size() - (width - 3)));
 }
 
-void ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<std::string>& lines) {
+void ShowMessageBox(Toolkit& toolkit, std::string_view title,
+                    const std::vector<std::string>& lines) {
   std::vector<std::string> shown;
   std::size_t width = std::string_view(kHint).size();
   for (const auto& line : lines) {

@@ -183,14 +183,27 @@ unsigned PopupMenu::Run(Toolkit& toolkit) {
         }
       }
       switch (e.key) {
-        case key::kEnter: return code_of(highlighted_);
-        case key::kEsc: return 0;
-        case key::kDown: Highlight(screen, NextItem(highlighted_, 1)); break;
-        case key::kUp: Highlight(screen, NextItem(highlighted_, -1)); break;
-        case key::kHome: Highlight(screen, NextItem(static_cast<int>(lines_.size()), 1)); break;
-        case key::kEnd: Highlight(screen, NextItem(1, -1)); break;
-        case key::kF1: toolkit.Beep(); break;
-        default: break;
+        case key::kEnter:
+          return code_of(highlighted_);
+        case key::kEsc:
+          return 0;
+        case key::kDown:
+          Highlight(screen, NextItem(highlighted_, 1));
+          break;
+        case key::kUp:
+          Highlight(screen, NextItem(highlighted_, -1));
+          break;
+        case key::kHome:
+          Highlight(screen, NextItem(static_cast<int>(lines_.size()), 1));
+          break;
+        case key::kEnd:
+          Highlight(screen, NextItem(1, -1));
+          break;
+        case key::kF1:
+          toolkit.Beep();
+          break;
+        default:
+          break;
       }
       continue;
     }

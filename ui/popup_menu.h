@@ -12,15 +12,15 @@
 namespace ui {
 
 struct MenuLine {
-  bool blank = true;    // a separator: never highlighted, never chosen
-  std::string text;     // hot-key character between two '~'
+  bool blank = true;  // a separator: never highlighted, never chosen
+  std::string text;   // hot-key character between two '~'
   std::uint16_t code = 0;
-  int hot_key = 0;      // a character code
+  int hot_key = 0;  // a character code
 };
 
 struct MenuSettings {
   std::string title;
-  int margin = 3;               // columns on each side of the item texts
+  int margin = 3;                 // columns on each side of the item texts
   Rect move_area = kWholeScreen;  // where the window may be dragged
 };
 

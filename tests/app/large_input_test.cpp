@@ -2,10 +2,9 @@
 // of a gibibyte without a line end is loaded in constant memory and only its
 // first 61 bytes land.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -56,7 +55,7 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
 
   EXPECT_TRUE(outcome.farewell);
   EXPECT_EQ(state.bulletin.Line(1), head.substr(0, 61));
-  EXPECT_EQ(state.bulletin.Line(2), "");      // kept
+  EXPECT_EQ(state.bulletin.Line(2), "");       // kept
   EXPECT_EQ(state.bulletin.Line(3), "three");  // kept
   EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
 }

@@ -85,8 +85,10 @@ TEST_F(MenuFixture, KeysChooseAndMoveTheHighlight) {
       {"Q", {'Q'}, 99, 8},
       {"Enter on first item", {key::kEnter}, 1, 2},
       {"Escape keeps the highlight", {key::kDown, key::kEsc}, 0, 3},
-      {"Down skips the blank line", {key::kDown, key::kDown, key::kDown, key::kDown, key::kDown,
-                                     key::kEnter}, 99, 8},
+      {"Down skips the blank line",
+       {key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kEnter},
+       99,
+       8},
       {"Down from Quit wraps to New", {key::kEnd, key::kDown, key::kEnter}, 1, 2},
       {"Up from New wraps to Quit", {key::kUp, key::kEnter}, 99, 8},
       {"Up from Quit skips the blank line", {key::kEnd, key::kUp, key::kEnter}, 5, 6},
@@ -147,8 +149,8 @@ TEST_F(MenuFixture, MousePressDragAndReleaseChoose) {
 }
 
 TEST_F(MenuFixture, ClicksOffTheItemsDoNothing) {
-  for (const auto& [col, row] : {std::pair{40, 9}, {40, 15}, {40, 7}, {40, 8}, {40, 17},
-                                 {10, 10}, {60, 12}}) {
+  for (const auto& [col, row] :
+       {std::pair{40, 9}, {40, 15}, {40, 7}, {40, 8}, {40, 17}, {10, 10}, {60, 12}}) {
     backend.PushClick(col, row);
   }
   backend.PushClick(30, 12);

@@ -15,9 +15,9 @@ TEST(DateTextTest, FormatsMonthDayAndYear) {
     ui::CalendarDate date;
     const char* text;
   } cases[] = {
-      {{1994, 1, 5}, "January 5, 1994"},       {{2024, 3, 7}, "March 7, 2024"},
-      {{2024, 9, 30}, "September 30, 2024"},   {{2000, 2, 29}, "February 29, 2000"},
-      {{2026, 12, 22}, "December 22, 2026"},   {{1999, 12, 31}, "December 31, 1999"},
+      {{1994, 1, 5}, "January 5, 1994"},     {{2024, 3, 7}, "March 7, 2024"},
+      {{2024, 9, 30}, "September 30, 2024"}, {{2000, 2, 29}, "February 29, 2000"},
+      {{2026, 12, 22}, "December 22, 2026"}, {{1999, 12, 31}, "December 31, 1999"},
   };
   for (const auto& c : cases) EXPECT_EQ(editor::DateTextFor(c.date), c.text);
 }
