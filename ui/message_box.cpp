@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/file_mask.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -9,16 +10,10 @@ namespace {
 
 constexpr std::uint8_t kBoxAttr = 0x4F;   // white on red
 constexpr std::uint8_t kHintAttr = 0x4E;  // yellow on red
-constexpr std::size_t kMaxTextWidth = 70;
+constexpr int kMaxTextWidth = 70;
 constexpr const char* kHint = "Press any key to continue";
 
 }  // namespace
-
-std::string ShortenFromLeft(std::string_view text, std::size_t width) {
-  if (text.size() <= width) return std::string(text);
-  if (width <= 3) return std::string(text.substr(text.size() - width));
-  return "..." + std::string(text.substr(text.size() - (width - 3)));
-}
 
 void ShowMessageBox(Toolkit& toolkit, std::string_view title,
                     const std::vector<std::string>& lines) {

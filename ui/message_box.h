@@ -14,7 +14,4 @@ namespace ui {
 void ShowMessageBox(Toolkit& toolkit, std::string_view title,
                     const std::vector<std::string>& lines);
 
-// `text` cut to `width` characters by dropping its start behind "...".
-std::string ShortenFromLeft(std::string_view text, std::size_t width);
-
 }  // namespace ui
