@@ -34,7 +34,6 @@ void ShowMessageBox(Toolkit& toolkit, std::string_view title,
                 FrameStyle::kDouble, WindowColors{kBoxAttr, kBoxAttr});
 
   Screen& screen = toolkit.screen();
-  const ScreenImage before = screen.Save();
   window.Draw(screen);
   screen.ResetRegion();
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -48,7 +47,6 @@ void ShowMessageBox(Toolkit& toolkit, std::string_view title,
     if (e.kind == EventKind::kKey || e.kind == EventKind::kMouseDown) break;
   }
   window.Remove(screen);
-  screen.Restore(before);
 }
 
 }  // namespace ui
