@@ -11,12 +11,11 @@
 #pragma once
 
 #include <optional>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ui/event.h"
+#include "ui/hot_text.h"
 #include "ui/toolkit.h"
 #include "ui/window.h"
 
@@ -105,18 +104,5 @@ class ControlKeys : public FormItem {
   bool HandleEvent(Form&, Toolkit&, const Event&) override { return false; }
   bool HandleHotKey(Form& form, Toolkit& toolkit, int key) override;
 };
-
-// A caption with its hot-key letter between two '~': the text as shown and
-// the position of that letter in it (-1 when there is none).
-struct HotText {
-  std::string text;
-  int hot_pos = -1;
-};
-HotText ParseHotText(std::string_view marked);
-
-// Writes `hot` at interior cell (col, row) in `attr`, its hot-key letter in
-// `hot_attr`.
-void WriteHotText(Screen& screen, int col, int row, const HotText& hot, std::uint8_t attr,
-                  std::uint8_t hot_attr);
 
 }  // namespace ui

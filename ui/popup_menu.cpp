@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/hot_text.h"
+
 namespace ui {
 namespace {
 
@@ -35,27 +37,11 @@ int UpperCase(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : k
 
 }  // namespace
 
-std::string StripTildes(const std::string& text, int* hot_pos) {
-  std::string out;
-  int hot = -1;
-  bool inside = false;
-  for (char c : text) {
-    if (c == '~') {
-      inside = !inside;
-      continue;
-    }
-    if (inside && hot < 0) hot = static_cast<int>(out.size());
-    out.push_back(c);
-  }
-  if (hot_pos) *hot_pos = hot;
-  return out;
-}
-
 PopupMenu::PopupMenu(MenuSettings settings, std::vector<MenuLine> lines)
     : settings_(std::move(settings)), lines_(std::move(lines)) {
   for (const auto& line : lines_) {
     if (!line.blank) {
-      text_width_ = std::max(text_width_, static_cast<int>(StripTildes(line.text).size()));
+      text_width_ = std::max(text_width_, static_cast<int>(ParseHotText(line.text).text.size()));
     }
   }
   const int width = text_width_ + 1 + 2 * settings_.margin + 2;
@@ -93,15 +79,9 @@ void PopupMenu::DrawLine(Screen& screen, int line) const {
   if (item.blank) return;
   AbsoluteDrawing absolute(screen);
   const bool lit = line == highlighted_;
-  int hot = -1;
-  const std::string text = StripTildes(item.text, &hot);
-  const int col = place_.left + 1 + settings_.margin;
-  const int row = place_.top + kTitleBarRows - 1 + line;
-  screen.WriteAt(col, row, lit ? kHighlightAttr : kNormalAttr, text);
-  if (hot >= 0) {
-    screen.WriteAt(col + hot, row, lit ? kHighlightHotAttr : kNormalHotAttr,
-                   text.substr(static_cast<std::size_t>(hot), 1));
-  }
+  WriteHotText(screen, place_.left + 1 + settings_.margin, place_.top + kTitleBarRows - 1 + line,
+               ParseHotText(item.text), lit ? kHighlightAttr : kNormalAttr,
+               lit ? kHighlightHotAttr : kNormalHotAttr);
 }
 
 void PopupMenu::Highlight(Screen& screen, int line) {

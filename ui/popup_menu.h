@@ -58,8 +58,4 @@ class PopupMenu {
   ScreenImage beneath_{};
 };
 
-// The text without its two tildes, and the position of the hot-key
-// character in it (-1 when there is none).
-std::string StripTildes(const std::string& text, int* hot_pos = nullptr);
-
 }  // namespace ui
