@@ -103,12 +103,16 @@ void ListBox::ClickScrollBar(int row) {
   } else if (row == place_.bottom) {
     HandleKey(key::kDown);
   } else if (!entries_.empty()) {
-    const int count = static_cast<int>(entries_.size());
-    const int track = height() - 2;
-    const int thumb = place_.top + 1 + (count <= 1 ? 0 : highlighted_ * (track - 1) / (count - 1));
+    const int thumb = ThumbRow();
     if (row < thumb) HandleKey(key::kPgUp);
     if (row > thumb) HandleKey(key::kPgDn);
   }
+}
+
+int ListBox::ThumbRow() const {
+  const int count = static_cast<int>(entries_.size());
+  const int track = height() - 2;
+  return place_.top + 1 + (count <= 1 ? 0 : highlighted_ * (track - 1) / (count - 1));
 }
 
 void ListBox::Draw(Screen& screen, bool focused) const {
@@ -136,10 +140,7 @@ void ListBox::Draw(Screen& screen, bool focused) const {
   screen.FillRect(bar, place_.top + 1, bar, place_.bottom - 1, colors_.scroll_bar, 0xB1);
   screen.WriteAt(bar, place_.top, colors_.scroll_bar, "\x18");
   screen.WriteAt(bar, place_.bottom, colors_.scroll_bar, "\x19");
-  if (count > 0 && track > 0) {
-    const int thumb = place_.top + 1 + (count <= 1 ? 0 : highlighted_ * (track - 1) / (count - 1));
-    screen.WriteAt(bar, thumb, colors_.scroll_bar, "\xFE");
-  }
+  if (count > 0 && track > 0) screen.WriteAt(bar, ThumbRow(), colors_.scroll_bar, "\xFE");
 }
 
 }  // namespace ui

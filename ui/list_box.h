@@ -65,6 +65,9 @@ class ListBox {
 
  private:
   int height() const { return place_.Height(); }
+  // The scroll bar's row for the thumb, which stands where the highlight
+  // stands in the whole list; the list is not empty.
+  int ThumbRow() const;
   void KeepHighlightInView();
   bool JumpToLetter(char letter);
 
