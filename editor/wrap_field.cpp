@@ -185,6 +185,19 @@ class Editing {
   int height_;
 };
 
+// Runs `edit` on copies of the lines and the cursor and keeps the copies
+// unless the edit lost text. Returns true when it did.
+template <typename Edit>
+bool TryEdit(Lines& lines, WrapField::Cursor& cursor, int height, Edit edit) {
+  Lines trial = lines;
+  WrapField::Cursor moved = cursor;
+  Editing editing(trial, moved, height);
+  if (edit(editing)) return true;
+  lines.swap(trial);
+  cursor = std::move(moved);
+  return false;
+}
+
 }  // namespace
 
 WrapField::WrapField(ui::Toolkit& toolkit, int col, int row, int width, int height)
@@ -253,14 +266,9 @@ void WrapField::Handle(const ui::Event& event) {
 }
 
 void WrapField::HandleKey(int key) {
-  Lines trial = *lines_;
-  Cursor cursor = cursor_;
-  if (Editing(trial, cursor, height_).Key(key)) {
+  if (TryEdit(*lines_, cursor_, height_, [key](Editing& e) { return e.Key(key); })) {
     toolkit_.Beep();
-    return;
   }
-  lines_->swap(trial);
-  cursor_ = std::move(cursor);
 }
 
 void WrapField::HandleClick(int col, int row) {
@@ -268,11 +276,10 @@ void WrapField::HandleClick(int col, int row) {
   const int bottom = row_ + height_ - 1;
   if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
   if (col < bar_col) {
-    Lines trial = *lines_;
-    Cursor cursor = cursor_;
-    Editing(trial, cursor, height_).ClickText(row - row_ + 1, col - col_ + 1);
-    lines_->swap(trial);
-    cursor_ = std::move(cursor);
+    TryEdit(*lines_, cursor_, height_, [&](Editing& e) {
+      e.ClickText(row - row_ + 1, col - col_ + 1);
+      return false;
+    });
     return;
   }
   if (row == row_) {
@@ -284,11 +291,10 @@ void WrapField::HandleClick(int col, int row) {
   } else if (row == bottom - 1) {
     HandleKey(ui::key::kCtrlPgDn);
   } else {
-    Lines trial = *lines_;
-    Cursor cursor = cursor_;
-    Editing(trial, cursor, height_).ClickTrack(row - row_ - 1, height_ - 3);
-    lines_->swap(trial);
-    cursor_ = std::move(cursor);
+    TryEdit(*lines_, cursor_, height_, [&](Editing& e) {
+      e.ClickTrack(row - row_ - 1, height_ - 3);
+      return false;
+    });
   }
 }
 
