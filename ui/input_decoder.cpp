@@ -259,8 +259,14 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
+  } else if (b >= 0x20 && b < 0x7F) {
+    // Alt + a digit or a sign means nothing here, while Esc followed at once
+    // by such a key (two keys in one read over a slow link, or from a script)
+    // is common: the Esc key, and the byte is read afresh.
+    EmitKey(key::kEsc);
+    Consume(1);
   } else {
-    Consume(2);  // Alt + a digit, a sign or a control key: no meaning here
+    Consume(2);  // Alt + a control key: no meaning here
   }
   return Parse::kDone;
 }

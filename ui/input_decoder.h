@@ -15,6 +15,9 @@
 //    cursor or editing key is the plain key, as on the PC. Combinations of
 //    two or more modifiers are dropped.
 //  - Alt+letter as ESC + letter and as an 8-bit meta byte (0x80 | letter).
+//    ESC before a digit, a space or a sign is the Esc key followed by that
+//    key (Alt gives those no meaning here); ESC before a control byte is
+//    dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
 //    code page 437 lacks is dropped, and so is one whose byte is a control
 //    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
