@@ -209,6 +209,7 @@ void WrapField::Bind(Lines& lines) {
   cursor_.row = 1;
   cursor_.col = 1;
   cursor_.current = LineAt(lines, 1);
+  shown_.reset();
 }
 
 void WrapField::RewrapAll() {
@@ -304,22 +305,35 @@ int WrapField::ElevatorRow() const {
 void WrapField::Draw(std::uint8_t attr) {
   ui::Screen& screen = toolkit_.screen();
   const int text_width = width_ - 1;
+  const bool redraw_all = !shown_ || shown_->attr != attr;
+  if (redraw_all) {
+    shown_ = Shown{attr, std::vector<std::string>(static_cast<std::size_t>(height_)),
+                   std::vector<std::uint8_t>(static_cast<std::size_t>(height_))};
+  }
   const int elevator = ElevatorRow();
   for (int r = 0; r < height_; ++r) {
     const int number = cursor_.top + r;
     std::string text = number == cursor_line() ? cursor_.current : LineAt(*lines_, number);
     text.resize(static_cast<std::size_t>(text_width), ' ');
-    const int screen_row = row_ + r;
-    screen.WriteAt(col_, screen_row, attr, text);
-    char bar = static_cast<char>(kBarTrack);
-    if (r == 0) {
-      bar = static_cast<char>(kBarUp);
-    } else if (r == height_ - 1) {
-      bar = static_cast<char>(kBarDown);
-    } else if (screen_row == elevator) {
-      bar = static_cast<char>(kBarElevator);
+    std::string& shown_row = shown_->rows[static_cast<std::size_t>(r)];
+    if (redraw_all || shown_row != text) {
+      screen.WriteAt(col_, row_ + r, attr, text);
+      shown_row = std::move(text);
     }
-    screen.WriteAt(col_ + width_ - 1, screen_row, attr, std::string(1, bar));
+    const int screen_row = row_ + r;
+    std::uint8_t bar = kBarTrack;
+    if (r == 0) {
+      bar = kBarUp;
+    } else if (r == height_ - 1) {
+      bar = kBarDown;
+    } else if (screen_row == elevator) {
+      bar = kBarElevator;
+    }
+    std::uint8_t& shown_bar = shown_->bar[static_cast<std::size_t>(r)];
+    if (redraw_all || shown_bar != bar) {
+      screen.WriteAt(col_ + width_ - 1, screen_row, attr, std::string(1, static_cast<char>(bar)));
+      shown_bar = bar;
+    }
   }
   screen.PlaceCursor(col_ + cursor_.col - 1, row_ + cursor_.row - 1);
   screen.SetCursorShape(cursor_.insert ? ui::CursorShape::kLowerHalf : ui::CursorShape::kUnderline);

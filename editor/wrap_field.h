@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/wrap_rules.h"
 #include "ui/event.h"
@@ -55,8 +57,7 @@ class WrapField {
   void Handle(const ui::Event& event);
   void HandleKey(int key);
   void HandleClick(int col, int row);
-  // Draws the shown lines and the scroll bar in `attr`, and places the
-  // cursor. The backend sends the terminal only the cells that changed.
+  // Draws what differs from what the field last drew, in `attr`.
   void Draw(std::uint8_t attr);
   int ElevatorRow() const;
 
@@ -67,6 +68,14 @@ class WrapField {
   int height_;
   Lines* lines_ = nullptr;
   Cursor cursor_;
+
+  // What is on the screen, so that a keystroke redraws only what changed.
+  struct Shown {
+    std::uint8_t attr = 0;
+    std::vector<std::string> rows;
+    std::vector<std::uint8_t> bar;
+  };
+  std::optional<Shown> shown_;
   bool seen_press_ = false;  // a mouse press has reached this field
 };
 

@@ -5,7 +5,6 @@
 // takes away at most the one character it deletes or types over.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <random>
 #include <string>
 
