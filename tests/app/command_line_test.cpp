@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "editor/labels.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "support/scratch_dir.h"
 
 namespace app {
 namespace {
@@ -21,31 +20,13 @@ namespace fs = std::filesystem;
 
 const ui::Clock kClock = [] { return ui::CalendarDate{2026, 12, 22}; };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 // Each test runs in a fresh empty directory that is also the current one,
 // since the configuration file is looked for there.
 class CommandLineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = fs::current_path();
-    char pattern[] = "/tmp/wren-cmdline-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
-
   struct Result {
     int code;
     std::string out;
@@ -56,10 +37,9 @@ class CommandLineTest : public ::testing::Test {
     const int code = RunCommandLine(args, out, err, kClock);
     return {code, out.str(), err.str()};
   }
-  bool DirectoryIsEmpty() const { return fs::is_empty(dir_); }
+  bool DirectoryIsEmpty() const { return fs::is_empty(dir_.path()); }
 
-  fs::path old_dir_;
-  fs::path dir_;
+  test_support::TempDirCwd dir_;
 };
 
 TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
@@ -112,11 +92,11 @@ TEST(GenerateBaseNameTest, DropsTheLastComponentsExtensionOnly) {
 }
 
 TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
-  WriteAll("Wrenslt.CFG", "Harbour Lights BBS\r\nsecond line is ignored\r\n");
+  WriteBytes("Wrenslt.CFG", "Harbour Lights BBS\r\nsecond line is ignored\r\n");
   fs::create_directory("boards");
   // A line longer than 61 is cut as Load cuts it; the empty line is kept.
-  WriteAll("boards/TODAY.BUL", "Welcome back, callers!\r\n\r\n" + std::string(70, 'x') +
-                                   "\r\nThe file area is open again.\r\n");
+  WriteBytes("boards/TODAY.BUL", "Welcome back, callers!\r\n\r\n" + std::string(70, 'x') +
+                                     "\r\nThe file area is open again.\r\n");
   document::Bulletin expected;
   expected.Line(1) = "Welcome back, callers!";
   expected.Line(3) = std::string(61, 'x');
@@ -136,9 +116,9 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadAll("boards/TODAY.ASC"),
+    EXPECT_EQ(ReadBytes("boards/TODAY.ASC"),
               generator::AsciiBulletinBytes(expected, ascii_title, ascii_date));
-    const std::string ansi = ReadAll("boards/TODAY.ANS");
+    const std::string ansi = ReadBytes("boards/TODAY.ANS");
     EXPECT_EQ(ansi, generator::AnsiBulletinBytes(expected, clear_screen, ansi_title, ansi_date));
     EXPECT_EQ(ansi.rfind("\x1b[2J", 0) == 0, clear_screen);
   }
@@ -146,19 +126,19 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
 }
 
 TEST_F(CommandLineTest, GenerateWithoutConfigurationCreatesItAndUsesAnEmptyName) {
-  WriteAll("NEWS", "Hello\r\n");
+  WriteBytes("NEWS", "Hello\r\n");
   EXPECT_EQ(Run({"--generate", "NEWS"}).code, 0);
-  EXPECT_EQ(ReadAll("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
+  EXPECT_EQ(ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
   document::Bulletin expected;
   expected.Line(1) = "Hello";
-  EXPECT_EQ(ReadAll("NEWS.ASC"), generator::AsciiBulletinBytes(
-                                     expected, editor::TitleLabel(editor::LabelStyle::kAscii, ""),
-                                     editor::DateLabel(editor::LabelStyle::kAscii, kClock)));
+  EXPECT_EQ(ReadBytes("NEWS.ASC"), generator::AsciiBulletinBytes(
+                                       expected, editor::TitleLabel(editor::LabelStyle::kAscii, ""),
+                                       editor::DateLabel(editor::LabelStyle::kAscii, kClock)));
   EXPECT_TRUE(fs::exists("NEWS.ANS"));
 }
 
 TEST_F(CommandLineTest, FileErrorsReportTheRuntimeErrorAndExitWithItsNumber) {
-  WriteAll("Wrenslt.CFG", "Board\r\n");
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
   {
     const Result r = Run({"--generate", "MISSING.BUL"});
     EXPECT_EQ(r.code, 2);
@@ -169,7 +149,7 @@ TEST_F(CommandLineTest, FileErrorsReportTheRuntimeErrorAndExitWithItsNumber) {
   }
   {
     // NEWS.ASC cannot be created: the ANSI file is then not written either.
-    WriteAll("NEWS.BUL", "Hello\r\n");
+    WriteBytes("NEWS.BUL", "Hello\r\n");
     fs::create_directory("NEWS.ASC");
     const Result r = Run({"--generate", "NEWS.BUL"});
     EXPECT_EQ(r.code, 5);

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 #include "ui/file_io.h"
 
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::TempDirCwd;
-using testing_support::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDirCwd;
+using test_support::WriteBytes;
 
 TEST(ConfigurationTest, MissingFileIsCreatedAndTheNameStaysEmpty) {
   TempDirCwd dir;

@@ -24,7 +24,7 @@
 
 #include "app/shell.h"
 #include "document/bulletin.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
@@ -32,9 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace key = ui::key;
-using testing_support::ReadBytes;
-using testing_support::TempDirCwd;
-using testing_support::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDirCwd;
+using test_support::WriteBytes;
 
 const bool kRunAsRoot = ::geteuid() == 0;
 

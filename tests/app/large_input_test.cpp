@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/shell.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
@@ -24,13 +24,13 @@ long PeakRssKiB() {
 }
 
 TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
-  testing_support::TempDirCwd dir;
-  testing_support::WriteBytes("Wrenslt.CFG", "Big File Board\r\n");
+  test_support::TempDirCwd dir;
+  test_support::WriteBytes("Wrenslt.CFG", "Big File Board\r\n");
   // 100 bytes of text, then zeros (a hole in the file) to 1 GiB: no CR, no
   // 0x1A, so the whole of it is one line.
   std::string head;
   for (int i = 0; i < 10; ++i) head += "0123456789";
-  testing_support::WriteBytes("BIG.TXT", head);
+  test_support::WriteBytes("BIG.TXT", head);
   ASSERT_EQ(::truncate("BIG.TXT", 1L << 30), 0);
 
   ui::ScriptedBackend backend;

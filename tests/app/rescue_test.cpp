@@ -11,16 +11,16 @@
 
 #include "app/shell.h"
 #include "document/bulletin_file.h"
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 #include "ui/file_io.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
 namespace {
 
-using testing_support::ReadBytes;
-using testing_support::TempDirCwd;
-using testing_support::WriteBytes;
+using test_support::ReadBytes;
+using test_support::TempDirCwd;
+using test_support::WriteBytes;
 
 document::Bulletin TwoLines() {
   document::Bulletin bulletin;

@@ -6,13 +6,13 @@
 #include <array>
 #include <vector>
 
-#include "support/temp_dir.h"
+#include "support/scratch_dir.h"
 #include "ui/scripted_backend.h"
 
 namespace {
 
 namespace key = ui::key;
-using testing_support::TempDirCwd;
+using test_support::TempDirCwd;
 
 struct ShellFixture : ::testing::Test {
   ShellFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {
@@ -65,7 +65,7 @@ TEST_F(ShellFixture, QuitGives99AndTheConfigurationFileIsCreated) {
   const app::ShellOutcome out = app::RunShell(state);
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(state.menu_choice, 99);
-  EXPECT_EQ(testing_support::ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
+  EXPECT_EQ(test_support::ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
   EXPECT_EQ(state.bbs_name, "");
 }
 
@@ -105,7 +105,7 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
   };
   for (const auto& c : cases) {
     TempDirCwd dir;
-    testing_support::WriteBytes("ONE.BUL", "X\r\n");
+    test_support::WriteBytes("ONE.BUL", "X\r\n");
     ui::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
@@ -126,7 +126,7 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
 TEST_F(ShellFixture, DoubleClickOnLoadOpensTheChooserAndPicksNothing) {
   // The second click lands on the fifth entry of the chooser's file list.
   for (const char* name : {"A.BUL", "B.BUL", "C.BUL", "D.BUL", "E.BUL", "F.BUL"}) {
-    testing_support::WriteBytes(name, "loaded\r\n");
+    test_support::WriteBytes(name, "loaded\r\n");
   }
   backend.PushDoubleClick(30, 11);  // Load a Bulletin
   backend.PushKey(key::kEsc);       // the chooser is still open

@@ -15,6 +15,7 @@
 #include "document/bulletin_file.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "support/scratch_dir.h"
 #include "ui/file_io.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
@@ -38,28 +39,14 @@ constexpr int kEsc = 27;
 const ui::Clock kClock = [] { return ui::CalendarDate{2026, 12, 22}; };
 constexpr std::string_view kBbsName = "Night Owl BBS";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using test_support::ReadBytes;
 
 // Each test runs in a fresh empty directory, which it leaves again.
 class GenerateDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    old_dir_ = cwd;
-    std::string pattern = (fs::temp_directory_path() / "wren-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     bulletin_.Line(1) = "Welcome to the board.";
     bulletin_.Line(2) = "New files every Friday.";
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
-    fs::remove_all(dir_);
   }
 
   // Opens the dialog on the script and lets it run to its end.
@@ -72,7 +59,7 @@ class GenerateDialogTest : public ::testing::Test {
 
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -88,8 +75,7 @@ class GenerateDialogTest : public ::testing::Test {
     return text;
   }
 
-  std::string old_dir_;
-  std::string dir_;
+  test_support::TempDirCwd dir_;
   ui::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
@@ -252,9 +238,9 @@ TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {
     WriteAsciiBulletin("REF", bulletin_, kBbsName, kClock);
     WriteAnsiBulletin("REF", bulletin_, clear, kBbsName, kClock);
     EXPECT_EQ(Files(), (std::set<std::string>{"NEWS.ASC", "NEWS.ANS", "REF.ASC", "REF.ANS"}));
-    EXPECT_EQ(ReadAll("NEWS.ASC"), ReadAll("REF.ASC"));
-    EXPECT_EQ(ReadAll("NEWS.ANS"), ReadAll("REF.ANS"));
-    EXPECT_EQ(ReadAll("NEWS.ANS").starts_with("\x1B[2J"), clear);
+    EXPECT_EQ(ReadBytes("NEWS.ASC"), ReadBytes("REF.ASC"));
+    EXPECT_EQ(ReadBytes("NEWS.ANS"), ReadBytes("REF.ANS"));
+    EXPECT_EQ(ReadBytes("NEWS.ANS").starts_with("\x1B[2J"), clear);
   }
 }
 
@@ -263,7 +249,7 @@ TEST_F(GenerateDialogTest, SaveWritesTheBulletinFileAndClearsTheOption) {
   EXPECT_EQ(save_as_name_, "NEWS");
   EXPECT_FALSE(clear_screen_);
   EXPECT_EQ(Files(), (std::set<std::string>{"NEWS.BUL"}));
-  EXPECT_EQ(ReadAll("NEWS.BUL"), document::BulletinFileBytes(bulletin_));
+  EXPECT_EQ(ReadBytes("NEWS.BUL"), document::BulletinFileBytes(bulletin_));
 }
 
 TEST_F(GenerateDialogTest, EmptyNameWritesNothing) {

@@ -1,5 +1,6 @@
-// A fresh directory under the system's temporary directory for one test,
-// removed with everything in it when the test ends. Tests write only there.
+// Fresh directories under the system's temporary directory for one test,
+// removed with everything in them when the test ends, and reading and
+// writing the files in them. Tests write only there.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -48,6 +49,27 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// A ScratchDir that is the current directory while it lives; the directory
+// that was current before comes back at the end.
+class TempDirCwd {
+ public:
+  TempDirCwd() : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+  }
+  TempDirCwd(const TempDirCwd&) = delete;
+  TempDirCwd& operator=(const TempDirCwd&) = delete;
+  ~TempDirCwd() {
+    std::error_code ignored;
+    std::filesystem::current_path(old_, ignored);
+  }
+
+  std::filesystem::path path() const { return dir_.path(); }
+
+ private:
+  std::filesystem::path old_;  // declared first: it is read before dir_ exists
+  ScratchDir dir_;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
