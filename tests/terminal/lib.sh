@@ -203,20 +203,19 @@ tt__apply_sgr() {
   done
 }
 
-# "FG BG" of the cell at (col, row) as SGR colour numbers the way tmux
-# reports them (30..37 and 90..97 for the foreground, 40..47 and 100..107 for
-# the background, 39/49 for the defaults), followed by " bold" when bold.
-tt_colors_at() {  # row col
-  local screen
-  screen=$(tt_screen_escapes)
+# The colours of the cells tmux printed on row ROW of a screen captured with
+# its escapes (tt_screen_escapes), one cell a line, as tt_colors_at reports
+# them. With "pad", the row is filled up to 80 cells in the colours in effect
+# at the end of what tmux printed.
+tt_row_colors() {  # screen-with-escapes row [pad]
   local fg=39 bg=49 bold=0 sgr
   # tmux carries the colours over from one line to the next.
   while IFS= read -r sgr; do
     sgr=${sgr#$'\e['}
     tt__apply_sgr "${sgr%m}"
-  done < <(if (($1 > 1)); then sed -n "1,$(($1 - 1))p" <<<"$screen" | grep -o $'\e\\[[0-9;]*m'; fi)
+  done < <(if (($2 > 1)); then sed -n "1,$(($2 - 1))p" <<<"$1" | grep -o $'\e\\[[0-9;]*m'; fi)
   local line
-  line=$(sed -n "$1p" <<<"$screen")
+  line=$(sed -n "$2p" <<<"$1")
   local col=0 i=0 n=${#line} ch params
   while ((i < n)); do
     ch=${line:i:1}
@@ -232,14 +231,30 @@ tt_colors_at() {  # row col
       continue
     fi
     col=$((col + 1))
-    if ((col == $2)); then
-      printf '%s %s%s' "$fg" "$bg" "$( ((bold)) && echo " bold")"
-      return 0
-    fi
+    tt__print_colors
     i=$((i + 1))
   done
+  if [[ "${3:-}" == pad ]]; then
+    for (( ; col < 80; col++)); do tt__print_colors; done
+  fi
+}
+
+tt__print_colors() {  # the caller's fg, bg and bold
+  if ((bold)); then
+    printf '%s %s bold\n' "$fg" "$bg"
+  else
+    printf '%s %s\n' "$fg" "$bg"
+  fi
+}
+
+# "FG BG" of the cell at (col, row) as SGR colour numbers the way tmux
+# reports them (30..37 and 90..97 for the foreground, 40..47 and 100..107 for
+# the background, 39/49 for the defaults), followed by " bold" when bold.
+tt_colors_at() {  # row col
+  local cell
+  cell=$(tt_row_colors "$(tt_screen_escapes)" "$1" | sed -n "$2p")
   # Past the end of what tmux printed: a cell never written.
-  printf '%s %s' 39 49
+  printf '%s' "${cell:-39 49}"
 }
 
 tt_program_exited() { [[ -s "$TT_WORK/exit" ]]; }

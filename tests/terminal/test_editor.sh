@@ -29,28 +29,7 @@ expect_text() {
 
 # "FG BG" of every cell of row ROW as tmux reports them, one cell a line.
 row_colors() {  # screen-with-escapes row
-  local fg=39 bg=49 bold=0 sgr line i=0 n ch params
-  while IFS= read -r sgr; do
-    sgr=${sgr#$'\e['}
-    tt__apply_sgr "${sgr%m}"
-  done < <(if (($2 > 1)); then sed -n "1,$(($2 - 1))p" <<<"$1" | grep -o $'\e\\[[0-9;]*m'; fi)
-  line=$(sed -n "$2p" <<<"$1")
-  n=${#line}
-  local cols=0
-  while ((i < n)); do
-    ch=${line:i:1}
-    if [[ "$ch" == $'\e' && "${line:i+1:1}" == "[" ]]; then
-      params=${line:i+2}
-      params=${params%%m*}
-      i=$((i + 3 + ${#params}))
-      tt__apply_sgr "$params"
-      continue
-    fi
-    echo "$fg $bg"
-    cols=$((cols + 1))
-    i=$((i + 1))
-  done
-  for (( ; cols < 80; cols++)); do echo "$fg $bg"; done
+  tt_row_colors "$1" "$2" pad | sed 's/ bold$//'
 }
 
 # The page as it must stand right after New: character and "FG BG" of the
