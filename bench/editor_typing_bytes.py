@@ -12,17 +12,13 @@ typed: in total, per key, and for the keys that moved a word to the next line.
 usage: bench/editor_typing_bytes.py path/to/wren-slate
 """
 
-import fcntl
 import os
-import select
-import struct
 import sys
 import tempfile
-import termios
-import time
 
-ROWS, COLS = 25, 80
-F10 = b"\x1b[21~"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_bench import F10, Session  # noqa: E402
+
 WORDS = ("the board keeps its callers informed with short bulletins about file areas "
          "door games net mail and the next meeting of the sysops").split()
 
@@ -35,50 +31,6 @@ def paragraph(length):
     return text[:length]
 
 
-class Pty:
-    def __init__(self, argv, cwd):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "HOME": cwd,
-               "PATH": "/usr/bin:/bin"}
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(master)
-                os.setsid()
-                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                os.chdir(cwd)
-                os.execve(argv[0], argv, env)
-            finally:
-                os._exit(127)
-        os.close(slave)
-        self.pid, self.fd = pid, master
-
-    def settle(self, quiet=0.15, timeout=5.0):
-        """Reads until nothing has come for `quiet` seconds; returns the bytes."""
-        out = bytearray()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([self.fd], [], [], quiet)
-            if not ready:
-                if out:
-                    break
-                continue
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            out += chunk
-        return bytes(out)
-
-    def send(self, data):
-        os.write(self.fd, data)
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -87,25 +39,28 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "Wrenslt.CFG"), "wb") as f:
             f.write(b"Night Owl BBS\r\n")
-        p = Pty([program], work)
-        menu = p.settle(quiet=0.3)
-        if b"New Bulletin" not in menu:
+        env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "HOME": work,
+               "PATH": "/usr/bin:/bin"}
+        s = Session([program], work, env)
+        if s.settle(0.3, lambda output: b"New Bulletin" in output) is None:
             sys.exit("the main menu did not appear")
-        p.send(b"1")
-        page = p.settle(quiet=0.3)
-        per_key = []
-        for ch in text:
-            p.send(ch.encode())
-            per_key.append(len(p.settle(quiet=0.03)))
-        p.send(F10)
-        p.settle(quiet=0.3)
-        p.send(b"q")
-        p.settle(quiet=0.3)
-        os.waitpid(p.pid, 0)
+
+        def reply(keys, quiet):
+            """The number of bytes written in reply to `keys`."""
+            start = len(s.output)
+            s.send(keys)
+            s.settle(quiet)
+            return len(s.output) - start
+
+        page = reply(b"1", 0.3)
+        per_key = [reply(ch.encode(), 0.03) for ch in text]
+        reply(F10, 0.3)
+        s.send(b"q")
+        s.wait()
     total = sum(per_key)
     plain = sorted(per_key)[len(per_key) // 2]
     big = [n for n in per_key if n > plain]
-    print(f"editor page painted: {len(page)} bytes")
+    print(f"editor page painted: {page} bytes")
     print(f"typing {len(text)} characters: {total} bytes, {total / len(text):.1f} per key "
           f"(median {plain}, largest {max(per_key)})")
     print(f"keys whose reply was larger than the median (a word moved to the next line): {len(big)}, "
