@@ -1,7 +1,6 @@
 #include "app/rescue.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,45 +22,31 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-[[noreturn]] void Fail(int err, ui::FileOp op, const std::string& path) {
-  throw ui::FileError(ui::DosErrorFromErrno(err, op, path), op, path);
-}
-
 // The whole of `bytes` to `fd`, then to the disk.
 void WriteAll(int fd, const std::string& bytes, const std::string& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(n < 0 ? errno : ENOSPC, ui::FileOp::kWrite, path);
+    if (n <= 0) ui::ThrowFileError(n < 0 ? errno : ENOSPC, ui::FileOp::kWrite, path);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) Fail(errno, ui::FileOp::kWrite, path);
+  if (::fsync(fd) != 0 && errno != EINVAL) ui::ThrowFileError(errno, ui::FileOp::kWrite, path);
 }
 
 // The file's bytes when it is a regular file of at most `limit` bytes.
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> result;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::size_t>(st.st_size) <= limit) {
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t got = 0;
-    for (;;) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) result = bytes.substr(0, got);
-        break;
-      }
-      got += static_cast<std::size_t>(n);
-      if (got == bytes.size()) break;  // grew while being read: not what was saved
+  try {
+    ui::InputFile file = ui::InputFile::Open(path);
+    std::string bytes;
+    for (int c = file.Get(); c != -1; c = file.Get()) {
+      if (bytes.size() == limit) return std::nullopt;  // longer than what was saved
+      bytes.push_back(static_cast<char>(c));
     }
+    return bytes;
+  } catch (const ui::FileError&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return result;
 }
 
 }  // namespace
@@ -102,7 +87,7 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == EISDIR) continue;
-      Fail(errno, ui::FileOp::kCreate, path);
+      ui::ThrowFileError(errno, ui::FileOp::kCreate, path);
     }
     try {
       WriteAll(fd, bytes, path);
@@ -114,11 +99,12 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
     if (::close(fd) != 0) {
       const int err = errno;
       ::unlink(path.c_str());
-      Fail(err, ui::FileOp::kClose, path);
+      ui::ThrowFileError(err, ui::FileOp::kClose, path);
     }
     return path;
   }
-  Fail(EEXIST, ui::FileOp::kCreate, JoinPath(directory, RescueFileName(kMaxAttempts - 1)));
+  ui::ThrowFileError(EEXIST, ui::FileOp::kCreate,
+                     JoinPath(directory, RescueFileName(kMaxAttempts - 1)));
 }
 
 std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {

@@ -63,6 +63,10 @@ int DosErrorFromErrno(int err, FileOp op, const std::string& path) {
   }
 }
 
+void ThrowFileError(int err, FileOp op, const std::string& path) {
+  throw FileError(DosErrorFromErrno(err, op, path), op, path);
+}
+
 std::string DosErrorText(int code) {
   switch (code) {
     case 2:
@@ -306,7 +310,7 @@ InputFile InputFile::Open(const std::string& path) {
   // O_NONBLOCK until the check), and the program would hang for good with
   // the operator's text in it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw FileError(DosErrorFromErrno(errno, FileOp::kOpen, path), FileOp::kOpen, path);
+  if (fd < 0) ThrowFileError(errno, FileOp::kOpen, path);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -316,7 +320,7 @@ InputFile InputFile::Open(const std::string& path) {
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
     const int err = errno;
     ::close(fd);
-    throw FileError(DosErrorFromErrno(err, FileOp::kOpen, path), FileOp::kOpen, path);
+    ThrowFileError(err, FileOp::kOpen, path);
   }
   return InputFile(fd, path);
 }
@@ -344,7 +348,7 @@ bool InputFile::Fill() {
     const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw FileError(DosErrorFromErrno(errno, FileOp::kRead, path_), FileOp::kRead, path_);
+      ThrowFileError(errno, FileOp::kRead, path_);
     }
     if (n == 0) {
       eof_ = true;
@@ -360,9 +364,7 @@ void InputFile::Close() {
   if (fd_ < 0) throw FileError(6, FileOp::kClose, path_);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    throw FileError(DosErrorFromErrno(errno, FileOp::kClose, path_), FileOp::kClose, path_);
-  }
+  if (::close(fd) != 0) ThrowFileError(errno, FileOp::kClose, path_);
 }
 
 }  // namespace ui

@@ -33,6 +33,8 @@ class FileError : public std::runtime_error {
 
 // The DOS error number for an errno of a failed `op` on `path`.
 int DosErrorFromErrno(int err, FileOp op, const std::string& path);
+// Throws the FileError for errno `err` of a failed `op` on `path`.
+[[noreturn]] void ThrowFileError(int err, FileOp op, const std::string& path);
 // "File not found", "Disk write error", ...
 std::string DosErrorText(int code);
 // "create", "open", "read", "write", "close".
