@@ -18,6 +18,17 @@ namespace {
 
 void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", what); }
 
+// The session ends without the farewell. Unsaved text goes to a file first,
+// before anything can go wrong with a terminal that may be gone; then the
+// terminal is put back and standard error learns of `fault` (when there was
+// one) and of the rescue file.
+void EndSessionEarly(const app::AppState& state, ui::TerminalBackend& terminal, const char* fault) {
+  const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
+  terminal.Restore();
+  if (fault != nullptr) ReportFatal(fault);
+  if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,23 +56,13 @@ int main(int argc, char** argv) {
     return outcome.exit_code;
   } catch (const ui::Interrupted& interrupted) {
     // A signal or the end of the terminal's input: the session is over.
-    // Unsaved text goes to a file first, before anything can go wrong with
-    // a terminal that may be gone.
-    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
-    terminal->Restore();
-    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
+    EndSessionEarly(state, *terminal, nullptr);
     return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
   } catch (const std::exception& e) {
-    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
-    terminal->Restore();
-    ReportFatal(e.what());
-    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
+    EndSessionEarly(state, *terminal, e.what());
     return 1;
   } catch (...) {
-    const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
-    terminal->Restore();
-    ReportFatal("unexpected internal error");
-    if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
+    EndSessionEarly(state, *terminal, "unexpected internal error");
     return 1;
   }
 }
