@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_dir.h"
 #include "ui/directory_listing.h"
 #include "ui/file_mask.h"
 
@@ -123,15 +124,10 @@ TEST(DetailsText, SizeAndTimeRightAligned) {
 // A temporary directory tree, removed at the end of the test.
 class TempTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "chooser-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   void File(const std::string& name) { std::ofstream(root_ + "/" + name) << "x\r\n"; }
   void Dir(const std::string& name) { std::filesystem::create_directory(root_ + "/" + name); }
-  std::string root_;
+  test_support::ScratchDir dir_;
+  const std::string root_ = dir_.path();
 };
 
 TEST_F(TempTree, ReadsFilesAndDirectoriesApartAndSortsThem) {

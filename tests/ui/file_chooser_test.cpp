@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
@@ -41,9 +42,7 @@ void Tabs(ScriptedBackend& b, int n) {
 class FileChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "chooser-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = std::filesystem::canonical(pattern).string();
+    root_ = std::filesystem::canonical(dir_.path()).string();
     for (const char* f : {"NEWS.BUL", "old.bul", "Zeta.txt", "readme", ".hidden"})
       File(f, "Hi\r\n");
     for (const char* d : {"sub", "Arch", "empty"}) Dir(d);
@@ -51,7 +50,6 @@ class FileChooserTest : public ::testing::Test {
     toolkit_.screen().FillScreen(0x07, '.');
     backend_.RecordFrames(true);
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void File(const std::string& name, const std::string& bytes) {
     std::ofstream(root_ + "/" + name, std::ios::binary) << bytes;
@@ -77,7 +75,8 @@ class FileChooserTest : public ::testing::Test {
     return s.At(col, row).attr;
   }
 
-  std::string root_;
+  test_support::ScratchDir dir_;
+  std::string root_;  // dir_ with every link resolved, as the chooser shows it
   ScriptedBackend backend_;
   Toolkit toolkit_{backend_};
   std::unique_ptr<FileChooser> chooser_;
