@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/scratch_dir.h"
 #include "ui/file_io.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
@@ -19,18 +20,13 @@ class LoadBulletinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_cwd_ = std::filesystem::current_path();
-    std::string pattern = ::testing::TempDir() + "load-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    parent_ = std::filesystem::canonical(pattern);
+    parent_ = std::filesystem::canonical(dir_.path());
     std::filesystem::create_directory(parent_ / "bbs");
     std::filesystem::current_path(parent_ / "bbs");
     for (int i = 1; i <= 30; ++i) bulletin_.Line(i) = "old line " + std::to_string(i);
     toolkit_.screen().FillScreen(0x07, '.');
   }
-  void TearDown() override {
-    std::filesystem::current_path(saved_cwd_);
-    std::filesystem::remove_all(parent_);
-  }
+  void TearDown() override { std::filesystem::current_path(saved_cwd_); }
   static void Write(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -50,8 +46,9 @@ class LoadBulletinTest : public ::testing::Test {
     });
   }
 
+  test_support::ScratchDir dir_;
   std::filesystem::path saved_cwd_;
-  std::filesystem::path parent_;
+  std::filesystem::path parent_;  // dir_ with every link resolved
   ui::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   Bulletin bulletin_;
