@@ -35,10 +35,6 @@ class CheckBoxGroup : public FormItem {
   int size() const { return static_cast<int>(items_.size()); }
   // 0-based item index.
   bool checked(int index) const { return items_.at(static_cast<std::size_t>(index)).checked; }
-  void SetChecked(int index, bool checked) {
-    items_.at(static_cast<std::size_t>(index)).checked = checked;
-  }
-  int current() const { return current_; }
 
   bool Focusable() const override { return !items_.empty(); }
   bool HitTest(int col, int row) const override;

@@ -78,7 +78,6 @@ class Form {
   void FocusNext() { MoveFocus(+1); }
   void FocusPrevious() { MoveFocus(-1); }
   FormItem* focused() const { return focused_; }
-  bool IsFocused(const FormItem& item) const { return focused_ == &item; }
 
  private:
   void HandleKey(Toolkit& toolkit, const Event& event);
