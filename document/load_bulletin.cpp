@@ -3,6 +3,7 @@
 #include "document/bulletin_file.h"
 #include "ui/file_chooser.h"
 #include "ui/file_io.h"
+#include "ui/form.h"
 
 namespace document {
 
@@ -11,7 +12,7 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
-  if (chooser.Run(toolkit) != 3) return;
+  if (chooser.Run(toolkit) != ui::kFormAccepted) return;
   const std::string name = chooser.FileName();
   // A leading dot keeps out "." and ".." and every relative path into the
   // parent directory; FileExists keeps out the empty name and names of

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::int16_t kGenerateMode = 4;
 constexpr std::int16_t kSaveMode = 5;
-constexpr int kAccepted = 3;
-constexpr int kCancelled = 4;
 constexpr ui::Rect kDialogPlace{16, 6, 59, 15};
 constexpr int kNameLength = 8;
 
@@ -34,9 +32,9 @@ void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   save_as_field.SetLabel("Save As");
   ui::CheckBoxGroup options_group(25, 2, 17, 4, "Options");
   if (generate) options_group.AddItem("~C~lear Screen", ui::key::AltLetter('C'));
-  ui::Button action_button(10, 6, generate ? " ~G~enerate " : " ~S~ave ", kAccepted);
+  ui::Button action_button(10, 6, generate ? " ~G~enerate " : " ~S~ave ", ui::kFormAccepted);
   action_button.SetHotKey(ui::key::AltLetter(generate ? 'G' : 'S'));
-  ui::Button cancel_button(24, 6, " C~a~ncel ", kCancelled);
+  ui::Button cancel_button(24, 6, " C~a~ncel ", ui::kFormCancelled);
   cancel_button.SetHotKey(ui::key::AltLetter('A'));
   ui::ControlKeys dialog_keys;
 
@@ -54,7 +52,7 @@ void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   // The window goes before any file is written, so that a failed write
   // reports over the screen as it was.
   form.Remove(toolkit);
-  if (result != kAccepted) return;
+  if (result != ui::kFormAccepted) return;
 
   save_as_name = save_as_field.text();
   clear_screen_option = generate && options_group.checked(0);

@@ -183,8 +183,8 @@ struct FileChooser::Parts {
                   [this](Form& f, Toolkit& t) { PickFile(f, t); }),
         dir_list(Rect{18, 4, 32, 15}, "Directories:", "",
                  [this](Form& f, Toolkit& t) { EnterDirectory(f, t); }),
-        ok(35, 2, "   ~O~K   ", 3),
-        cancel(35, 5, " ~C~ancel ", 4),
+        ok(35, 2, "   ~O~K   ", kFormAccepted),
+        cancel(35, 5, " ~C~ancel ", kFormCancelled),
         help(35, 8, "  ~H~elp  ", kHelpResult),
         info([this](Screen& s) { DrawInfo(s); }),
         form(Window(kChooserPlace, " Choose a file ", FrameStyle::kSingle)) {
@@ -260,7 +260,7 @@ struct FileChooser::Parts {
     if (file_list.list().empty()) {
       toolkit.Beep();
     } else {
-      f.End(3);
+      f.End(kFormAccepted);
     }
   }
 
@@ -330,7 +330,7 @@ int FileChooser::Run(Toolkit& toolkit) {
     const int result = p.form.Run(toolkit);
     if (result == kHelpResult) {
       ShowHelp(toolkit);
-    } else if (result == 3 && p.file_list.list().empty()) {
+    } else if (result == kFormAccepted && p.file_list.list().empty()) {
       toolkit.Beep();  // F10 or OK with nothing to pick
     } else {
       return result;

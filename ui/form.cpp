@@ -121,10 +121,10 @@ void Form::MoveFocus(int step) {
 bool ControlKeys::HandleHotKey(Form& form, Toolkit&, int key) {
   switch (key) {
     case key::kF10:
-      form.End(3);
+      form.End(kFormAccepted);
       return true;
     case key::kEsc:
-      form.End(4);
+      form.End(kFormCancelled);
       return true;
     case key::kTab:
       form.FocusNext();

@@ -21,6 +21,10 @@
 
 namespace ui {
 
+// The conventional result codes: a form accepted (F10, OK) or cancelled.
+constexpr int kFormAccepted = 3;
+constexpr int kFormCancelled = 4;
+
 class Form;
 
 class FormItem {
@@ -93,9 +97,9 @@ class Form {
   std::optional<int> result_;
 };
 
-// The form's control keys: F10 ends the form with 3, Esc with 4, Tab moves
-// the focus to the next item and Shift+Tab to the previous one, wrapping at
-// either end. Never drawn and never focused.
+// The form's control keys: F10 ends the form accepted, Esc cancelled, Tab
+// moves the focus to the next item and Shift+Tab to the previous one,
+// wrapping at either end. Never drawn and never focused.
 class ControlKeys : public FormItem {
  public:
   bool Focusable() const override { return false; }
