@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ui/ascii.h"
 #include "ui/file_mask.h"
 
 namespace ui {
@@ -36,8 +37,6 @@ bool IsDirectory(DIR* dir, const dirent& entry) {
   return S_ISDIR(st.st_mode);
 }
 
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -46,7 +45,7 @@ const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char fa = Fold(a[i]), fb = Fold(b[i]);
+    const char fa = AsciiUpper(a[i]), fb = AsciiUpper(b[i]);
     if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb);
   }
   if (a.size() != b.size()) return a.size() < b.size();

@@ -2,12 +2,11 @@
 
 #include <filesystem>
 
+#include "ui/ascii.h"
 #include "ui/cp437.h"
 
 namespace ui {
 namespace {
-
-char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Glob matching with one pending "*": on a mismatch the last star takes one
 // more character. Linear in practice, never exponential.
@@ -18,7 +17,7 @@ bool Glob(std::string_view name, std::string_view mask) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       star_n = n;
-    } else if (m < mask.size() && (mask[m] == '?' || Fold(mask[m]) == Fold(name[n]))) {
+    } else if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
       ++m;
       ++n;
     } else if (star != std::string_view::npos) {

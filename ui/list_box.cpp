@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/ascii.h"
 #include "ui/keys.h"
 
 namespace ui {
@@ -60,14 +61,11 @@ bool ListBox::HandleKey(int key) {
 }
 
 bool ListBox::JumpToLetter(char letter) {
-  const auto fold = [](char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  };
   const int count = static_cast<int>(entries_.size());
   for (int step = 1; step <= count; ++step) {
     const int index = (highlighted_ + step) % count;
     const std::string& entry = entries_[static_cast<std::size_t>(index)];
-    if (!entry.empty() && fold(entry.front()) == fold(letter)) {
+    if (!entry.empty() && AsciiUpper(entry.front()) == AsciiUpper(letter)) {
       Highlight(index);
       break;
     }
