@@ -1,5 +1,7 @@
 #include "ui/keys.h"
 
+#include "ui/ascii.h"
+
 namespace ui::key {
 namespace {
 
@@ -10,7 +12,7 @@ constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38,
 }  // namespace
 
 int AltLetter(char letter) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   if (letter < 'A' || letter > 'Z') return 0;
   return kExtended + kLetterScan[letter - 'A'];
 }
