@@ -24,6 +24,7 @@
 
 #include "app/shell.h"
 #include "document/bulletin.h"
+#include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
@@ -56,11 +57,8 @@ class HookBackend : public ui::ScriptedBackend {
 
 std::string FrameText(const ui::ScreenImage& frame) {
   std::string text;
-  for (int row = 0; row < ui::kScreenRows; ++row) {
-    for (int col = 0; col < ui::kScreenCols; ++col) {
-      text +=
-          static_cast<char>(frame.cells[static_cast<std::size_t>(row * ui::kScreenCols + col)].ch);
-    }
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    text += test_support::TextAt(frame, 1, row, ui::kScreenCols);
     text += '\n';
   }
   return text;

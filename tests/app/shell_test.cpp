@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "ui/scripted_backend.h"
 
@@ -25,7 +26,7 @@ struct ShellFixture : ::testing::Test {
 };
 
 void ExpectDesktop(const ui::ScreenImage& frame) {
-  const auto at = [&](int col, int row) { return frame.cells[(row - 1) * 80 + (col - 1)]; };
+  const auto at = [&](int col, int row) { return test_support::CellAt(frame, col, row); };
   for (int row = 1; row <= 24; ++row) {
     for (int col : {1, 10, 21, 59, 80}) EXPECT_EQ(at(col, row), (ui::Cell{0xB0, 0x0F}));
   }
@@ -83,7 +84,7 @@ TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
   ASSERT_GE(frames.size(), 6u);
   const ui::ScreenImage& back = frames[5];
   EXPECT_EQ(back.cells, frames[3].cells);
-  EXPECT_EQ(back.cells[(13 - 1) * 80 + 25].attr, 0x4F);  // Generate still highlighted
+  EXPECT_EQ(test_support::CellAt(back, 26, 13).attr, 0x4F);  // Generate still highlighted
   EXPECT_EQ(back.region, (ui::Rect{23, 9, 55, 17}));
   EXPECT_EQ(state.dialog_mode, 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/frame.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
 
@@ -18,15 +19,8 @@ constexpr const char* kBoard = "The Lantern Hollow Board";
 
 std::string X(std::size_t n, char ch = 'x') { return std::string(n, ch); }
 
-ui::Cell CellOf(const ui::ScreenImage& image, int col, int row) {
-  return image.cells[static_cast<std::size_t>((row - 1) * ui::kScreenCols + col - 1)];
-}
-
-std::string TextOf(const ui::ScreenImage& image, int col, int row, int count) {
-  std::string out;
-  for (int c = col; c < col + count; ++c) out += static_cast<char>(CellOf(image, c, row).ch);
-  return out;
-}
+using test_support::CellAt;
+using test_support::TextAt;
 
 class EditorTest : public ::testing::Test {
  protected:
@@ -42,7 +36,7 @@ class EditorTest : public ::testing::Test {
   // The frame shown while the editor waited for the closing F10.
   const ui::ScreenImage& Last() const { return backend_.frames().back(); }
   // Line `n` of the window as shown in the last frame.
-  std::string Row(int n) const { return TextOf(Last(), 9, 5 + n, 61); }
+  std::string Row(int n) const { return TextAt(Last(), 9, 5 + n, 61); }
   std::string Padded(const std::string& text) const { return text + X(61 - text.size(), ' '); }
   void ExpectCursor(int col, int row) const {
     EXPECT_EQ(Last().cursor_col, col);
@@ -82,13 +76,13 @@ ui::Cell PageCell(int col, int row) {
 void ExpectField(const ui::ScreenImage& image, std::uint8_t attr, int elevator_row) {
   for (int row = 6; row <= 21; ++row) {
     for (int col = 9; col <= 69; ++col) {
-      ASSERT_EQ(CellOf(image, col, row).attr, attr) << col << "," << row;
+      ASSERT_EQ(CellAt(image, col, row).attr, attr) << col << "," << row;
     }
     std::uint8_t bar = 0xB0;
     if (row == 6) bar = 0x18;
     if (row == 21) bar = 0x19;
     if (row == elevator_row) bar = 0x08;
-    EXPECT_EQ(CellOf(image, 70, row), (ui::Cell{bar, attr})) << "scroll bar row " << row;
+    EXPECT_EQ(CellAt(image, 70, row), (ui::Cell{bar, attr})) << "scroll bar row " << row;
   }
 }
 
@@ -101,17 +95,17 @@ TEST_F(EditorTest, PaintsThePageLabelsAndAnEmptyField) {
       const bool field = col >= 9 && col <= 70 && row >= 6 && row <= 21;
       const bool labels = row == 4 && col >= 9 && col <= 71;
       if (field || labels) continue;
-      ASSERT_EQ(CellOf(after, col, row), PageCell(col, row)) << col << "," << row;
+      ASSERT_EQ(CellAt(after, col, row), PageCell(col, row)) << col << "," << row;
     }
   }
   const std::string title = "\xFE\xDD The Lantern Hollow Board \xDE\xFE";
   const std::string date = "\xFE\xDD January 5, 1994 \xDE\xFE";
-  EXPECT_EQ(TextOf(after, 9, 4, 63), title + X(12, ' ') + date);
+  EXPECT_EQ(TextAt(after, 9, 4, 63), title + X(12, ' ') + date);
   for (int col = 9; col <= 71; ++col) {
     const bool gap = col >= 39 && col <= 50;
-    EXPECT_EQ(CellOf(after, col, 4).attr, gap ? 0x30 : 0x1E) << col;
+    EXPECT_EQ(CellAt(after, col, 4).attr, gap ? 0x30 : 0x1E) << col;
   }
-  for (int row = 6; row <= 21; ++row) EXPECT_EQ(TextOf(after, 9, row, 61), X(61, ' '));
+  for (int row = 6; row <= 21; ++row) EXPECT_EQ(TextAt(after, 9, row, 61), X(61, ' '));
   ExpectField(Last(), 0x70, 7);  // while running
   ExpectField(after, 0x03, 7);   // after the run
   EXPECT_EQ(Last().cursor_col, 9);
@@ -126,17 +120,17 @@ TEST_F(EditorTest, DateLabelCoversALongTitle) {
   const std::string name(40, 'N');
   Run(name);
   const ui::ScreenImage after = toolkit_.screen().Save();
-  EXPECT_EQ(TextOf(after, 9, 4, 42), "\xFE\xDD " + X(39, 'N'));
-  EXPECT_EQ(TextOf(after, 51, 4, 21), "\xFE\xDD January 5, 1994 \xDE\xFE");
-  EXPECT_EQ(CellOf(after, 72, 4), (ui::Cell{' ', 0x30}));
+  EXPECT_EQ(TextAt(after, 9, 4, 42), "\xFE\xDD " + X(39, 'N'));
+  EXPECT_EQ(TextAt(after, 51, 4, 21), "\xFE\xDD January 5, 1994 \xDE\xFE");
+  EXPECT_EQ(CellAt(after, 72, 4), (ui::Cell{' ', 0x30}));
 
   // The longest name that ends on row 4: past the date it runs over the
   // frame's side strip and shadow to column 80.
   Run(X(60, 'N') + "ABCDEF");
   const ui::ScreenImage longest = toolkit_.screen().Save();
-  EXPECT_EQ(TextOf(longest, 72, 4, 9), "ABCDEF \xDE\xFE");
-  for (int col = 72; col <= 80; ++col) EXPECT_EQ(CellOf(longest, col, 4).attr, 0x1E) << col;
-  EXPECT_EQ(CellOf(longest, 80, 3), (ui::Cell{0xDB, 0x04}));
+  EXPECT_EQ(TextAt(longest, 72, 4, 9), "ABCDEF \xDE\xFE");
+  for (int col = 72; col <= 80; ++col) EXPECT_EQ(CellAt(longest, col, 4).attr, 0x1E) << col;
+  EXPECT_EQ(CellAt(longest, 80, 3), (ui::Cell{0xDB, 0x04}));
 }
 
 TEST_F(EditorTest, OpensWithParagraphsFilledAndShowsTheText) {
@@ -432,7 +426,7 @@ TEST_F(EditorTest, MovesTheCursorAndTheWindow) {
     NumberedLines(bulletin_);
     for (const auto& e : c.events) backend_.Push(e);
     Run();
-    const int top = std::stoi(TextOf(Last(), 9, 6, 3));
+    const int top = std::stoi(TextAt(Last(), 9, 6, 3));
     EXPECT_EQ(top, c.top) << c.name;
     EXPECT_EQ(top + Last().cursor_row - 6, c.line) << c.name;
     EXPECT_EQ(Last().cursor_col - 8, c.col) << c.name;

@@ -15,6 +15,7 @@
 #include "document/bulletin_file.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "ui/file_io.h"
 #include "ui/keys.h"
@@ -67,12 +68,10 @@ class GenerateDialogTest : public ::testing::Test {
 
   // A cell of the frame shown while the dialog waited for its last event.
   const ui::Cell& Shown(int col, int row) const {
-    return backend_.last_frame().cells[static_cast<std::size_t>((row - 1) * 80 + col - 1)];
+    return test_support::CellAt(backend_.last_frame(), col, row);
   }
   std::string ShownText(int col, int row, int count) const {
-    std::string text;
-    for (int c = col; c < col + count; ++c) text.push_back(static_cast<char>(Shown(c, row).ch));
-    return text;
+    return test_support::TextAt(backend_.last_frame(), col, row, count);
   }
 
   test_support::TempDirCwd dir_;

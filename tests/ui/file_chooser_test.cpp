@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "ui/keys.h"
 #include "ui/scripted_backend.h"
@@ -28,9 +29,7 @@ constexpr int kDirectoryRow = 20, kDetailsRow = 21;
 // Whether any presented frame showed `text` at (col, row).
 bool Showed(const ScriptedBackend& backend, int col, int row, const std::string& text) {
   for (const ScreenImage& f : backend.frames()) {
-    Screen s;
-    s.Restore(f);
-    if (s.Text(col, row, static_cast<int>(text.size())) == text) return true;
+    if (test_support::TextAt(f, col, row, static_cast<int>(text.size())) == text) return true;
   }
   return false;
 }
@@ -65,14 +64,10 @@ class FileChooserTest : public ::testing::Test {
   }
   // The screen as it was presented last, while the chooser still stood.
   std::string Shown(int col, int row, int count) const {
-    Screen s;
-    s.Restore(backend_.last_frame());
-    return s.Text(col, row, count);
+    return test_support::TextAt(backend_.last_frame(), col, row, count);
   }
   std::uint8_t AttrShown(int col, int row) const {
-    Screen s;
-    s.Restore(backend_.last_frame());
-    return s.At(col, row).attr;
+    return test_support::CellAt(backend_.last_frame(), col, row).attr;
   }
 
   test_support::ScratchDir dir_;

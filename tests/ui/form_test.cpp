@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/frame.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/keys.h"
@@ -106,8 +107,8 @@ TEST_F(FormFixture, FocusedFieldUsesActiveColourAndCursor) {
   RunForm();
   const ScreenImage& frame = backend.last_frame();
   // The frame shown while the last key was awaited: the field has the focus.
-  EXPECT_EQ(frame.cells[(6 - 1) * 80 + (21 - 1)].attr, 0x70);
-  EXPECT_EQ(frame.cells[(6 - 1) * 80 + (28 - 1)].attr, 0x70);
+  EXPECT_EQ(test_support::CellAt(frame, 21, 6).attr, 0x70);
+  EXPECT_EQ(test_support::CellAt(frame, 28, 6).attr, 0x70);
   EXPECT_EQ(frame.cursor_col, 25);
   EXPECT_EQ(frame.cursor_row, 6);
   EXPECT_EQ(frame.cursor_shape, CursorShape::kUnderline);
