@@ -7,8 +7,7 @@
 # $1: the built program (BUILD/app/wren-slate); the build tree is the
 # nearest directory above it that holds CMakeCache.txt.
 set -euo pipefail
-
-command -v tmux >/dev/null || { echo "tmux missing: skipped"; exit 77; }
+. "$(dirname "$0")/lib.sh"
 
 program="$(realpath "$1")"
 build="$(dirname "$program")"
@@ -17,13 +16,7 @@ while [ ! -f "$build/CMakeCache.txt" ]; do
   build="$(dirname "$build")"
 done
 
-tmp="$(mktemp -d /tmp/wren-install-XXXXXX)"
-socket="wren-install-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+tmp="$TT_WORK"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -37,8 +30,8 @@ manual="$tmp/prefix/share/man/man1/wren-slate.1.gz"
 [ -f "$manual" ] || fail "no manual page at $manual"
 zcat "$manual" | grep -q '^\.TH WREN-SLATE 1' || fail "manual page has no title line"
 
-mkdir "$tmp/work"
-cd "$tmp/work"
+# The program's directory, empty at first.
+cd "$TT_DIR"
 
 out="$("$installed" --version)" || fail "--version exit $?"
 [ "$out" = "Wren-Slate v1.00.g" ] || fail "--version printed '$out'"
@@ -53,27 +46,14 @@ set -e
 grep -q 'Usage: wren-slate' "$tmp/err" || fail "unknown argument printed no usage on stderr"
 [ -z "$(ls -A)" ] || fail "the informational arguments created files: $(ls -A)"
 
-# The interactive program; its exit code lands in a file once it ends.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$tmp/work" \
-  "TERM=xterm-256color '$installed'; echo \$? > '$tmp/exit'; sleep 30"
-
-wait_for() {  # text
-  for _ in $(seq 1 100); do
-    tmux -L "$socket" capture-pane -p -t 0 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  tmux -L "$socket" capture-pane -p -t 0 >&2 || true
-  fail "'$1' never appeared"
-}
-
-wait_for "New Bulletin"
-wait_for "Written by Otto Brenvik"
-tmux -L "$socket" send-keys -t 0 q
-for _ in $(seq 1 100); do
-  [ -s "$tmp/exit" ] && break
-  sleep 0.05
-done
-[ -s "$tmp/exit" ] || fail "q did not end the program"
-[ "$(cat "$tmp/exit")" = 0 ] || fail "exit code $(cat "$tmp/exit") after q"
-[ -f "$tmp/work/Wrenslt.CFG" ] || fail "the installed program created no Wrenslt.CFG"
+# The interactive program, through lib.sh, whose helpers expect neither
+# set -e nor pipefail.
+set +e +o pipefail
+tt_start "$installed"
+tt_wait_screen_has "New Bulletin" || fail "'New Bulletin' never appeared"
+tt_wait_screen_has "Written by Otto Brenvik" || fail "'Written by Otto Brenvik' never appeared"
+tt_keys q
+tt_wait_exit || fail "q did not end the program"
+[ "$TT_EXIT" = 0 ] || fail "exit code $TT_EXIT after q"
+[ -f "$TT_DIR/Wrenslt.CFG" ] || fail "the installed program created no Wrenslt.CFG"
 echo "ok: installed under $tmp/prefix, --version, --help, menu, q"
