@@ -44,10 +44,8 @@ std::string Padded(std::string text, int width) {
 // Writes in interior coordinates of `window`, whatever the writing region.
 void WriteInWindow(Screen& screen, const Window& window, int col, int row, std::uint8_t attr,
                    const std::string& text) {
-  const Rect saved = screen.region();
-  screen.SetRegion(window.Interior());
+  const RegionScope interior(screen, window.Interior());
   screen.WriteAt(col, row, attr, text);
-  screen.SetRegion(saved);
 }
 
 // The name box: a text field whose Enter belongs to the chooser.

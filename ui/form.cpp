@@ -14,14 +14,12 @@ void Form::Draw(Toolkit& toolkit) {
 
 void Form::DrawItems(Toolkit& toolkit) {
   Screen& screen = toolkit.screen();
-  const Rect saved_region = screen.region();
-  screen.SetRegion(window_.Interior());
+  const RegionScope interior(screen, window_.Interior());
   screen.SetCursorShape(CursorShape::kHidden);
   for (FormItem* item : items_) {
     if (item != focused_) item->Draw(toolkit, false);
   }
   if (focused_ != nullptr) focused_->Draw(toolkit, true);
-  screen.SetRegion(saved_region);
 }
 
 int Form::Run(Toolkit& toolkit) {

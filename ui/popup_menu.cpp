@@ -17,22 +17,6 @@ constexpr std::uint8_t kHighlightAttr = 0x4F;
 constexpr std::uint8_t kHighlightHotAttr = 0x4E;
 constexpr int kTitleBarRows = 3;
 
-// Draws in absolute coordinates for as long as it lives, then puts the
-// writing region back.
-class AbsoluteDrawing {
- public:
-  explicit AbsoluteDrawing(Screen& screen) : screen_(screen), saved_(screen.region()) {
-    screen_.ResetRegion();
-  }
-  ~AbsoluteDrawing() { screen_.SetRegion(saved_); }
-  AbsoluteDrawing(const AbsoluteDrawing&) = delete;
-  AbsoluteDrawing& operator=(const AbsoluteDrawing&) = delete;
-
- private:
-  Screen& screen_;
-  Rect saved_;
-};
-
 int UpperCase(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
 
 }  // namespace
@@ -57,7 +41,7 @@ Rect PopupMenu::Interior() const {
 
 void PopupMenu::DrawWindow(Screen& screen) {
   {
-    AbsoluteDrawing absolute(screen);
+    const RegionScope absolute(screen, kWholeScreen);
     const Rect& p = place_;
     screen.PaintAttr(p.right + 1, p.top + 1, p.right + 2, p.bottom, kShadowAttr);
     screen.PaintAttr(p.left + 2, p.bottom + 1, p.right + 2, p.bottom + 1, kShadowAttr);
@@ -77,7 +61,7 @@ void PopupMenu::DrawWindow(Screen& screen) {
 void PopupMenu::DrawLine(Screen& screen, int line) const {
   const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
   if (item.blank) return;
-  AbsoluteDrawing absolute(screen);
+  const RegionScope absolute(screen, kWholeScreen);
   const bool lit = line == highlighted_;
   WriteHotText(screen, place_.left + 1 + settings_.margin, place_.top + kTitleBarRows - 1 + line,
                ParseHotText(item.text), lit ? kHighlightAttr : kNormalAttr,

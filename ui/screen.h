@@ -117,4 +117,20 @@ class Screen {
   std::uint8_t text_attr_ = 0x07;
 };
 
+// Sets the writing region for as long as it lives, then puts back the one
+// that was set before.
+class RegionScope {
+ public:
+  RegionScope(Screen& screen, const Rect& region) : screen_(screen), saved_(screen.region()) {
+    screen_.SetRegion(region);
+  }
+  ~RegionScope() { screen_.SetRegion(saved_); }
+  RegionScope(const RegionScope&) = delete;
+  RegionScope& operator=(const RegionScope&) = delete;
+
+ private:
+  Screen& screen_;
+  Rect saved_;
+};
+
 }  // namespace ui

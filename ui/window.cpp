@@ -12,8 +12,7 @@ Rect Window::Interior() const {
 
 void Window::Draw(Screen& screen) {
   beneath_ = screen.Save();
-  const Rect saved_region = screen.region();
-  screen.ResetRegion();
+  const RegionScope whole(screen, kWholeScreen);
   const Rect& p = place_;
   screen.FillRect(p.left, p.top, p.right, p.bottom, colors_.frame, ' ');
   if (frame_ != FrameStyle::kNone) {
@@ -36,7 +35,6 @@ void Window::Draw(Screen& screen) {
     const int col = p.left + (len < width ? (width - len) / 2 : 0);
     screen.WriteAt(col, p.top, colors_.title, title_.substr(0, static_cast<std::size_t>(width)));
   }
-  screen.SetRegion(saved_region);
 }
 
 void Window::Remove(Screen& screen) {
