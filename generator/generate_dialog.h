@@ -15,7 +15,7 @@ namespace generator {
 
 // Throws ui::FileError when a write fails; the window is gone by then.
 void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
-                    std::string& save_as_name, std::int16_t& dialog_mode,
-                    bool& clear_screen_option, std::string_view bbs_name, const ui::Clock& clock);
+                    std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
+                    std::string_view bbs_name, const ui::Clock& clock);
 
 }  // namespace generator

@@ -17,8 +17,8 @@ enum class EventKind {
 struct Event {
   EventKind kind = EventKind::kKey;
   int key = 0;
-  int col = 0;  // 1-based screen column of a mouse event
-  int row = 0;  // 1-based screen row of a mouse event
+  int col = 0;                // 1-based screen column of a mouse event
+  int row = 0;                // 1-based screen row of a mouse event
   bool double_click = false;  // a kMouseDown that completes a double click
 
   static Event Key(int code) { return Event{EventKind::kKey, code, 0, 0, false}; }

@@ -17,8 +17,8 @@ enum class FrameStyle {
 };
 
 struct WindowColors {
-  std::uint8_t frame = 0x70;     // frame and interior
-  std::uint8_t title = 0x70;     // the title in the top frame line
+  std::uint8_t frame = 0x70;  // frame and interior
+  std::uint8_t title = 0x70;  // the title in the top frame line
 };
 
 class Window {
