@@ -195,12 +195,16 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     // that cannot place its cursor (a dumb one, a printer) could only show
     // garbage.
     int setup_error = 0;
-    if ((cur_term == nullptr && setupterm(nullptr, STDOUT_FILENO, &setup_error) != OK) ||
-        Capability("cup").empty()) {
+    const bool described =
+        cur_term != nullptr || setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK;
+    if (!described || Capability("cup").empty()) {
       const char* term = std::getenv("TERM");
       std::string message = "cannot use the terminal type \"";
       message += term != nullptr ? term : "";
       message += '"';
+      // Over SSH the far side often lacks the description of a newer
+      // terminal; nearly all of them understand xterm's.
+      if (!described) message += " (no terminfo entry for it; try TERM=xterm-256color)";
       throw TerminalUnavailable(message);
     }
 
