@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // The program-wide state. The shell owns the one instance for the whole run
 // and hands its parts to the commands by reference.
 #pragma once
@@ -6,7 +9,7 @@
 #include <string>
 
 #include "document/bulletin.h"
-#include "ui/clock.h"
+#include "os/clock.h"
 #include "ui/popup_menu.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"
@@ -14,10 +17,10 @@
 namespace app {
 
 struct AppState {
-  AppState(ui::Toolkit& tk, ui::Clock clk) : toolkit(tk), clock(std::move(clk)) {}
+  AppState(ui::Toolkit& tk, os::Clock clk) : toolkit(tk), clock(std::move(clk)) {}
 
   ui::Toolkit& toolkit;
-  ui::Clock clock;  // today's date, read anew for every label
+  os::Clock clock;  // today's date, read anew for every label
 
   document::Bulletin bulletin;
   // The bulletin as last saved or loaded: what a file on disk holds. The

@@ -8,7 +8,7 @@
 #include "document/bulletin_file.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace app {
 
@@ -34,7 +34,7 @@ std::string GenerateBaseName(const std::string& bulletin_file) {
   return bulletin_file.substr(0, dot);
 }
 
-int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const ui::Clock& clock,
+int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const os::Clock& clock,
                      std::ostream& err) {
   try {
     std::string bbs_name;
@@ -46,14 +46,14 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const 
     generator::WriteAsciiBulletin(base, bulletin, bbs_name, clock);
     generator::WriteAnsiBulletin(base, bulletin, clear_screen, bbs_name, clock);
     return 0;
-  } catch (const ui::FileError& error) {
-    err << ui::RuntimeErrorLine(error) << '\n' << error.what() << ": " << error.path() << '\n';
+  } catch (const os::FileError& error) {
+    err << os::RuntimeErrorLine(error) << '\n' << error.what() << ": " << error.path() << '\n';
     return error.code();
   }
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const ui::Clock& clock) {
+                   const os::Clock& clock) {
   if (args.size() == 1 && args[0] == "--help") {
     out << UsageText();
     return 0;
@@ -84,7 +84,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
 std::optional<int> HandleCommandLine(int argc, char** argv) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = RunCommandLine(args, std::cout, std::cerr, ui::LocalDate);
+  const int code = RunCommandLine(args, std::cout, std::cerr, os::LocalDate);
   std::cout.flush();
   return code;
 }

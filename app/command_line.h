@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // What the program does with arguments. Without any it is the interactive
 // program; with them it answers at once and never touches the terminal:
 //   --help                            the usage text on standard output, 0
@@ -13,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/clock.h"
+#include "os/clock.h"
 
 namespace app {
 
@@ -33,12 +36,12 @@ std::string GenerateBaseName(const std::string& bulletin_file);
 // as Load does, then writes base + ".ASC" and base + ".ANS". Returns 0, or
 // the error number of the first failed file operation after writing its
 // run-time error line, its text and its file to `err`.
-int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const ui::Clock& clock,
+int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const os::Clock& clock,
                      std::ostream& err);
 
 // The arguments after the program's name; returns the exit code.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const ui::Clock& clock);
+                   const os::Clock& clock);
 
 // For main(): nothing when there are no arguments (the interactive program
 // runs), otherwise the exit code of RunCommandLine on the real streams and

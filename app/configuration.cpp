@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace app {
 namespace {
@@ -16,7 +16,7 @@ constexpr std::size_t kNameCapacity = 255;
 
 std::string FindConfigurationFile(const std::string& dir) {
   const std::string exact = kConfigurationFileName;
-  if (ui::FileExists(dir + "/" + exact)) return exact;
+  if (os::FileExists(dir + "/" + exact)) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return exact;
   while (const dirent* entry = ::readdir(d.get())) {
@@ -27,8 +27,8 @@ std::string FindConfigurationFile(const std::string& dir) {
 
 void ReadConfiguration(std::string& bbs_name) {
   const std::string name = FindConfigurationFile(".");
-  if (ui::FileExists(name)) {
-    ui::InputFile file = ui::InputFile::Open(name);
+  if (os::FileExists(name)) {
+    os::InputFile file = os::InputFile::Open(name);
     std::string line;
     for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
       if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
@@ -37,7 +37,7 @@ void ReadConfiguration(std::string& bbs_name) {
     bbs_name = line;
     return;
   }
-  ui::OutputFile file = ui::OutputFile::Create(name);
+  os::OutputFile file = os::OutputFile::Create(name);
   file.Write(std::string(kDefaultBbsName) + "\r\n");
   file.Close();
 }

@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // The configuration file: the board's name on its first line.
 #pragma once
 
@@ -16,7 +19,7 @@ std::string FindConfigurationFile(const std::string& dir);
 // Reads the board's name from the configuration file in the current
 // directory into `bbs_name`, or creates the file with the default name, in
 // which case `bbs_name` stays as it was (empty at start-up). Throws
-// ui::FileError on the first failed file operation.
+// os::FileError on the first failed file operation.
 void ReadConfiguration(std::string& bbs_name);
 
 }  // namespace app

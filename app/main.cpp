@@ -10,8 +10,8 @@
 #include "app/command_line.h"
 #include "app/rescue.h"
 #include "app/shell.h"
-#include "ui/clock.h"
-#include "ui/terminal_backend.h"
+#include "os/clock.h"
+#include "terminal/terminal_backend.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -22,7 +22,8 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 // before anything can go wrong with a terminal that may be gone; then the
 // terminal is put back and standard error learns of `fault` (when there was
 // one) and of the rescue file.
-void EndSessionEarly(const app::AppState& state, ui::TerminalBackend& terminal, const char* fault) {
+void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
+                     const char* fault) {
   const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
@@ -35,21 +36,21 @@ int main(int argc, char** argv) {
   // Arguments are answered before the terminal is touched.
   if (const auto code = app::HandleCommandLine(argc, argv)) return *code;
 
-  std::unique_ptr<ui::TerminalBackend> terminal;
+  std::unique_ptr<terminal::TerminalBackend> terminal;
   try {
-    terminal = std::make_unique<ui::TerminalBackend>();
+    terminal = std::make_unique<terminal::TerminalBackend>();
   } catch (const std::exception& e) {
     ReportFatal(e.what());
     return 1;
   }
 
   ui::Toolkit toolkit(*terminal);
-  app::AppState state(toolkit, ui::LocalDate);
+  app::AppState state(toolkit, os::LocalDate);
   try {
     const app::ShellOutcome outcome = app::RunShell(state);
     terminal->Restore();
     if (outcome.farewell) {
-      ui::WriteFarewell(outcome.message);
+      terminal::WriteFarewell(outcome.message);
     } else if (!outcome.message.empty()) {
       std::fprintf(stderr, "%s\n", outcome.message.c_str());
     }

@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // The program's one menu: the five commands and Quit.
 #pragma once
 

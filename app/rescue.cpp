@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "document/bulletin_file.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace app {
 namespace {
@@ -28,23 +28,23 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ui::ThrowFileError(n < 0 ? errno : ENOSPC, ui::FileOp::kWrite, path);
+    if (n <= 0) os::ThrowFileError(n < 0 ? errno : ENOSPC, os::FileOp::kWrite, path);
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) ui::ThrowFileError(errno, ui::FileOp::kWrite, path);
+  if (::fsync(fd) != 0 && errno != EINVAL) os::ThrowFileError(errno, os::FileOp::kWrite, path);
 }
 
 // The file's bytes when it is a regular file of at most `limit` bytes.
 std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t limit) {
   try {
-    ui::InputFile file = ui::InputFile::Open(path);
+    os::InputFile file = os::InputFile::Open(path);
     std::string bytes;
     for (int c = file.Get(); c != -1; c = file.Get()) {
       if (bytes.size() == limit) return std::nullopt;  // longer than what was saved
       bytes.push_back(static_cast<char>(c));
     }
     return bytes;
-  } catch (const ui::FileError&) {
+  } catch (const os::FileError&) {
     return std::nullopt;
   }
 }
@@ -87,11 +87,11 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST || errno == EISDIR) continue;
-      ui::ThrowFileError(errno, ui::FileOp::kCreate, path);
+      os::ThrowFileError(errno, os::FileOp::kCreate, path);
     }
     try {
       WriteAll(fd, bytes, path);
-    } catch (const ui::FileError&) {
+    } catch (const os::FileError&) {
       ::close(fd);
       ::unlink(path.c_str());
       throw;
@@ -99,11 +99,11 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
     if (::close(fd) != 0) {
       const int err = errno;
       ::unlink(path.c_str());
-      ui::ThrowFileError(err, ui::FileOp::kClose, path);
+      os::ThrowFileError(err, os::FileOp::kClose, path);
     }
     return path;
   }
-  ui::ThrowFileError(EEXIST, ui::FileOp::kCreate,
+  os::ThrowFileError(EEXIST, os::FileOp::kCreate,
                      JoinPath(directory, RescueFileName(kMaxAttempts - 1)));
 }
 
@@ -117,10 +117,10 @@ std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {
     try {
       const std::string path = WriteRescueFile(dir.string(), state.bulletin);
       return std::string(kProgramName) + ": the unsaved bulletin was written to " + path;
-    } catch (const ui::FileError& error) {
+    } catch (const os::FileError& error) {
       if (first_failure.empty()) {
         first_failure = "error " + std::to_string(error.code()) + " (" +
-                        ui::DosErrorText(error.code()) + ") on " + error.path();
+                        os::DosErrorText(error.code()) + ") on " + error.path();
       }
     }
   }

@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // Keeping the operator's text when the session ends without the farewell:
 // the terminal hung up or its input ended, or a signal asked the program to
 // stop. Unsaved edits then go to a new .BUL file that Load reads like any
@@ -34,7 +37,7 @@ void NoteSavedBulletin(AppState& state);
 // Creates the first rescue name that does not exist yet in `directory`
 // (exclusively, so that no file is ever overwritten, even by a race) and
 // writes the bulletin's rescue bytes to it, flushed to the disk. Returns the
-// path written. Throws ui::FileError; a partly written file is removed.
+// path written. Throws os::FileError; a partly written file is removed.
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
 
 // What the program does when the session was interrupted: with unsaved

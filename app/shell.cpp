@@ -6,7 +6,7 @@
 #include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
 #include "generator/generate_dialog.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 #include "ui/message_box.h"
 
 namespace app {
@@ -62,11 +62,11 @@ void Dispatch(AppState& state) {
 
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
-void ShowFileError(ui::Toolkit& toolkit, const ui::FileError& error) {
+void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
   ui::ShowMessageBox(
       toolkit, "Error",
-      {"Error " + std::to_string(error.code()) + ": " + ui::DosErrorText(error.code()),
-       "Could not " + ui::FileOpName(error.op()) + " " + error.path(), "",
+      {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+       "Could not " + os::FileOpName(error.op()) + " " + error.path(), "",
        "The bulletin in memory is unchanged."});
 }
 
@@ -76,8 +76,8 @@ ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     ReadConfiguration(state.bbs_name);
-  } catch (const ui::FileError& error) {
-    return ShellOutcome{error.code(), ui::RuntimeErrorLine(error), false};
+  } catch (const os::FileError& error) {
+    return ShellOutcome{error.code(), os::RuntimeErrorLine(error), false};
   }
   screen.FillScreen(kPlainAttr, ' ');
   state.desktop_image = ui::ScreenImage{};
@@ -95,7 +95,7 @@ ShellOutcome RunShell(AppState& state) {
     state.dialog_mode = 0;
     try {
       Dispatch(state);
-    } catch (const ui::FileError& error) {
+    } catch (const os::FileError& error) {
       ShowFileError(state.toolkit, error);
     }
     if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;

@@ -1,3 +1,6 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
 // The shell: start-up, the main loop that dispatches the menu's commands,
 // and the farewell.
 #pragma once

@@ -20,8 +20,8 @@
 #include "editor/labels.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
-#include "ui/clock.h"
-#include "ui/file_io.h"
+#include "os/clock.h"
+#include "os/file_io.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   }
   const document::Bulletin bulletin = HundredLineBulletin();
   const std::string bbs_name = "The Lantern Hollow Board";
-  const ui::Clock clock = ui::LocalDate;
+  const os::Clock clock = os::LocalDate;
   try {
     const double files_us = MicrosecondsPerCall([&] {
       generator::WriteAsciiBulletin("NEWS", bulletin, bbs_name, clock);
@@ -115,8 +115,8 @@ int main(int argc, char** argv) {
     std::printf("asc_bytes %ld\n", FileSize("NEWS.ASC"));
     std::printf("ans_bytes %ld\n", FileSize("NEWS.ANS"));
     std::fprintf(stderr, "(%zu bytes built)\n", sink);
-  } catch (const ui::FileError& error) {
-    std::fprintf(stderr, "%s\n%s: %s\n", ui::RuntimeErrorLine(error).c_str(), error.what(),
+  } catch (const os::FileError& error) {
+    std::fprintf(stderr, "%s\n%s: %s\n", os::RuntimeErrorLine(error).c_str(), error.what(),
                  error.path().c_str());
     return error.code();
   }

@@ -1,3 +1,5 @@
+// document/: the bulletin, its line count, its .BUL file and Load.
+//
 // The one document: exactly 100 lines of at most 61 single-byte characters.
 // A line is empty exactly when its length is 0; a line of blanks is not.
 #pragma once

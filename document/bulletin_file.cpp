@@ -1,6 +1,6 @@
 #include "document/bulletin_file.h"
 
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace document {
 namespace {
@@ -22,12 +22,12 @@ std::string BulletinFileBytes(const Bulletin& bulletin) {
 }
 
 void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
-  ui::OutputFile file = ui::OutputFile::Create(base_name + ".BUL");
+  os::OutputFile file = os::OutputFile::Create(base_name + ".BUL");
   file.Write(BulletinFileBytes(bulletin));
   file.Close();
 }
 
-void ReadBulletinText(ui::InputFile& file, Bulletin& bulletin) {
+void ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
   // Read into a copy so that a read failing midway leaves the bulletin as it
   // was; the copy replaces it only once the whole text has been read.
   Bulletin read = bulletin;
@@ -51,7 +51,7 @@ void ReadBulletinText(ui::InputFile& file, Bulletin& bulletin) {
 }
 
 void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
-  ui::InputFile file = ui::InputFile::Open(file_name);
+  os::InputFile file = os::InputFile::Open(file_name);
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
   Bulletin read = bulletin;

@@ -1,3 +1,5 @@
+// document/: the bulletin, its line count, its .BUL file and Load.
+//
 // The bulletin as a plain text file: one line of the file per bulletin line,
 // each ended by CR LF, nothing else.
 #pragma once
@@ -5,7 +7,7 @@
 #include <string>
 
 #include "document/bulletin.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace document {
 
@@ -14,7 +16,7 @@ namespace document {
 std::string BulletinFileBytes(const Bulletin& bulletin);
 
 // Writes base_name + ".BUL" (the extension appended whatever the name holds).
-// Throws ui::FileError; an earlier file of that name is then left as it was.
+// Throws os::FileError; an earlier file of that name is then left as it was.
 void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 
 // Reads any text file into lines 1, 2, ... of the bulletin: a line ends at CR
@@ -22,11 +24,11 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 // character), 0x1A ends the text, bytes past the 61st of a line are skipped,
 // at most 100 lines are read, and lines below the last one read keep what
 // they held. Reads in constant memory whatever the file's size. Throws
-// ui::FileError; the bulletin is then left untouched.
+// os::FileError; the bulletin is then left untouched.
 void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
 
 // The reading rules above applied to an open file, up to the end of its text.
-// Throws ui::FileError; the bulletin is then left untouched.
-void ReadBulletinText(ui::InputFile& file, Bulletin& bulletin);
+// Throws os::FileError; the bulletin is then left untouched.
+void ReadBulletinText(os::InputFile& file, Bulletin& bulletin);
 
 }  // namespace document

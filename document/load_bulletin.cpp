@@ -1,8 +1,8 @@
 #include "document/load_bulletin.h"
 
 #include "document/bulletin_file.h"
+#include "os/file_io.h"
 #include "ui/file_chooser.h"
-#include "ui/file_io.h"
 #include "ui/form.h"
 
 namespace document {
@@ -17,7 +17,7 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // A leading dot keeps out "." and ".." and every relative path into the
   // parent directory; FileExists keeps out the empty name and names of
   // nothing.
-  if (name.empty() || name.front() == '.' || !ui::FileExists(name)) return;
+  if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
   ReadBulletinFile(name, bulletin);
   edit(bulletin);
 }

@@ -1,3 +1,5 @@
+// document/: the bulletin, its line count, its .BUL file and Load.
+//
 // The Load command: a file chooser, the chosen file read into the bulletin,
 // then the editor on it.
 #pragma once
@@ -10,7 +12,7 @@
 namespace document {
 
 // `edit` opens the editor on the bulletin after a file was read. Throws
-// ui::FileError when the chosen file cannot be read; the bulletin is then
+// os::FileError when the chosen file cannot be read; the bulletin is then
 // left as it was.
 void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
                   const std::function<void(Bulletin&)>& edit);

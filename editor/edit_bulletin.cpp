@@ -59,7 +59,7 @@ void PaintPage(ui::Screen& screen) {
 }  // namespace
 
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const ui::Clock& clock) {
+                  const os::Clock& clock) {
   ui::Screen& screen = toolkit.screen();
   PaintPage(screen);
   screen.WriteAt(9, 4, kHeaderAttr, TitleLabel(LabelStyle::kScreen, bbs_name));

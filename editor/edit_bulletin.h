@@ -1,3 +1,5 @@
+// editor/: the editing screen, the word-wrapping field and the header labels.
+//
 // The editing screen: a framed page with the two header labels and the
 // word-wrapping field working in place on the bulletin's 100 lines.
 #pragma once
@@ -5,7 +7,7 @@
 #include <string_view>
 
 #include "document/bulletin.h"
-#include "ui/clock.h"
+#include "os/clock.h"
 #include "ui/toolkit.h"
 
 namespace editor {
@@ -13,6 +15,6 @@ namespace editor {
 // Paints the page, runs the field until Esc or F10 and returns with every
 // edit in `bulletin`. Sets the toolkit-wide field colours, which stay set.
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const ui::Clock& clock);
+                  const os::Clock& clock);
 
 }  // namespace editor

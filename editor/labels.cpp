@@ -37,7 +37,7 @@ std::string Decorate(LabelStyle style, Which which, std::string_view text) {
 
 }  // namespace
 
-long JulianDayNumber(ui::CalendarDate date) {
+long JulianDayNumber(os::CalendarDate date) {
   const long y = date.year;
   const long m = date.month;
   const long d = date.day;
@@ -45,7 +45,7 @@ long JulianDayNumber(ui::CalendarDate date) {
          (3 * ((y + 4900 + (m - 14) / 12) / 100)) / 4 + d - 32075;
 }
 
-ui::CalendarDate DateFromJulianDay(long jdn) {
+os::CalendarDate DateFromJulianDay(long jdn) {
   long l = jdn + 68569;
   const long n = (4 * l) / 146097;
   l = l - (146097 * n + 3) / 4;
@@ -56,25 +56,25 @@ ui::CalendarDate DateFromJulianDay(long jdn) {
   l = j / 11;
   const long month = j + 2 - 12 * l;
   const long year = 100 * (n - 49) + i + l;
-  return ui::CalendarDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+  return os::CalendarDate{static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
 }
 
 std::string MonthName(int month) {
   return (month >= 1 && month <= 12) ? kMonthNames[month - 1] : kMonthNames[0];
 }
 
-std::string DateTextFor(ui::CalendarDate date) {
-  const ui::CalendarDate d = DateFromJulianDay(JulianDayNumber(date));
+std::string DateTextFor(os::CalendarDate date) {
+  const os::CalendarDate d = DateFromJulianDay(JulianDayNumber(date));
   return MonthName(d.month) + " " + std::to_string(d.day) + ", " + std::to_string(d.year);
 }
 
-std::string DateText(const ui::Clock& clock) { return DateTextFor(clock()); }
+std::string DateText(const os::Clock& clock) { return DateTextFor(clock()); }
 
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
   return Decorate(style, Which::kTitle, bbs_name);
 }
 
-std::string DateLabel(LabelStyle style, const ui::Clock& clock) {
+std::string DateLabel(LabelStyle style, const os::Clock& clock) {
   return Decorate(style, Which::kDate, DateText(clock));
 }
 

@@ -1,3 +1,5 @@
+// editor/: the editing screen, the word-wrapping field and the header labels.
+//
 // The header labels that head every bulletin, on the editing screen and in
 // both display files, and today's date as text.
 #pragma once
@@ -5,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/clock.h"
+#include "os/clock.h"
 
 namespace editor {
 
@@ -14,19 +16,19 @@ enum class LabelStyle { kScreen, kAscii, kAnsi };
 // "September 30, 2024": full month name, day and year without padding. The
 // date goes through its Julian day number and back; a month outside 1..12
 // gives "January".
-std::string DateTextFor(ui::CalendarDate date);
+std::string DateTextFor(os::CalendarDate date);
 // The full English name of month 1..12; "January" for any other number.
 std::string MonthName(int month);
 // Today's date as text, reading the clock anew.
-std::string DateText(const ui::Clock& clock);
+std::string DateText(const os::Clock& clock);
 
 // Gregorian date to Julian day number and back (integer formulas).
-long JulianDayNumber(ui::CalendarDate date);
-ui::CalendarDate DateFromJulianDay(long jdn);
+long JulianDayNumber(os::CalendarDate date);
+os::CalendarDate DateFromJulianDay(long jdn);
 
 // The board's name in the decoration of `style`, cut at 255 bytes.
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name);
 // Today's date in the decoration of `style`, cut at 255 bytes.
-std::string DateLabel(LabelStyle style, const ui::Clock& clock);
+std::string DateLabel(LabelStyle style, const os::Clock& clock);
 
 }  // namespace editor

@@ -1,3 +1,5 @@
+// editor/: the editing screen, the word-wrapping field and the header labels.
+//
 // The word-wrapping multi-line field of the editing screen. It edits the
 // bulletin's 100 lines in place through a window of `height` rows; the last
 // column of its box is a scroll bar.

@@ -1,3 +1,5 @@
+// editor/: the editing screen, the word-wrapping field and the header labels.
+//
 // The word-wrap rules of the editor, as plain functions on the bulletin's 100
 // lines. A run of non-empty lines is one paragraph; an empty line ends it.
 //

@@ -1,7 +1,7 @@
 #include "generator/ansi_writer.h"
 
 #include "editor/labels.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace generator {
 namespace {
@@ -136,10 +136,10 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                        bool clear_screen_option, std::string_view bbs_name,
-                       const ui::Clock& clock) {
+                       const os::Clock& clock) {
   const std::string title = editor::TitleLabel(editor::LabelStyle::kAnsi, bbs_name);
   const std::string date = editor::DateLabel(editor::LabelStyle::kAnsi, clock);
-  ui::OutputFile file = ui::OutputFile::Create(save_as_name + ".ANS");
+  os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
   file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, title, date));
   file.Close();
 }

@@ -1,3 +1,5 @@
+// generator/: the .ASC and .ANS display files and the Generate/Save dialog.
+//
 // NAME.ANS: the bulletin on coloured rows inside a box of code page 437 line
 // characters, for callers whose terminals understand ANSI colour sequences.
 // Every row shows 79 columns while the header gap is not negative.
@@ -7,7 +9,7 @@
 #include <string_view>
 
 #include "document/bulletin.h"
-#include "ui/clock.h"
+#include "os/clock.h"
 
 namespace generator {
 
@@ -18,9 +20,9 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
                               std::string_view title_label, std::string_view date_label);
 
 // Builds the labels from bbs_name and the clock, then writes
-// save_as_name + ".ANS". Throws ui::FileError; an earlier file of that name is
+// save_as_name + ".ANS". Throws os::FileError; an earlier file of that name is
 // then left as it was.
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                       bool clear_screen_option, std::string_view bbs_name, const ui::Clock& clock);
+                       bool clear_screen_option, std::string_view bbs_name, const os::Clock& clock);
 
 }  // namespace generator

@@ -1,7 +1,7 @@
 #include "generator/ascii_writer.h"
 
 #include "editor/labels.h"
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 namespace generator {
 namespace {
@@ -71,10 +71,10 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 }
 
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                        std::string_view bbs_name, const ui::Clock& clock) {
+                        std::string_view bbs_name, const os::Clock& clock) {
   const std::string title = editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name);
   const std::string date = editor::DateLabel(editor::LabelStyle::kAscii, clock);
-  ui::OutputFile file = ui::OutputFile::Create(save_as_name + ".ASC");
+  os::OutputFile file = os::OutputFile::Create(save_as_name + ".ASC");
   file.Write(AsciiBulletinBytes(bulletin, title, date));
   file.Close();
 }

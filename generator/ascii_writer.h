@@ -1,3 +1,5 @@
+// generator/: the .ASC and .ANS display files and the Generate/Save dialog.
+//
 // NAME.ASC: the bulletin inside a frame of printable ASCII characters, for
 // callers whose terminals show plain text.
 #pragma once
@@ -6,7 +8,7 @@
 #include <string_view>
 
 #include "document/bulletin.h"
-#include "ui/clock.h"
+#include "os/clock.h"
 
 namespace generator {
 
@@ -16,9 +18,9 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
                                std::string_view date_label);
 
 // Builds the labels from bbs_name and the clock, then writes
-// save_as_name + ".ASC". Throws ui::FileError; an earlier file of that name is
+// save_as_name + ".ASC". Throws os::FileError; an earlier file of that name is
 // then left as it was.
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                        std::string_view bbs_name, const ui::Clock& clock);
+                        std::string_view bbs_name, const os::Clock& clock);
 
 }  // namespace generator

@@ -22,7 +22,7 @@ constexpr int kNameLength = 8;
 
 void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
                     std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
-                    std::string_view bbs_name, const ui::Clock& clock) {
+                    std::string_view bbs_name, const os::Clock& clock) {
   if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return;
   const bool generate = dialog_mode == kGenerateMode;
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ui/button.h"
-#include "ui/directory_listing.h"
+#include "ui/directory_view.h"
 #include "ui/file_mask.h"
 #include "ui/form.h"
 #include "ui/keys.h"
@@ -212,7 +212,7 @@ struct FileChooser::Parts {
     WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
                   Padded("Reading files...", kInfoWidth));
     toolkit.Present();
-    std::optional<DirectoryEntries> entries = ReadDirectory(dir, new_mask);
+    std::optional<os::DirectoryEntries> entries = ReadDirectory(dir, new_mask);
     if (!entries) {
       toolkit.Beep();
       return false;
@@ -274,7 +274,7 @@ struct FileChooser::Parts {
     if (details_for != file) {
       details_for = file;
       details_text = DisplayName(file);
-      if (const auto facts = ReadFileDetails(ChosenName("", directory, file))) {
+      if (const auto facts = os::ReadFileDetails(ChosenName("", directory, file))) {
         std::tm local{};
         localtime_r(&facts->modified, &local);
         details_text = DetailsText(DisplayName(file), facts->size, local, kInfoWidth);

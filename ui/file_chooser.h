@@ -1,3 +1,7 @@
+// ui/: the text-mode toolkit: the screen model, keys and events, windows,
+// menus, forms and the file chooser. It draws into the screen model and reads
+// events from a Backend; it never talks to a terminal itself.
+//
 // The toolkit's file chooser: a modal window in which the operator picks a
 // file from a list, types a name or a mask, moves between directories, asks
 // for help or cancels.

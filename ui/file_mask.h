@@ -1,3 +1,7 @@
+// ui/: the text-mode toolkit: the screen model, keys and events, windows,
+// menus, forms and the file chooser. It draws into the screen model and reads
+// events from a Backend; it never talks to a terminal itself.
+//
 // The file chooser's rules on names, as plain functions: which names a mask
 // lets through, what Enter in the name box does, and which name the chooser
 // hands back. Paths use "/" as the separator.

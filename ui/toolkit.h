@@ -1,3 +1,7 @@
+// ui/: the text-mode toolkit: the screen model, keys and events, windows,
+// menus, forms and the file chooser. It draws into the screen model and reads
+// events from a Backend; it never talks to a terminal itself.
+//
 // The toolkit context every modal loop works with: the screen model, the
 // backend that shows it and reads input, and the toolkit-wide field colours.
 #pragma once
@@ -11,8 +15,8 @@ namespace ui {
 
 // The four colours the toolkit keeps for its input fields. A field shows
 // `inactive` when it is drawn but not being edited and `active` while it is
-// being edited; the last two are kept for the same slots of the original
-// toolkit and not used by any field here.
+// being edited. The editor sets all four at once; no field here shows
+// `selected` or `hint`.
 struct FieldColors {
   std::uint8_t inactive = 0x30;
   std::uint8_t active = 0x1F;

@@ -3,7 +3,7 @@
 // events the program knows; a pause settles whatever was waiting; a
 // printable character typed while nothing waits comes out at once as
 // itself, so junk before it can never swallow typed text.
-#include "ui/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,7 +25,7 @@ void CheckEvent(const ui::Event& event) {
   }
 }
 
-int Drain(ui::InputDecoder& decoder, std::optional<ui::Event>* first = nullptr) {
+int Drain(terminal::InputDecoder& decoder, std::optional<ui::Event>* first = nullptr) {
   int count = 0;
   while (const std::optional<ui::Event> event = decoder.Next()) {
     CheckEvent(*event);
@@ -40,7 +40,7 @@ int Drain(ui::InputDecoder& decoder, std::optional<ui::Event>* first = nullptr) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input input(data, size);
   std::int64_t now = 0;
-  ui::InputDecoder decoder([&now] { return now; });
+  terminal::InputDecoder decoder([&now] { return now; });
   while (!input.empty()) {
     const std::uint8_t op = input.Byte();
     if (op >= 0xF0 && op <= 0xF7) {

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input input(data, size);
   FuzzBackend backend(input, home);
   ui::Toolkit toolkit(backend);
-  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   try {
     app::RunShell(state);
   } catch (const ui::Interrupted&) {

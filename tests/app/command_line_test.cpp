@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ui::Clock kClock = [] { return ui::CalendarDate{2026, 12, 22}; };
+const os::Clock kClock = [] { return os::CalendarDate{2026, 12, 22}; };
 
 using test_support::ReadBytes;
 using test_support::WriteBytes;

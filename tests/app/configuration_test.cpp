@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(ConfigurationTest, AnySpellingOfTheNameIsFound) {
   std::string name;
   app::ReadConfiguration(name);
   EXPECT_EQ(name, "Upper Board");
-  EXPECT_FALSE(ui::FileExists("Wrenslt.CFG") && ReadBytes("Wrenslt.CFG") != "Upper Board\r\n");
+  EXPECT_FALSE(os::FileExists("Wrenslt.CFG") && ReadBytes("Wrenslt.CFG") != "Upper Board\r\n");
 }
 
 TEST(ConfigurationTest, OneMebibyteLineKeeps255Characters) {
@@ -73,9 +73,9 @@ TEST(ConfigurationTest, DirectoryOfThatNameIsAccessDenied) {
   try {
     app::ReadConfiguration(name);
     FAIL() << "expected a file error";
-  } catch (const ui::FileError& e) {
+  } catch (const os::FileError& e) {
     EXPECT_EQ(e.code(), 5);
-    EXPECT_EQ(ui::RuntimeErrorLine(e).rfind("Runtime error 5 at ", 0), 0u);
+    EXPECT_EQ(os::RuntimeErrorLine(e).rfind("Runtime error 5 at ", 0), 0u);
   }
 }
 

@@ -26,8 +26,8 @@
 #include "document/bulletin.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ using test_support::WriteBytes;
 const bool kRunAsRoot = ::geteuid() == 0;
 
 // Runs a hook when the shell waits for the event of a given index.
-class HookBackend : public ui::ScriptedBackend {
+class HookBackend : public terminal::ScriptedBackend {
  public:
   void At(int index, std::function<void()> hook) { hooks_[index] = std::move(hook); }
   ui::Event NextEvent() override {
@@ -325,7 +325,7 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   HookBackend backend;
   backend.RecordFrames(true);
   ui::Toolkit toolkit(backend);
-  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   backend.PushKey('1');
   backend.PushText(c.typed);
   backend.PushKey(key::kF10);

@@ -10,8 +10,8 @@
 
 #include "app/shell.h"
 #include "support/scratch_dir.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
   test_support::WriteBytes("BIG.TXT", head);
   ASSERT_EQ(::truncate("BIG.TXT", 1L << 30), 0);
 
-  ui::ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
-  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   backend.PushKey('1');
   backend.PushText("one");
   backend.PushKey(key::kEnter);

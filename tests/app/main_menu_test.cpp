@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/scripted_backend.h"
+#include "terminal/scripted_backend.h"
 
 namespace {
 
@@ -13,14 +13,14 @@ namespace key = ui::key;
 constexpr int kRowOf[] = {0, 9, 10, 11, 12, 13, 14, 15, 16};  // menu line -> screen row
 
 struct MenuFixture : ::testing::Test {
-  MenuFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{}; }) {
+  MenuFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{}; }) {
     state.main_menu = app::BuildMainMenu();
     toolkit.screen().FillScreen(0x0F, 0xB0);
   }
   unsigned Run() { return app::RunMainMenu(state); }
   const ui::Screen& screen() const { return toolkit.screen(); }
 
-  ui::ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -97,9 +97,9 @@ TEST_F(MenuFixture, KeysChooseAndMoveTheHighlight) {
       {"other keys do nothing", {'x', '6', '0', key::kF10, key::kTab, ' ', key::kEnter}, 1, 2},
   };
   for (const auto& c : cases) {
-    ui::ScriptedBackend b;
+    terminal::ScriptedBackend b;
     ui::Toolkit tk(b);
-    app::AppState st(tk, [] { return ui::CalendarDate{}; });
+    app::AppState st(tk, [] { return os::CalendarDate{}; });
     st.main_menu = app::BuildMainMenu();
     for (int k : c.keys) b.PushKey(k);
     EXPECT_EQ(app::RunMainMenu(st), c.code) << c.what;

@@ -11,10 +11,10 @@
 
 #include "app/shell.h"
 #include "document/bulletin_file.h"
+#include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ document::Bulletin TwoLines() {
 }
 
 struct RescueFixture : ::testing::Test {
-  RescueFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {}
+  RescueFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   TempDirCwd dir;
-  ui::ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -68,7 +68,7 @@ TEST_F(RescueFixture, AMissingDirectoryFailsWithError3) {
   try {
     app::WriteRescueFile("gone", TwoLines());
     FAIL() << "no error";
-  } catch (const ui::FileError& error) {
+  } catch (const os::FileError& error) {
     EXPECT_EQ(error.code(), 3);
     EXPECT_EQ(error.path(), "gone/RESCUE.BUL");
   }
@@ -92,9 +92,9 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
   const char* old_tmpdir = std::getenv("TMPDIR");
   const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
   ::setenv("TMPDIR", spare.path().c_str(), 1);
-  ui::ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
-  app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
   std::optional<std::string> message;
   {
@@ -143,7 +143,7 @@ TEST_F(RescueFixture, ASaveCountsOnlyWhenTheFileHoldsTheBulletin) {
 }
 
 // The terminal hangs up when the script runs out.
-class HangUpBackend : public ui::ScriptedBackend {
+class HangUpBackend : public terminal::ScriptedBackend {
  public:
   ui::Event NextEvent() override {
     if (pending() == 0) throw ui::Interrupted(SIGHUP);
@@ -152,7 +152,7 @@ class HangUpBackend : public ui::ScriptedBackend {
 };
 
 struct HangUpFixture : ::testing::Test {
-  HangUpFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {}
+  HangUpFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   // Runs the shell until the hang-up, then does what the program does then.
   std::optional<std::string> RunUntilHangUp() {
     EXPECT_THROW(app::RunShell(state), ui::Interrupted);
@@ -173,14 +173,14 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
 
 // Each script ends with the hang-up.
 TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
-  using Script = std::function<void(ui::ScriptedBackend&)>;
-  const auto load_old = [](ui::ScriptedBackend& b) {
+  using Script = std::function<void(terminal::ScriptedBackend&)>;
+  const auto load_old = [](terminal::ScriptedBackend& b) {
     b.PushKey('2');
     for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
     b.PushText("OLD.BUL");
     b.PushKey(ui::key::kEnter);
   };
-  const auto type_and_save = [](ui::ScriptedBackend& b) {
+  const auto type_and_save = [](terminal::ScriptedBackend& b) {
     b.PushKey('1');
     b.PushText("saved text");
     b.PushKey(ui::key::kF10);
@@ -196,7 +196,7 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
   const std::vector<Case> cases = {
       {"saved, at the menu", type_and_save, std::nullopt},
       {"saved, then edited",
-       [&](ui::ScriptedBackend& b) {
+       [&](terminal::ScriptedBackend& b) {
          type_and_save(b);
          b.PushKey('3');
          b.PushKey(ui::key::kEnd);
@@ -204,7 +204,7 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
        },
        "saved text and more\r\n"},
       {"save cancelled",
-       [](ui::ScriptedBackend& b) {
+       [](terminal::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -215,14 +215,14 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
        "kept\r\n"},
       {"loaded, in the editor", load_old, std::nullopt},
       {"loaded and edited",
-       [&](ui::ScriptedBackend& b) {
+       [&](terminal::ScriptedBackend& b) {
          load_old(b);
          b.PushKey(ui::key::kEnd);
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
       {"typed, then a file loaded over it",
-       [&](ui::ScriptedBackend& b) {
+       [&](terminal::ScriptedBackend& b) {
          b.PushKey('1');
          for (int i = 0; i < 3; ++i) {
            b.PushText("typed");
@@ -239,7 +239,7 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
     WriteBytes("OLD.BUL", "loaded\r\n");
     HangUpBackend backend;
     ui::Toolkit toolkit(backend);
-    app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
     c.script(backend);
     EXPECT_THROW(app::RunShell(state), ui::Interrupted) << c.name;
     const std::optional<std::string> message = app::RescueUnsavedBulletin(state);

@@ -8,7 +8,7 @@
 
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "ui/scripted_backend.h"
+#include "terminal/scripted_backend.h"
 
 namespace {
 
@@ -16,11 +16,11 @@ namespace key = ui::key;
 using test_support::TempDirCwd;
 
 struct ShellFixture : ::testing::Test {
-  ShellFixture() : toolkit(backend), state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; }) {
+  ShellFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {
     backend.RecordFrames(true);
   }
   TempDirCwd dir;
-  ui::ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -107,9 +107,9 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
   for (const auto& c : cases) {
     TempDirCwd dir;
     test_support::WriteBytes("ONE.BUL", "X\r\n");
-    ui::ScriptedBackend backend;
+    terminal::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
-    app::AppState state(toolkit, [] { return ui::CalendarDate{1994, 1, 5}; });
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
     backend.PushKey('1');
     backend.PushText("abc");
     backend.PushKey(key::kEnter);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
 
 namespace document {
 namespace {
@@ -138,7 +138,7 @@ TEST(ReadBulletinFileTest, AFailedReadLeavesTheBulletinUntouched) {
     try {
       ReadBulletinFile(dir / "missing.BUL", bulletin);
       FAIL() << "no error";
-    } catch (const ui::FileError& e) {
+    } catch (const os::FileError& e) {
       EXPECT_EQ(e.code(), 2);
     }
     EXPECT_EQ(bulletin, before);
@@ -150,14 +150,14 @@ TEST(ReadBulletinFileTest, AFailedReadLeavesTheBulletinUntouched) {
     ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
     const std::string bytes = "new 1\r\nnew 2\r\nnew";
     ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ui::InputFile file = ui::InputFile::Adopt(fds[0], "pipe");
+    os::InputFile file = os::InputFile::Adopt(fds[0], "pipe");
     Bulletin bulletin = before;
     try {
       ReadBulletinText(file, bulletin);
       FAIL() << "no error";
-    } catch (const ui::FileError& e) {
+    } catch (const os::FileError& e) {
       EXPECT_EQ(e.code(), 100);
-      EXPECT_EQ(e.op(), ui::FileOp::kRead);
+      EXPECT_EQ(e.op(), os::FileOp::kRead);
     }
     EXPECT_EQ(bulletin, before);
     ::close(fds[1]);

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <functional>
 
+#include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace document {
 namespace {
@@ -49,7 +49,7 @@ class LoadBulletinTest : public ::testing::Test {
   test_support::ScratchDir dir_;
   std::filesystem::path saved_cwd_;
   std::filesystem::path parent_;  // dir_ with every link resolved
-  ui::ScriptedBackend backend_;
+  terminal::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   Bulletin bulletin_;
   int edits_ = 0;
@@ -131,7 +131,7 @@ TEST_F(LoadBulletinTest, TypedDirectoryThrowsAndLeavesTheBulletin) {
   const Bulletin before = bulletin_;
   const ui::ScreenImage screen_before = toolkit_.screen().Save();
   TypeName("folder");
-  EXPECT_THROW(Load(), ui::FileError);
+  EXPECT_THROW(Load(), os::FileError);
   EXPECT_EQ(edits_, 0);
   EXPECT_EQ(bulletin_, before);
   EXPECT_EQ(toolkit_.screen().Save(), screen_before);  // the chooser's window is gone

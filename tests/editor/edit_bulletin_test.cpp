@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "support/frame.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace editor {
 namespace {
 
 namespace key = ui::key;
 
-const ui::Clock kJanuary5 = [] { return ui::CalendarDate{1994, 1, 5}; };
+const os::Clock kJanuary5 = [] { return os::CalendarDate{1994, 1, 5}; };
 constexpr const char* kBoard = "The Lantern Hollow Board";
 
 std::string X(std::size_t n, char ch = 'x') { return std::string(n, ch); }
@@ -44,7 +44,7 @@ class EditorTest : public ::testing::Test {
   }
   const std::string& Line(int n) const { return bulletin_.Line(n); }
 
-  ui::ScriptedBackend backend_;
+  terminal::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
 };

@@ -6,13 +6,13 @@ namespace {
 
 using editor::LabelStyle;
 
-ui::Clock FixedClock(int y, int m, int d) {
-  return [=] { return ui::CalendarDate{y, m, d}; };
+os::Clock FixedClock(int y, int m, int d) {
+  return [=] { return os::CalendarDate{y, m, d}; };
 }
 
 TEST(DateTextTest, FormatsMonthDayAndYear) {
   const struct {
-    ui::CalendarDate date;
+    os::CalendarDate date;
     const char* text;
   } cases[] = {
       {{1994, 1, 5}, "January 5, 1994"},     {{2024, 3, 7}, "March 7, 2024"},
@@ -32,7 +32,7 @@ TEST(DateTextTest, JulianDayRoundTripsEveryDayOfFourCenturies) {
       for (int d = 1; d <= days; ++d) {
         const long jdn = editor::JulianDayNumber({y, m, d});
         ASSERT_EQ(jdn, previous + 1) << y << "-" << m << "-" << d;
-        ASSERT_EQ(editor::DateFromJulianDay(jdn), (ui::CalendarDate{y, m, d}));
+        ASSERT_EQ(editor::DateFromJulianDay(jdn), (os::CalendarDate{y, m, d}));
         previous = jdn;
       }
     }
@@ -90,9 +90,9 @@ TEST(LabelTest, LabelsAreCutAt255Bytes) {
 
 TEST(LabelTest, EveryDateLabelReadsTheClockAgain) {
   int calls = 0;
-  const ui::Clock clock = [&calls] {
+  const os::Clock clock = [&calls] {
     ++calls;
-    return calls == 1 ? ui::CalendarDate{2024, 12, 31} : ui::CalendarDate{2025, 1, 1};
+    return calls == 1 ? os::CalendarDate{2024, 12, 31} : os::CalendarDate{2025, 1, 1};
   };
   EXPECT_EQ(editor::DateLabel(LabelStyle::kAscii, clock), "-= December 31, 2024 =-");
   EXPECT_EQ(editor::DateLabel(LabelStyle::kAscii, clock), "-= January 1, 2025 =-");

@@ -18,7 +18,7 @@ using test_support::ReadBytes;
 using test_support::ScratchDir;
 using test_support::VisibleColumns;
 
-const ui::Clock kJanuary5th1994 = [] { return ui::CalendarDate{1994, 1, 5}; };
+const os::Clock kJanuary5th1994 = [] { return os::CalendarDate{1994, 1, 5}; };
 const std::string kLantern = "The Lantern Hollow Board";
 
 std::string Title(std::string_view bbs_name) {
@@ -180,7 +180,7 @@ TEST(WriteAnsiBulletinTest, EachWriterReadsTheClockItself) {
   // Midnight passes between the two files of one Generate.
   ScratchDir dir;
   int reads = 0;
-  const ui::Clock clock = [&reads] { return ui::CalendarDate{1994, 1, 5 + reads++}; };
+  const os::Clock clock = [&reads] { return os::CalendarDate{1994, 1, 5 + reads++}; };
   WriteAsciiBulletin(dir / "NEWS", document::Bulletin{}, kLantern, clock);
   WriteAnsiBulletin(dir / "NEWS", document::Bulletin{}, false, kLantern, clock);
   EXPECT_NE(ReadBytes(dir / "NEWS.ASC").find("-= January 5, 1994 =-"), std::string::npos);

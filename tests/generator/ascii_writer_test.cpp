@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "editor/labels.h"
+#include "os/file_io.h"
 #include "rows.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
 
 namespace generator {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using test_support::ReadBytes;
 using test_support::ScratchDir;
 
-const ui::Clock kJanuary5th1994 = [] { return ui::CalendarDate{1994, 1, 5}; };
+const os::Clock kJanuary5th1994 = [] { return os::CalendarDate{1994, 1, 5}; };
 const std::string kLantern = "The Lantern Hollow Board";
 
 std::string Title(std::string_view bbs_name) {
@@ -133,9 +133,9 @@ TEST(WriteAsciiBulletinTest, AMissingDirectoryFailsWithError3) {
   try {
     WriteAsciiBulletin(dir / "gone/NEWS", document::Bulletin{}, kLantern, kJanuary5th1994);
     FAIL() << "no error";
-  } catch (const ui::FileError& e) {
+  } catch (const os::FileError& e) {
     EXPECT_EQ(e.code(), 3);
-    EXPECT_EQ(e.op(), ui::FileOp::kCreate);
+    EXPECT_EQ(e.op(), os::FileOp::kCreate);
     EXPECT_EQ(e.path(), dir / "gone/NEWS.ASC");
   }
 }

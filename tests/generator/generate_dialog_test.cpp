@@ -15,11 +15,11 @@
 #include "document/bulletin_file.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "os/file_io.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "ui/file_io.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace generator {
 namespace {
@@ -37,7 +37,7 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
 
-const ui::Clock kClock = [] { return ui::CalendarDate{2026, 12, 22}; };
+const os::Clock kClock = [] { return os::CalendarDate{2026, 12, 22}; };
 constexpr std::string_view kBbsName = "Night Owl BBS";
 
 using test_support::ReadBytes;
@@ -75,7 +75,7 @@ class GenerateDialogTest : public ::testing::Test {
   }
 
   test_support::TempDirCwd dir_;
-  ui::ScriptedBackend backend_;
+  terminal::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
   std::string save_as_name_ = "OLD";
@@ -296,7 +296,7 @@ TEST_F(GenerateDialogTest, FailedWriteFindsTheWindowGone) {
     try {
       GenerateDialog(toolkit_, bulletin_, save_as_name_, mode_, clear_screen_, kBbsName, kClock);
       ADD_FAILURE() << "no error for a missing directory, mode " << mode;
-    } catch (const ui::FileError& error) {
+    } catch (const os::FileError& error) {
       EXPECT_EQ(error.code(), 3);
     }
     EXPECT_EQ(toolkit_.screen().Save(), before);

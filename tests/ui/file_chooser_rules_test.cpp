@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "support/scratch_dir.h"
-#include "ui/directory_listing.h"
+#include "ui/directory_view.h"
 #include "ui/file_mask.h"
 
 namespace ui {

@@ -14,11 +14,13 @@
 
 #include "support/frame.h"
 #include "support/scratch_dir.h"
+#include "terminal/scripted_backend.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 
 namespace ui {
 namespace {
+
+using terminal::ScriptedBackend;
 
 // Screen positions: the window's interior starts at column 19, row 4.
 constexpr int kNameCol = 21, kNameRow = 5;
@@ -34,7 +36,7 @@ bool Showed(const ScriptedBackend& backend, int col, int row, const std::string&
   return false;
 }
 
-void Tabs(ScriptedBackend& b, int n) {
+void Tabs(terminal::ScriptedBackend& b, int n) {
   for (int i = 0; i < n; ++i) b.PushKey(key::kTab);
 }
 
@@ -57,7 +59,8 @@ class FileChooserTest : public ::testing::Test {
 
   // Runs a chooser started in `dir` (the tree's root when empty) on what
   // `script` pushed; returns its result.
-  int RunChooser(const std::function<void(ScriptedBackend&)>& script, std::string dir = "") {
+  int RunChooser(const std::function<void(terminal::ScriptedBackend&)>& script,
+                 std::string dir = "") {
     chooser_ = std::make_unique<FileChooser>(dir.empty() ? root_ : dir);
     script(backend_);
     return chooser_->Run(toolkit_);
@@ -130,7 +133,7 @@ TEST_F(FileChooserTest, DetailsRowShowsSizeAndTimeOfTheHighlightedFile) {
 TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   struct Case {
     const char* what;
-    std::function<void(ScriptedBackend&)> script;
+    std::function<void(terminal::ScriptedBackend&)> script;
     int result;
     std::string name;  // relative to the root; empty: not checked
   };
@@ -176,7 +179,7 @@ TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    backend_ = ScriptedBackend{};
+    backend_ = terminal::ScriptedBackend{};
     backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) { c.script(b); }), c.result);
     if (!c.name.empty()) {
@@ -331,7 +334,7 @@ TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tabs);
-    backend_ = ScriptedBackend{};
+    backend_ = terminal::ScriptedBackend{};
     backend_.RecordFrames(true);
     RunChooser([&](ScriptedBackend& b) {
       for (int i = 0; i < std::abs(c.tabs); ++i) b.PushKey(c.tabs > 0 ? key::kTab : key::kShiftTab);
@@ -348,7 +351,7 @@ TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
 }
 
 TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
-  const std::function<void(ScriptedBackend&)> openers[] = {
+  const std::function<void(terminal::ScriptedBackend&)> openers[] = {
       [](ScriptedBackend& b) { b.PushKey(key::AltLetter('H')); },
       [](ScriptedBackend& b) { b.PushClick(kOkCol + 3, kHelpRow); },
       [](ScriptedBackend& b) {
@@ -357,7 +360,7 @@ TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
       },
   };
   for (const auto& open : openers) {
-    backend_ = ScriptedBackend{};
+    backend_ = terminal::ScriptedBackend{};
     backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
                 open(b);

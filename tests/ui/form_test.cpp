@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "support/frame.h"
+#include "terminal/scripted_backend.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/keys.h"
-#include "ui/scripted_backend.h"
 #include "ui/text_field.h"
 
 namespace ui {
 namespace {
+
+using terminal::ScriptedBackend;
 
 const int kAltO = key::AltLetter('O');
 const int kAltQ = key::AltLetter('Q');
@@ -296,7 +298,7 @@ TEST(TextFieldTest, EditingKeys) {
       {"control codes ignored", {1, 7, 31}, "", 0, 0},
   };
   for (const EditCase& c : cases) {
-    ScriptedBackend backend;
+    terminal::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -328,7 +330,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
       {"a click keeps it", {-27, 'x'}, "*x*"},
   };
   for (const auto& c : cases) {
-    ScriptedBackend backend;
+    terminal::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -351,7 +353,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
 }
 
 TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
-  ScriptedBackend backend;
+  terminal::ScriptedBackend backend;
   Toolkit toolkit(backend);
   Form form(Window(Rect{18, 3, 63, 22}, " Choose "));
   ControlKeys keys;

@@ -1,8 +1,8 @@
-#include "ui/clock.h"
+#include "os/clock.h"
 
 #include <ctime>
 
-namespace ui {
+namespace os {
 
 CalendarDate LocalDate() {
   const std::time_t now = std::time(nullptr);
@@ -11,4 +11,4 @@ CalendarDate LocalDate() {
   return CalendarDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-}  // namespace ui
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "ui/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <chrono>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "ui/cp437.h"
 #include "ui/keys.h"
 
-namespace ui {
+namespace terminal {
 namespace {
 
 constexpr std::uint8_t kEscByte = 0x1B;
@@ -93,9 +93,24 @@ struct KeypadChar {
   int code;
 };
 constexpr KeypadChar kSs3KeypadChars[] = {
-    {'M', key::kEnter}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'},
-    {'n', '.'},         {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'},
-    {'t', '4'},         {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'M', ui::key::kEnter},
+    {'X', '='},
+    {'j', '*'},
+    {'k', '+'},
+    {'l', ','},
+    {'m', '-'},
+    {'n', '.'},
+    {'o', '/'},
+    {'p', '0'},
+    {'q', '1'},
+    {'r', '2'},
+    {'s', '3'},
+    {'t', '4'},
+    {'u', '5'},
+    {'v', '6'},
+    {'w', '7'},
+    {'x', '8'},
+    {'y', '9'},
 };
 
 // The Linux console's F1..F5: ESC [ [ A..E.
@@ -137,7 +152,7 @@ int CodeOf(const PcKey& key, Modifier modifier) {
     case Modifier::kOther:
       break;
   }
-  return scan == 0 ? 0 : key::kExtended + scan;
+  return scan == 0 ? 0 : ui::key::kExtended + scan;
 }
 
 // Splits "1;5" into numbers; nothing when anything else stands there.
@@ -172,9 +187,9 @@ std::int64_t SteadyMs() {
 
 InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
 
-std::optional<Event> InputDecoder::Next() {
+std::optional<ui::Event> InputDecoder::Next() {
   if (events_.empty()) return std::nullopt;
-  Event event = events_.front();
+  ui::Event event = events_.front();
   events_.pop_front();
   return event;
 }
@@ -201,18 +216,18 @@ void InputDecoder::Timeout() {
   if (buffer_.empty()) return;
   const auto lead = static_cast<std::uint8_t>(buffer_[0]);
   if (buffer_.size() == 1 && lead == kEscByte) {
-    EmitKey(key::kEsc);
+    EmitKey(ui::key::kEsc);
   } else if (buffer_ == "\x1BO") {
-    EmitKey(key::AltLetter('O'));  // Alt+O with Shift or Caps Lock, not an SS3 key
+    EmitKey(ui::key::AltLetter('O'));  // Alt+O with Shift or Caps Lock, not an SS3 key
   } else if (buffer_.size() == 1 && lead >= 0x80 && IsAsciiLetter(lead & 0x7F)) {
-    EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+    EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
   }
   // Anything else left waiting is a sequence cut short: dropped.
   buffer_.clear();
 }
 
 void InputDecoder::EmitKey(int code) {
-  if (code != 0) events_.push_back(Event::Key(code));
+  if (code != 0) events_.push_back(ui::Event::Key(code));
 }
 
 void InputDecoder::Consume(std::size_t count) { buffer_.erase(0, count); }
@@ -232,11 +247,11 @@ InputDecoder::Parse InputDecoder::ParseFront() {
       break;  // NUL (Ctrl+Space) means nothing here
     case 0x08:
     case 0x7F:
-      EmitKey(key::kBackspace);
+      EmitKey(ui::key::kBackspace);
       break;
     case 0x0A:
     case 0x0D:
-      EmitKey(key::kEnter);
+      EmitKey(ui::key::kEnter);
       break;
     default:
       EmitKey(b);  // Tab, other control codes and printable ASCII
@@ -252,10 +267,10 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
   if (b == 'O') return ParseSs3();
   if (b == kEscByte) {
     // Esc pressed twice; the second ESC may start a sequence of its own.
-    EmitKey(key::kEsc);
+    EmitKey(ui::key::kEsc);
     Consume(1);
   } else if (IsAsciiLetter(b)) {
-    EmitKey(key::AltLetter(static_cast<char>(b)));
+    EmitKey(ui::key::AltLetter(static_cast<char>(b)));
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
@@ -263,7 +278,7 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // Alt + a digit or a sign means nothing here, while Esc followed at once
     // by such a key (two keys in one read over a slow link, or from a script)
     // is common: the Esc key, and the byte is read afresh.
-    EmitKey(key::kEsc);
+    EmitKey(ui::key::kEsc);
     Consume(1);
   } else {
     Consume(2);  // Alt + a control key: no meaning here
@@ -394,7 +409,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     length = 4, cp = lead & 0x07, min_cp = 0x10000;
   } else {
     // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
-    if (IsAsciiLetter(lead & 0x7F)) EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+    if (IsAsciiLetter(lead & 0x7F)) EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
     Consume(1);
     return Parse::kDone;
   }
@@ -403,7 +418,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     const auto b = static_cast<std::uint8_t>(buffer_[i]);
     if (!IsContinuation(b)) {
       if (i == 1 && IsAsciiLetter(lead & 0x7F)) {
-        EmitKey(key::AltLetter(static_cast<char>(lead & 0x7F)));
+        EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
       }
       Consume(i);
       return Parse::kDone;
@@ -412,7 +427,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
   }
   Consume(length);
   if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
-  const std::optional<std::uint8_t> byte = UnicodeToCp437(cp);
+  const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
   // The glyphs of the control codes stay out: typed, they would pose as keys.
   if (byte && *byte >= 0x20) EmitKey(*byte);
   return Parse::kDone;
@@ -433,15 +448,15 @@ void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
   if (button_code & 128) return;  // buttons 8 and up
   if (button_code & 64) {
     if (release) return;
-    if (button == 0) events_.push_back(Event::Mouse(EventKind::kWheelUp, col, row));
-    if (button == 1) events_.push_back(Event::Mouse(EventKind::kWheelDown, col, row));
+    if (button == 0) events_.push_back(ui::Event::Mouse(ui::EventKind::kWheelUp, col, row));
+    if (button == 1) events_.push_back(ui::Event::Mouse(ui::EventKind::kWheelDown, col, row));
     return;
   }
   if (button != 0) return;
   if (release) {
-    events_.push_back(Event::Mouse(EventKind::kMouseUp, col, row));
+    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseUp, col, row));
   } else if (button_code & 32) {
-    events_.push_back(Event::Mouse(EventKind::kMouseDrag, col, row));
+    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDrag, col, row));
   } else {
     const std::int64_t now = clock_();
     const bool double_click =
@@ -451,8 +466,8 @@ void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
     press_col_ = col;
     press_row_ = row;
     press_ms_ = now;
-    events_.push_back(Event::Mouse(EventKind::kMouseDown, col, row, double_click));
+    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDown, col, row, double_click));
   }
 }
 
-}  // namespace ui
+}  // namespace terminal

@@ -1,4 +1,4 @@
-#include "ui/input_decoder.h"
+#include "terminal/input_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "ui/keys.h"
 
-namespace ui {
+namespace terminal {
 namespace {
 
-std::vector<Event> Drain(InputDecoder& decoder) {
-  std::vector<Event> events;
+std::vector<ui::Event> Drain(InputDecoder& decoder) {
+  std::vector<ui::Event> events;
   while (auto event = decoder.Next()) events.push_back(*event);
   return events;
 }
@@ -27,7 +27,7 @@ std::vector<int> Keys(const std::string& bytes) {
   Feed(decoder, bytes);
   decoder.Timeout();
   std::vector<int> keys;
-  for (const Event& event : Drain(decoder)) keys.push_back(event.IsMouse() ? -1 : event.key);
+  for (const ui::Event& event : Drain(decoder)) keys.push_back(event.IsMouse() ? -1 : event.key);
   return keys;
 }
 
@@ -40,68 +40,72 @@ struct KeyCase {
 // \033 rather than \x1b: a hex escape would swallow a following letter.
 const KeyCase kKeyCases[] = {
     {"printable ASCII", "aZ~ 0", {'a', 'Z', '~', ' ', '0'}},
-    {"Backspace as ^H", "\b", {key::kBackspace}},
-    {"Backspace as ^?", "\x7f", {key::kBackspace}},
-    {"Tab", "\t", {key::kTab}},
-    {"Enter as CR", "\r", {key::kEnter}},
-    {"Enter as LF", "\n", {key::kEnter}},
-    {"Ctrl+C is a key", "\x03", {key::kCtrlC}},
+    {"Backspace as ^H", "\b", {ui::key::kBackspace}},
+    {"Backspace as ^?", "\x7f", {ui::key::kBackspace}},
+    {"Tab", "\t", {ui::key::kTab}},
+    {"Enter as CR", "\r", {ui::key::kEnter}},
+    {"Enter as LF", "\n", {ui::key::kEnter}},
+    {"Ctrl+C is a key", "\x03", {ui::key::kCtrlC}},
     {"NUL is dropped", std::string("\0a", 2), {'a'}},
-    {"Esc alone", "\033", {key::kEsc}},
-    {"Esc twice", "\033\033", {key::kEsc, key::kEsc}},
-    {"Esc then an arrow", "\033\033[A", {key::kEsc, key::kUp}},
-    {"Shift+Tab", "\033[Z", {key::kShiftTab}},
+    {"Esc alone", "\033", {ui::key::kEsc}},
+    {"Esc twice", "\033\033", {ui::key::kEsc, ui::key::kEsc}},
+    {"Esc then an arrow", "\033\033[A", {ui::key::kEsc, ui::key::kUp}},
+    {"Shift+Tab", "\033[Z", {ui::key::kShiftTab}},
     {"arrows, normal mode",
      "\033[A\033[B\033[C\033[D",
-     {key::kUp, key::kDown, key::kRight, key::kLeft}},
+     {ui::key::kUp, ui::key::kDown, ui::key::kRight, ui::key::kLeft}},
     {"arrows, application mode",
      "\033OA\033OB\033OC\033OD",
-     {key::kUp, key::kDown, key::kRight, key::kLeft}},
-    {"Home and End, CSI letters", "\033[H\033[F", {key::kHome, key::kEnd}},
-    {"Home and End, SS3", "\033OH\033OF", {key::kHome, key::kEnd}},
-    {"Home and End, VT", "\033[1~\033[4~", {key::kHome, key::kEnd}},
-    {"Home and End, rxvt", "\033[7~\033[8~", {key::kHome, key::kEnd}},
+     {ui::key::kUp, ui::key::kDown, ui::key::kRight, ui::key::kLeft}},
+    {"Home and End, CSI letters", "\033[H\033[F", {ui::key::kHome, ui::key::kEnd}},
+    {"Home and End, SS3", "\033OH\033OF", {ui::key::kHome, ui::key::kEnd}},
+    {"Home and End, VT", "\033[1~\033[4~", {ui::key::kHome, ui::key::kEnd}},
+    {"Home and End, rxvt", "\033[7~\033[8~", {ui::key::kHome, ui::key::kEnd}},
     {"Ins, Del, PgUp, PgDn",
      "\033[2~\033[3~\033[5~\033[6~",
-     {key::kIns, key::kDel, key::kPgUp, key::kPgDn}},
-    {"F1..F4, SS3", "\033OP\033OQ\033OR\033OS", {key::kF1, key::kF2, key::kF3, key::kF4}},
+     {ui::key::kIns, ui::key::kDel, ui::key::kPgUp, ui::key::kPgDn}},
+    {"F1..F4, SS3",
+     "\033OP\033OQ\033OR\033OS",
+     {ui::key::kF1, ui::key::kF2, ui::key::kF3, ui::key::kF4}},
     {"F1..F5, VT",
      "\033[11~\033[12~\033[13~\033[14~\033[15~",
-     {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5}},
+     {ui::key::kF1, ui::key::kF2, ui::key::kF3, ui::key::kF4, ui::key::kF5}},
     {"F6..F10",
      "\033[17~\033[18~\033[19~\033[20~\033[21~",
-     {key::kF6, key::kF7, key::kF8, key::kF9, key::kF10}},
+     {ui::key::kF6, ui::key::kF7, ui::key::kF8, ui::key::kF9, ui::key::kF10}},
     {"F1..F5, Linux console",
      "\033[[A\033[[B\033[[C\033[[D\033[[E",
-     {key::kF1, key::kF2, key::kF3, key::kF4, key::kF5}},
-    {"Ctrl+PgUp, Ctrl+PgDn, xterm", "\033[5;5~\033[6;5~", {key::kCtrlPgUp, key::kCtrlPgDn}},
-    {"Ctrl+PgUp, Ctrl+PgDn, rxvt", "\033[5^\033[6^", {key::kCtrlPgUp, key::kCtrlPgDn}},
+     {ui::key::kF1, ui::key::kF2, ui::key::kF3, ui::key::kF4, ui::key::kF5}},
+    {"Ctrl+PgUp, Ctrl+PgDn, xterm", "\033[5;5~\033[6;5~", {ui::key::kCtrlPgUp, ui::key::kCtrlPgDn}},
+    {"Ctrl+PgUp, Ctrl+PgDn, rxvt", "\033[5^\033[6^", {ui::key::kCtrlPgUp, ui::key::kCtrlPgDn}},
     {"Shift on a cursor key is the key",
      "\033[1;2A\033[5;2~\033[a",
-     {key::kUp, key::kPgUp, key::kUp}},
+     {ui::key::kUp, ui::key::kPgUp, ui::key::kUp}},
     {"Ctrl and Alt give the PC's codes",
      "\033[1;5D\033[1;5C\033[1;3A\033[1;5H",
      {256 + 115, 256 + 116, 256 + 152, 256 + 119}},
     {"modified F keys", "\033[1;2P\033[15;5~\033O5P", {256 + 84, 256 + 98, 256 + 94}},
     {"two modifiers are dropped", "\033[1;6A\033[5;7~x", {'x'}},
-    {"keypad, application mode", "\033OM\033Op\033Oy\033Ok", {key::kEnter, '0', '9', '+'}},
-    {"Alt+letter as ESC prefix", "\033a\033S\033g", {key::AltLetter('A'), 287, 290}},
-    {"Alt+O in capitals is not SS3", "\033O", {key::AltLetter('O')}},
+    {"keypad, application mode", "\033OM\033Op\033Oy\033Ok", {ui::key::kEnter, '0', '9', '+'}},
+    {"Alt+letter as ESC prefix", "\033a\033S\033g", {ui::key::AltLetter('A'), 287, 290}},
+    {"Alt+O in capitals is not SS3", "\033O", {ui::key::AltLetter('O')}},
     {"ESC before a digit or a sign is the Esc key",
      "\0334\033 \033.",
-     {key::kEsc, '4', key::kEsc, ' ', key::kEsc, '.'}},
+     {ui::key::kEsc, '4', ui::key::kEsc, ' ', ui::key::kEsc, '.'}},
     {"Alt + a control key means nothing", "\033\x7fx", {'x'}},
-    {"8-bit meta", "\xe1", {key::AltLetter('a')}},
-    {"8-bit meta before ASCII", "\xe3x", {key::AltLetter('c'), 'x'}},
-    {"meta byte that is no UTF-8 lead", "\xc1\xf3", {key::AltLetter('A'), key::AltLetter('s')}},
+    {"8-bit meta", "\xe1", {ui::key::AltLetter('a')}},
+    {"8-bit meta before ASCII", "\xe3x", {ui::key::AltLetter('c'), 'x'}},
+    {"meta byte that is no UTF-8 lead",
+     "\xc1\xf3",
+     {ui::key::AltLetter('A'), ui::key::AltLetter('s')}},
     {"UTF-8 into code page 437", "\xc3\xa9\xe2\x96\x91\xc3\x9c", {0x82, 0xB0, 0x9A}},
     {"UTF-8 outside code page 437", "\xe2\x82\xac\xf0\x9f\x98\x80z", {'z'}},
     {"UTF-8 glyph of a control code", "\xe2\x97\x98\xe2\x99\xaa", {}},
     {"overlong UTF-8", "\xe0\x80\xa1q", {'q'}},
     {"stray continuation bytes", "\x80\xbfq", {'q'}},
     {"unknown CSI swallowed", "\033[99~\033[?1;2cq\033[I", {'q'}},
-    {"CSI cut short by ESC", "\033[1;\033[B", {key::kDown}},
-    {"CSI cut short by a control byte", "\033[12\r", {key::kEnter}},
+    {"CSI cut short by ESC", "\033[1;\033[B", {ui::key::kDown}},
+    {"CSI cut short by a control byte", "\033[12\r", {ui::key::kEnter}},
     {"incomplete sequence at timeout", "\033[1;5", {}},
 };
 
@@ -120,9 +124,9 @@ TEST(InputDecoderTest, SequenceSplitAcrossReadsDecodesTheSame) {
   EXPECT_TRUE(decoder.Pending());
   Feed(decoder, "\xa9");
   EXPECT_FALSE(decoder.Pending());
-  const std::vector<Event> events = Drain(decoder);
+  const std::vector<ui::Event> events = Drain(decoder);
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_TRUE(events[0].IsKey(key::kCtrlPgUp));
+  EXPECT_TRUE(events[0].IsKey(ui::key::kCtrlPgUp));
   EXPECT_TRUE(events[1].IsKey(0x82));
 }
 
@@ -132,9 +136,9 @@ TEST(InputDecoderTest, EscWaitsForTheTimeout) {
   EXPECT_TRUE(Drain(decoder).empty());
   EXPECT_TRUE(decoder.Pending());
   decoder.Timeout();
-  const std::vector<Event> events = Drain(decoder);
+  const std::vector<ui::Event> events = Drain(decoder);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_TRUE(events[0].IsKey(key::kEsc));
+  EXPECT_TRUE(events[0].IsKey(ui::key::kEsc));
   EXPECT_FALSE(decoder.Pending());
 }
 
@@ -144,11 +148,11 @@ TEST(InputDecoderTest, EscAloneAtTheEndOfAReadIsTheEscKeyWhenTheNextReadCannotCo
     std::string second_read;
     std::vector<int> keys;
   } cases[] = {
-      {"a digit", "4", {key::kEsc, '4'}},
-      {"a letter", "q", {key::kEsc, 'q'}},
-      {"Enter", "\r", {key::kEsc, key::kEnter}},
-      {"a CSI sequence split after ESC", "[A", {key::kUp}},
-      {"an SS3 sequence split after ESC", "OP", {key::kF1}},
+      {"a digit", "4", {ui::key::kEsc, '4'}},
+      {"a letter", "q", {ui::key::kEsc, 'q'}},
+      {"Enter", "\r", {ui::key::kEsc, ui::key::kEnter}},
+      {"a CSI sequence split after ESC", "[A", {ui::key::kUp}},
+      {"an SS3 sequence split after ESC", "OP", {ui::key::kF1}},
   };
   for (const auto& c : cases) {
     InputDecoder decoder([] { return std::int64_t{0}; });
@@ -158,11 +162,11 @@ TEST(InputDecoderTest, EscAloneAtTheEndOfAReadIsTheEscKeyWhenTheNextReadCannotCo
     Feed(decoder, c.second_read);
     decoder.Timeout();
     std::vector<int> keys;
-    for (const Event& event : Drain(decoder)) keys.push_back(event.key);
+    for (const ui::Event& event : Drain(decoder)) keys.push_back(event.key);
     EXPECT_EQ(keys, c.keys) << c.what;
   }
   // Within one read ESC + letter stays Alt+letter.
-  EXPECT_EQ(Keys("\033q"), std::vector<int>{key::AltLetter('q')});
+  EXPECT_EQ(Keys("\033q"), std::vector<int>{ui::key::AltLetter('q')});
 }
 
 TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
@@ -171,7 +175,7 @@ TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
   for (int i = 0; i < 200000; ++i) decoder.Add(i % 2 ? ';' : '7');
   EXPECT_TRUE(Drain(decoder).empty());
   Feed(decoder, "~q");  // the junk's final byte, then a real key
-  const std::vector<Event> events = Drain(decoder);
+  const std::vector<ui::Event> events = Drain(decoder);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_TRUE(events[0].IsKey('q'));
   EXPECT_FALSE(decoder.Pending());
@@ -180,31 +184,31 @@ TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
 struct MouseCase {
   const char* what;
   std::string bytes;
-  EventKind kind;
+  ui::EventKind kind;
   int col;
   int row;
 };
 
 TEST(InputDecoderTest, MouseReports) {
   const MouseCase cases[] = {
-      {"SGR left press", "\033[<0;12;7M", EventKind::kMouseDown, 12, 7},
-      {"SGR left release", "\033[<0;12;7m", EventKind::kMouseUp, 12, 7},
-      {"SGR drag with left held", "\033[<32;80;25M", EventKind::kMouseDrag, 80, 25},
-      {"SGR press with Ctrl held", "\033[<16;3;4M", EventKind::kMouseDown, 3, 4},
-      {"SGR wheel up", "\033[<64;5;6M", EventKind::kWheelUp, 5, 6},
-      {"SGR wheel down", "\033[<65;5;6M", EventKind::kWheelDown, 5, 6},
-      {"SGR beyond column 223", "\033[<0;300;2M", EventKind::kMouseDown, 300, 2},
-      {"X10 left press", "\033[M !(", EventKind::kMouseDown, 1, 8},
-      {"X10 release", "\033[M#!(", EventKind::kMouseUp, 1, 8},
-      {"X10 drag", "\033[M@\"\"", EventKind::kMouseDrag, 2, 2},
+      {"SGR left press", "\033[<0;12;7M", ui::EventKind::kMouseDown, 12, 7},
+      {"SGR left release", "\033[<0;12;7m", ui::EventKind::kMouseUp, 12, 7},
+      {"SGR drag with left held", "\033[<32;80;25M", ui::EventKind::kMouseDrag, 80, 25},
+      {"SGR press with Ctrl held", "\033[<16;3;4M", ui::EventKind::kMouseDown, 3, 4},
+      {"SGR wheel up", "\033[<64;5;6M", ui::EventKind::kWheelUp, 5, 6},
+      {"SGR wheel down", "\033[<65;5;6M", ui::EventKind::kWheelDown, 5, 6},
+      {"SGR beyond column 223", "\033[<0;300;2M", ui::EventKind::kMouseDown, 300, 2},
+      {"X10 left press", "\033[M !(", ui::EventKind::kMouseDown, 1, 8},
+      {"X10 release", "\033[M#!(", ui::EventKind::kMouseUp, 1, 8},
+      {"X10 drag", "\033[M@\"\"", ui::EventKind::kMouseDrag, 2, 2},
   };
   for (const MouseCase& c : cases) {
     InputDecoder decoder([] { return std::int64_t{0}; });
     Feed(decoder, c.bytes);
-    const std::vector<Event> events = Drain(decoder);
+    const std::vector<ui::Event> events = Drain(decoder);
     ASSERT_EQ(events.size(), 1u) << c.what;
     EXPECT_EQ(events[0].kind, c.kind) << c.what;
-    EXPECT_EQ(events[0].key, key::kMouseLeft) << c.what;
+    EXPECT_EQ(events[0].key, ui::key::kMouseLeft) << c.what;
     EXPECT_EQ(events[0].col, c.col) << c.what;
     EXPECT_EQ(events[0].row, c.row) << c.what;
     EXPECT_FALSE(events[0].double_click) << c.what;
@@ -226,7 +230,7 @@ TEST(InputDecoderTest, DoubleClickIsASecondPressOnTheSameCellWithin400Ms) {
     now = at;
     Feed(decoder, "\033[<0;" + std::to_string(col) + ";" + std::to_string(row) + "M");
     Feed(decoder, "\033[<0;" + std::to_string(col) + ";" + std::to_string(row) + "m");
-    const std::vector<Event> events = Drain(decoder);
+    const std::vector<ui::Event> events = Drain(decoder);
     EXPECT_EQ(events.size(), 2u);
     return events.at(0).double_click;
   };
@@ -239,4 +243,4 @@ TEST(InputDecoderTest, DoubleClickIsASecondPressOnTheSameCellWithin400Ms) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace terminal

@@ -1,11 +1,11 @@
-#include "ui/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-namespace ui {
+namespace terminal {
 namespace {
 
 TerminalCaps Caps(int colors, bool sets_shape = false) {
@@ -28,79 +28,80 @@ struct Shown {
   std::string Next() { return RenderFrame(screen, caps, state); }
 
   TerminalCaps caps;
-  Screen screen;
+  ui::Screen screen;
   TerminalState state;
 };
 
-void Put(Screen& screen, int col, int row, std::uint8_t attr, std::string_view text) {
-  for (char c : text) screen.At(col++, row) = Cell{static_cast<std::uint8_t>(c), attr};
+void Put(ui::Screen& screen, int col, int row, std::uint8_t attr, std::string_view text) {
+  for (char c : text) screen.At(col++, row) = ui::Cell{static_cast<std::uint8_t>(c), attr};
 }
 
 struct FrameCase {
   const char* name;
   int colors;
-  std::function<void(Screen&)> change;
+  std::function<void(ui::Screen&)> change;
   std::string expected;
 };
 
 TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
   const FrameCase cases[] = {
-      {"nothing changed", 16, [](Screen&) {}, ""},
+      {"nothing changed", 16, [](ui::Screen&) {}, ""},
       {"a key typed at the cursor in the colours in effect", 16,
-       [](Screen& s) {
+       [](ui::Screen& s) {
          Put(s, 10, 5, 0x07, "x");
          s.PlaceCursor(11, 5);
        },
        "x"},
-      {"a cell elsewhere: there and back", 16, [](Screen& s) { Put(s, 40, 12, 0x07, "y"); },
+      {"a cell elsewhere: there and back", 16, [](ui::Screen& s) { Put(s, 40, 12, 0x07, "y"); },
        "\033[12;40Hy\033[5;10H"},
-      {"only the foreground changes", 16, [](Screen& s) { Put(s, 10, 5, 0x0F, "x"); },
+      {"only the foreground changes", 16, [](ui::Screen& s) { Put(s, 10, 5, 0x0F, "x"); },
        "\033[97mx\033[D"},
-      {"only the background changes", 16, [](Screen& s) { Put(s, 10, 5, 0x17, "x"); },
+      {"only the background changes", 16, [](ui::Screen& s) { Put(s, 10, 5, 0x17, "x"); },
        "\033[44mx\033[D"},
-      {"red and blue swap between DOS and ANSI", 16, [](Screen& s) { Put(s, 10, 5, 0x41, "x"); },
-       "\033[34;41mx\033[D"},
-      {"the blink bit is not a colour", 16, [](Screen& s) { Put(s, 10, 5, 0x87, "x"); }, "x\033[D"},
-      {"bright with 8 colours is bold", 8, [](Screen& s) { Put(s, 10, 5, 0x0E, "x"); },
+      {"red and blue swap between DOS and ANSI", 16,
+       [](ui::Screen& s) { Put(s, 10, 5, 0x41, "x"); }, "\033[34;41mx\033[D"},
+      {"the blink bit is not a colour", 16, [](ui::Screen& s) { Put(s, 10, 5, 0x87, "x"); },
+       "x\033[D"},
+      {"bright with 8 colours is bold", 8, [](ui::Screen& s) { Put(s, 10, 5, 0x0E, "x"); },
        "\033[1;33mx\033[D"},
       {"without colours a background is reverse video", 0,
-       [](Screen& s) { Put(s, 10, 5, 0x70, "x"); }, "\033[7mx\033[D"},
+       [](ui::Screen& s) { Put(s, 10, 5, 0x70, "x"); }, "\033[7mx\033[D"},
       {"an unchanged cell between two changed ones is written through", 16,
-       [](Screen& s) {
+       [](ui::Screen& s) {
          Put(s, 10, 5, 0x07, "ab");
          Put(s, 13, 5, 0x07, "c");
          s.PlaceCursor(14, 5);
        },
        "ab c"},
       {"a long gap is jumped", 16,
-       [](Screen& s) {
+       [](ui::Screen& s) {
          Put(s, 10, 5, 0x07, "a");
          Put(s, 20, 5, 0x07, "b");
          s.PlaceCursor(21, 5);
        },
        "a\033[9Cb"},
       {"an unchanged cell in other colours is jumped", 16,
-       [](Screen& s) {
+       [](ui::Screen& s) {
          s.At(11, 5).attr = 0x07;  // unchanged; the next is in new colours
          Put(s, 10, 5, 0x1F, "a");
          Put(s, 12, 5, 0x1F, "b");
        },
        "\033[97;44ma\033[Cb\033[3D"},
       {"a glyph is UTF-8", 16,
-       [](Screen& s) {
+       [](ui::Screen& s) {
          Put(s, 10, 5, 0x07, "\xDB\xB0");
          s.PlaceCursor(12, 5);
        },
        "\u2588\u2591"},
       {"the bottom-right cell is written with autowrap off", 16,
-       [](Screen& s) { Put(s, 80, 25, 0x07, "z"); }, "\033[25;80H\033[?7lz\033[?7h\033[5;10H"},
-      {"the cursor moves alone", 16, [](Screen& s) { s.PlaceCursor(10, 7); }, "\033[2B"},
-      {"the cursor goes to the start of the next line", 16, [](Screen& s) { s.PlaceCursor(1, 6); },
-       "\033[6H"},
-      {"the cursor hidden", 16, [](Screen& s) { s.SetCursorShape(CursorShape::kHidden); },
+       [](ui::Screen& s) { Put(s, 80, 25, 0x07, "z"); }, "\033[25;80H\033[?7lz\033[?7h\033[5;10H"},
+      {"the cursor moves alone", 16, [](ui::Screen& s) { s.PlaceCursor(10, 7); }, "\033[2B"},
+      {"the cursor goes to the start of the next line", 16,
+       [](ui::Screen& s) { s.PlaceCursor(1, 6); }, "\033[6H"},
+      {"the cursor hidden", 16, [](ui::Screen& s) { s.SetCursorShape(ui::CursorShape::kHidden); },
        "<hide>"},
-      {"the lower-half cursor", 16, [](Screen& s) { s.SetCursorShape(CursorShape::kLowerHalf); },
-       "<very>"},
+      {"the lower-half cursor", 16,
+       [](ui::Screen& s) { s.SetCursorShape(ui::CursorShape::kLowerHalf); }, "<very>"},
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,17 +131,17 @@ TEST(TerminalRendererTest, ColoursCarryOverAndTurnOffThroughAReset) {
 TEST(TerminalRendererTest, CursorShapesWithDecscusr) {
   Shown shown(Caps(16, /*sets_shape=*/true));
   EXPECT_TRUE(shown.state.shape_sent);
-  shown.screen.SetCursorShape(CursorShape::kLowerHalf);
+  shown.screen.SetCursorShape(ui::CursorShape::kLowerHalf);
   EXPECT_EQ(shown.Next(), "\033[2 q") << "the same visibility, another shape";
-  shown.screen.SetCursorShape(CursorShape::kHidden);
+  shown.screen.SetCursorShape(ui::CursorShape::kHidden);
   EXPECT_EQ(shown.Next(), "<hide>");
-  shown.screen.SetCursorShape(CursorShape::kUnderline);
+  shown.screen.SetCursorShape(ui::CursorShape::kUnderline);
   EXPECT_EQ(shown.Next(), "<normal>\033[4 q");
 }
 
 TEST(TerminalRendererTest, FirstFrameClearsAndPaintsEveryCell) {
   const TerminalCaps caps = Caps(16, true);
-  Screen screen;
+  ui::Screen screen;
   screen.FillScreen(0x4E, 0xB0);  // a yellow-on-red shade: 3 bytes a cell
   Put(screen, 1, 1, 0x07, "A");
   screen.PlaceCursor(5, 3);
@@ -148,10 +149,10 @@ TEST(TerminalRendererTest, FirstFrameClearsAndPaintsEveryCell) {
   const std::string out = RenderFrame(screen, caps, state);
 
   std::string expected = "\033[0;37;40m\033[H\033[2JA\033[93;41m";
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
     if (row > 1) expected += "\033[" + std::to_string(row) + "H";
-    for (int col = row == 1 ? 2 : 1; col <= kScreenCols; ++col) {
-      if (col == kScreenCols && row == kScreenRows) expected += "\033[?7l";
+    for (int col = row == 1 ? 2 : 1; col <= ui::kScreenCols; ++col) {
+      if (col == ui::kScreenCols && row == ui::kScreenRows) expected += "\033[?7l";
       expected += "\u2591";
     }
   }
@@ -183,4 +184,4 @@ TEST(TerminalRendererTest, SizeNoticeFitsTheTerminalAndTheNextFrameRepaints) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace terminal

@@ -1,4 +1,4 @@
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "support/scratch_dir.h"
 
-namespace ui {
+namespace os {
 namespace {
 
 using test_support::ModeBits;
@@ -291,4 +291,4 @@ TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace os

@@ -1,3 +1,6 @@
+// os/: the operating system's files, directories and clock, for every layer
+// above; it knows nothing of screens.
+//
 // Every file operation of the program goes through here, and each one is
 // checked at once. A failure throws FileError carrying the classic DOS
 // error number (2 file not found, 3 path not found, 4 too many open files,
@@ -12,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-namespace ui {
+namespace os {
 
 enum class FileOp { kCreate, kOpen, kRead, kWrite, kClose };
 
@@ -131,4 +134,4 @@ class InputFile {
   bool eof_ = false;
 };
 
-}  // namespace ui
+}  // namespace os

@@ -1,3 +1,6 @@
+// terminal/: the backends behind ui's Backend, the real terminal and the
+// scripted one for tests; the only code that touches terminfo or termios.
+//
 // Turns the bytes a terminal sends into the toolkit's events. Pure: bytes go
 // in through Add(), the passing of time through Timeout(), events come out of
 // Next(); the terminal backend does the reading and the waiting.
@@ -43,7 +46,7 @@
 
 #include "ui/event.h"
 
-namespace ui {
+namespace terminal {
 
 class InputDecoder {
  public:
@@ -71,7 +74,7 @@ class InputDecoder {
   // Timeout() when nothing more arrives.
   bool Pending() const { return !buffer_.empty() || discarding_; }
 
-  std::optional<Event> Next();
+  std::optional<ui::Event> Next();
 
  private:
   enum class Parse { kNeedMore, kDone };
@@ -91,11 +94,11 @@ class InputDecoder {
   MsClock clock_;
   std::string buffer_;       // bytes of the unit being decoded
   bool discarding_ = false;  // inside an overlong CSI: drop to its final byte
-  std::deque<Event> events_;
+  std::deque<ui::Event> events_;
   bool have_press_ = false;
   int press_col_ = 0;
   int press_row_ = 0;
   std::int64_t press_ms_ = 0;
 };
 
-}  // namespace ui
+}  // namespace terminal

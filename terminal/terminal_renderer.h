@@ -1,3 +1,6 @@
+// terminal/: the backends behind ui's Backend, the real terminal and the
+// scripted one for tests; the only code that touches terminfo or termios.
+//
 // The bytes that bring a terminal from what it shows to a new screen. Pure:
 // the terminal backend hands in the screen, what the terminal can do and
 // what it is known to show and be set to, and writes the result.
@@ -30,7 +33,7 @@
 
 #include "ui/screen.h"
 
-namespace ui {
+namespace terminal {
 
 // What the terminal can do, from its description.
 struct TerminalCaps {
@@ -48,13 +51,13 @@ struct TerminalCaps {
 struct TerminalState {
   // The 80 x 25 cells at the top left; nothing: unknown, and the next frame
   // clears the whole terminal and paints every cell.
-  std::optional<CellGrid> cells;
+  std::optional<ui::CellGrid> cells;
   // The attribute whose colours are in effect.
   std::optional<std::uint8_t> attr;
   // The cursor's cell, 1-based; 0 when unknown.
   int col = 0;
   int row = 0;
-  std::optional<CursorShape> cursor;
+  std::optional<ui::CursorShape> cursor;
   // A DECSCUSR went out; the terminal's own shape is due back at the end.
   bool shape_sent = false;
 
@@ -71,11 +74,11 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
 
 // The bytes for one frame of `screen`; `state` becomes the terminal's state
 // after them.
-std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, TerminalState& state);
+std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state);
 
 // The bytes that replace everything on a terminal of `rows` x `cols` (too
 // small for the screen) with a notice asking for 80 x 25 in light grey on
 // black, the cursor hidden. Leaves `state` with the cells unknown.
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);
 
-}  // namespace ui
+}  // namespace terminal

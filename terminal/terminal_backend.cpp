@@ -1,4 +1,4 @@
-#include "ui/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <curses.h>
 #include <term.h>
@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/input_decoder.h"
-#include "ui/terminal_renderer.h"
+#include "terminal/input_decoder.h"
+#include "terminal/terminal_renderer.h"
 
-namespace ui {
+namespace terminal {
 namespace {
 
 // What the signal handlers may touch. A handler cannot be handed an object,
@@ -117,16 +117,16 @@ struct TerminalBackend::Impl {
   TerminalCaps caps;
   TerminalState term;  // what the terminal shows and is set to
   std::string bell_text;
-  int rows = kScreenRows;  // the terminal's size
-  int cols = kScreenCols;
+  int rows = ui::kScreenRows;  // the terminal's size
+  int cols = ui::kScreenCols;
 
-  Screen wanted;  // the last screen handed to Present
+  ui::Screen wanted;  // the last screen handed to Present
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
 
   // An event taken from the input by InputPending, due next.
-  std::optional<Event> ready;
+  std::optional<ui::Event> ready;
   bool input_ended = false;  // end of file, hang-up or a read error seen
 
   enum class Wait { kTimeout, kInput, kEnded };
@@ -140,8 +140,8 @@ struct TerminalBackend::Impl {
   // on, the program's modes again and the screen painted anew.
   void Suspend();
   void ReadSize();
-  bool Accept(Event& event) const;
-  std::optional<Event> TakeDecoded();
+  bool Accept(ui::Event& event) const;
+  std::optional<ui::Event> TakeDecoded();
   Wait WaitForInput(int timeout_ms);
 };
 
@@ -247,7 +247,7 @@ void TerminalBackend::Restore() {
   }
 }
 
-void TerminalBackend::Present(const Screen& screen) {
+void TerminalBackend::Present(const ui::Screen& screen) {
   Impl& impl = *impl_;
   impl.wanted = screen;
   impl.have_wanted = true;
@@ -273,19 +273,19 @@ bool TerminalBackend::InputPending() {
   return impl.ready.has_value();
 }
 
-Event TerminalBackend::NextEvent() {
+ui::Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   for (;;) {
-    if (g_signal != 0) throw Interrupted(g_signal);
+    if (g_signal != 0) throw ui::Interrupted(g_signal);
     if (g_suspend != 0) impl.Suspend();
     if (g_resized != 0) impl.OnResize();
     if (impl.ready) {
-      const Event event = *impl.ready;
+      const ui::Event event = *impl.ready;
       impl.ready.reset();
       return event;
     }
-    if (std::optional<Event> event = impl.TakeDecoded()) return *event;
-    if (impl.input_ended) throw Interrupted(0);
+    if (std::optional<ui::Event> event = impl.TakeDecoded()) return *event;
+    if (impl.input_ended) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
     const int timeout = impl.decoder.Pending() ? kEscapeDelayMs : -1;
@@ -302,8 +302,8 @@ Event TerminalBackend::NextEvent() {
   }
 }
 
-std::optional<Event> TerminalBackend::Impl::TakeDecoded() {
-  while (std::optional<Event> event = decoder.Next()) {
+std::optional<ui::Event> TerminalBackend::Impl::TakeDecoded() {
+  while (std::optional<ui::Event> event = decoder.Next()) {
     if (Accept(*event)) return event;
   }
   return std::nullopt;
@@ -338,14 +338,15 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
   return Wait::kInput;
 }
 
-bool TerminalBackend::Impl::Accept(Event& event) const {
+bool TerminalBackend::Impl::Accept(ui::Event& event) const {
   if (too_small) return false;
   if (!event.IsMouse()) return true;
-  const bool inside = kWholeScreen.Contains(event.col, event.row);
+  const bool inside = ui::kWholeScreen.Contains(event.col, event.row);
   if (inside) return true;
-  if (event.kind != EventKind::kMouseUp && event.kind != EventKind::kMouseDrag) return false;
-  event.col = std::clamp(event.col, 1, kScreenCols);
-  event.row = std::clamp(event.row, 1, kScreenRows);
+  if (event.kind != ui::EventKind::kMouseUp && event.kind != ui::EventKind::kMouseDrag)
+    return false;
+  event.col = std::clamp(event.col, 1, ui::kScreenCols);
+  event.row = std::clamp(event.row, 1, ui::kScreenRows);
   return true;
 }
 
@@ -405,7 +406,7 @@ void TerminalBackend::Impl::OnResize() {
 }
 
 void TerminalBackend::Impl::Draw() {
-  if (rows < kScreenRows || cols < kScreenCols) {
+  if (rows < ui::kScreenRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
       WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
@@ -429,4 +430,4 @@ void WriteFarewell(std::string_view text) {
   WriteAll(STDOUT_FILENO, out);
 }
 
-}  // namespace ui
+}  // namespace terminal

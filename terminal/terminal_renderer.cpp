@@ -1,11 +1,11 @@
-#include "ui/terminal_renderer.h"
+#include "terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "ui/cp437.h"
 
-namespace ui {
+namespace terminal {
 namespace {
 
 // Writing through unchanged cells is tried for gaps up to this long: a
@@ -94,13 +94,13 @@ std::string Cup(int col, int row) {
 }
 
 std::size_t Index(int col, int row) {
-  return static_cast<std::size_t>((row - 1) * kScreenCols + (col - 1));
+  return static_cast<std::size_t>((row - 1) * ui::kScreenCols + (col - 1));
 }
 
 // The cheapest way along `row` from column `from` to `to` with the cursor
 // already on that row. Writing through the cells between is an option when
 // they are all in the colours in effect (`pen`, when known).
-std::string HorizontalMove(const CellGrid& cells, int row, int from, int to, int colors,
+std::string HorizontalMove(const ui::CellGrid& cells, int row, int from, int to, int colors,
                            const Pen* pen) {
   if (from == to) return {};
   std::string best = to == 1 ? "\r" : Csi(to, 'G');
@@ -113,7 +113,7 @@ std::string HorizontalMove(const CellGrid& cells, int row, int from, int to, int
       std::string through;
       bool possible = true;
       for (int col = from; col < to && possible; ++col) {
-        const Cell& cell = cells[Index(col, row)];
+        const ui::Cell& cell = cells[Index(col, row)];
         possible = PenFor(cell.attr, colors) == *pen;
         AppendCp437AsUtf8(through, cell.ch);
       }
@@ -127,7 +127,7 @@ std::string HorizontalMove(const CellGrid& cells, int row, int from, int to, int
 
 // Moves the cursor to (col, row) unless it is there. The cells written
 // through are those of `cells`, the frame being drawn.
-void MoveTo(std::string& out, TerminalState& state, const CellGrid& cells, int col, int row,
+void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, int col, int row,
             int colors) {
   if (state.col == col && state.row == row) return;
   std::string best = Cup(col, row);
@@ -144,14 +144,14 @@ void MoveTo(std::string& out, TerminalState& state, const CellGrid& cells, int c
   state.row = row;
 }
 
-void SetCursor(std::string& out, CursorShape shape, const TerminalCaps& caps,
+void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps,
                TerminalState& state) {
   if (state.cursor == shape) return;
   // Visibility levels: hidden, normal, very visible. With DECSCUSR both
   // visible shapes are the normal cursor in a shape of its own.
-  auto level = [&caps](CursorShape s) {
-    if (s == CursorShape::kHidden) return 0;
-    if (s == CursorShape::kLowerHalf && !caps.sets_cursor_shape) return 2;
+  auto level = [&caps](ui::CursorShape s) {
+    if (s == ui::CursorShape::kHidden) return 0;
+    if (s == ui::CursorShape::kLowerHalf && !caps.sets_cursor_shape) return 2;
     return 1;
   };
   if (!state.cursor || level(*state.cursor) != level(shape)) {
@@ -167,8 +167,8 @@ void SetCursor(std::string& out, CursorShape shape, const TerminalCaps& caps,
         break;
     }
   }
-  if (caps.sets_cursor_shape && shape != CursorShape::kHidden) {
-    out += shape == CursorShape::kUnderline ? "\033[4 q" : "\033[2 q";
+  if (caps.sets_cursor_shape && shape != ui::CursorShape::kHidden) {
+    out += shape == ui::CursorShape::kUnderline ? "\033[4 q" : "\033[2 q";
     state.shape_sent = true;
   }
   state.cursor = shape;
@@ -189,7 +189,7 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state) {
 }  // namespace
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
-  const char32_t cp = Cp437ToUnicode(byte);
+  const char32_t cp = ui::Cp437ToUnicode(byte);
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -203,24 +203,24 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
   }
 }
 
-std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, TerminalState& state) {
+std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
   std::string out;
-  const CellGrid& cells = screen.cells();
+  const ui::CellGrid& cells = screen.cells();
   const bool full = !state.cells;
   if (full) {
     // The clear blanks what lies beyond the 80 x 25 cells; every cell
     // within is written below.
     Clear(out, caps, state);
   }
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) {
-      const Cell& cell = cells[Index(col, row)];
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    for (int col = 1; col <= ui::kScreenCols; ++col) {
+      const ui::Cell& cell = cells[Index(col, row)];
       if (!full && (*state.cells)[Index(col, row)] == cell) continue;
       MoveTo(out, state, cells, col, row, caps.colors);
       const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
       AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
       state.attr = cell.attr;
-      if (col == kScreenCols && row == kScreenRows) {
+      if (col == ui::kScreenCols && row == ui::kScreenRows) {
         // Autowrap off, or the terminal might scroll.
         out += "\033[?7l";
         AppendCp437AsUtf8(out, cell.ch);
@@ -228,7 +228,7 @@ std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, Terminal
       } else {
         AppendCp437AsUtf8(out, cell.ch);
       }
-      if (col == kScreenCols) {
+      if (col == ui::kScreenCols) {
         // At the right margin terminals differ on where the cursor stands.
         state.col = 0;
         state.row = 0;
@@ -239,10 +239,10 @@ std::string RenderFrame(const Screen& screen, const TerminalCaps& caps, Terminal
   }
   state.cells = cells;
 
-  const CursorShape shape = screen.cursor_shape();
-  if (shape != CursorShape::kHidden) {
-    MoveTo(out, state, cells, std::clamp(screen.cursor_col(), 1, kScreenCols),
-           std::clamp(screen.cursor_row(), 1, kScreenRows), caps.colors);
+  const ui::CursorShape shape = screen.cursor_shape();
+  if (shape != ui::CursorShape::kHidden) {
+    MoveTo(out, state, cells, std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
+           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps.colors);
   }
   SetCursor(out, shape, caps, state);
   return out;
@@ -286,8 +286,8 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   state.cells.reset();
   state.col = 0;
   state.row = 0;
-  SetCursor(out, CursorShape::kHidden, caps, state);
+  SetCursor(out, ui::CursorShape::kHidden, caps, state);
   return out;
 }
 
-}  // namespace ui
+}  // namespace terminal

@@ -1,9 +1,12 @@
+// os/: the operating system's files, directories and clock, for every layer
+// above; it knows nothing of screens.
+//
 // Today's date. Whoever needs it takes a Clock, so tests fix the day.
 #pragma once
 
 #include <functional>
 
-namespace ui {
+namespace os {
 
 struct CalendarDate {
   int year = 1980;
@@ -17,4 +20,4 @@ using Clock = std::function<CalendarDate()>;
 // The local calendar date, read anew at every call.
 CalendarDate LocalDate();
 
-}  // namespace ui
+}  // namespace os

@@ -1,7 +1,7 @@
 // The terminal backend on a real pseudo-terminal: a child process runs the
 // backend with the pty as its terminal; the test drives the other end. The
 // child reports each step on its terminal so the test never guesses timing.
-#include "ui/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include "ui/keys.h"
 #include "ui/toolkit.h"
 
-namespace ui {
+namespace terminal {
 namespace {
 
 constexpr auto kDeadline = std::chrono::seconds(10);
@@ -131,17 +131,17 @@ TEST(TerminalBackendTest, DecodesWhatTheTerminalSendsAndHoldsTheMouseToTheScreen
   PtyChild child([] {
     TerminalBackend terminal;
     Mark("ready");
-    const Event ctrl_pgup = terminal.NextEvent();
-    if (!ctrl_pgup.IsKey(key::kCtrlPgUp)) return 1;
+    const ui::Event ctrl_pgup = terminal.NextEvent();
+    if (!ctrl_pgup.IsKey(ui::key::kCtrlPgUp)) return 1;
     Mark("1");
-    const Event esc = terminal.NextEvent();  // ESC and then silence
-    if (!esc.IsKey(key::kEsc)) return 2;
+    const ui::Event esc = terminal.NextEvent();  // ESC and then silence
+    if (!esc.IsKey(ui::key::kEsc)) return 2;
     Mark("2");
     // A press outside the 80 x 25 cells is dropped; a drag there is held to
     // the nearest cell.
-    const Event drag = terminal.NextEvent();
-    if (drag.kind != EventKind::kMouseDrag || drag.col != 80 || drag.row != 25) return 3;
-    const Event text = terminal.NextEvent();
+    const ui::Event drag = terminal.NextEvent();
+    if (drag.kind != ui::EventKind::kMouseDrag || drag.col != 80 || drag.row != 25) return 3;
+    const ui::Event text = terminal.NextEvent();
     if (!text.IsKey(0x82)) return 4;  // é in code page 437
     return 0;
   });
@@ -162,7 +162,7 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
       Mark("ready");
       try {
         terminal.NextEvent();
-      } catch (const Interrupted& interrupted) {
+      } catch (const ui::Interrupted& interrupted) {
         return interrupted.signal() == SIGTERM ? 0 : 1;
       }
       return 2;
@@ -183,7 +183,7 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
       Mark("ready");
       try {
         terminal.NextEvent();
-      } catch (const Interrupted& interrupted) {
+      } catch (const ui::Interrupted& interrupted) {
         return interrupted.signal() == 0 ? 0 : 1;
       }
       return 2;
@@ -197,14 +197,14 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
 TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
   PtyChild child([] {
     TerminalBackend terminal;
-    Screen screen;
+    ui::Screen screen;
     screen.WriteAt(1, 1, 0x07, "Q");
     terminal.Present(screen);
     Mark("ready");
     // The stop arrives while the backend waits. This child leads an orphaned
     // process group, where the kernel drops the stop itself: the backend
     // leaves the terminal and comes back at once.
-    const Event event = terminal.NextEvent();
+    const ui::Event event = terminal.NextEvent();
     termios mode{};
     tcgetattr(STDIN_FILENO, &mode);
     if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
@@ -264,14 +264,14 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
 }
 
 // Counts the frames the toolkit hands to the terminal.
-class CountingBackend : public Backend {
+class CountingBackend : public ui::Backend {
  public:
   explicit CountingBackend(TerminalBackend& terminal) : terminal_(terminal) {}
-  void Present(const Screen& screen) override {
+  void Present(const ui::Screen& screen) override {
     ++presents;
     terminal_.Present(screen);
   }
-  Event NextEvent() override { return terminal_.NextEvent(); }
+  ui::Event NextEvent() override { return terminal_.NextEvent(); }
   void Beep() override { terminal_.Beep(); }
   bool InputPending() override { return terminal_.InputPending(); }
   int presents = 0;
@@ -284,8 +284,8 @@ TEST(TerminalBackendTest, ATypedKeyCostsItsGlyphAndABurstIsOneFrame) {
   PtyChild child([] {
     TerminalBackend terminal;
     CountingBackend counting(terminal);
-    Toolkit toolkit(counting);
-    Screen& screen = toolkit.screen();
+    ui::Toolkit toolkit(counting);
+    ui::Screen& screen = toolkit.screen();
     screen.PlaceCursor(1, 3);
     toolkit.Present();
     Mark("ready");
@@ -294,11 +294,11 @@ TEST(TerminalBackendTest, ATypedKeyCostsItsGlyphAndABurstIsOneFrame) {
     for (int round = 0; round < 2; ++round) {
       const int before = counting.presents;
       for (;;) {
-        const Event event = toolkit.WaitEvent();
-        if (event.IsKey(key::kEnter)) break;
+        const ui::Event event = toolkit.WaitEvent();
+        if (event.IsKey(ui::key::kEnter)) break;
         if (event.IsMouse()) return 1;
         screen.At(screen.cursor_col(), screen.cursor_row()) =
-            Cell{static_cast<std::uint8_t>(event.key), 0x07};
+            ui::Cell{static_cast<std::uint8_t>(event.key), 0x07};
         screen.PlaceCursor(screen.cursor_col() + 1, screen.cursor_row());
       }
       toolkit.Present();
@@ -354,4 +354,4 @@ TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace terminal

@@ -1,4 +1,4 @@
-#include "ui/file_io.h"
+#include "os/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-namespace ui {
+namespace os {
 namespace {
 
 // True when the directory part of `path` exists (the current directory for
@@ -367,4 +367,4 @@ void InputFile::Close() {
   if (::close(fd) != 0) ThrowFileError(errno, FileOp::kClose, path_);
 }
 
-}  // namespace ui
+}  // namespace os

@@ -1,3 +1,6 @@
+// terminal/: the backends behind ui's Backend, the real terminal and the
+// scripted one for tests; the only code that touches terminfo or termios.
+//
 // The real terminal. Its description comes from terminfo (ncursesw); the
 // only file that touches curses is terminal_backend.cpp.
 //
@@ -31,7 +34,7 @@
 
 #include "ui/backend.h"
 
-namespace ui {
+namespace terminal {
 
 // The program's terminal cannot be taken over: standard input or output is
 // not a terminal, or its type is unknown.
@@ -40,7 +43,7 @@ class TerminalUnavailable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public ui::Backend {
  public:
   // How long an ESC may wait for the rest of a key sequence before it counts
   // as the Esc key.
@@ -53,8 +56,8 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  void Present(const Screen& screen) override;
-  Event NextEvent() override;
+  void Present(const ui::Screen& screen) override;
+  ui::Event NextEvent() override;
   void Beep() override;
   // Takes what the terminal has already sent, without waiting.
   bool InputPending() override;
@@ -72,4 +75,4 @@ class TerminalBackend : public Backend {
 // line so that the shell's prompt starts on the next one.
 void WriteFarewell(std::string_view text);
 
-}  // namespace ui
+}  // namespace terminal

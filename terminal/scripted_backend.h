@@ -1,3 +1,6 @@
+// terminal/: the backends behind ui's Backend, the real terminal and the
+// scripted one for tests; the only code that touches terminfo or termios.
+//
 // A backend for tests: events come from a script, frames are kept in memory.
 // Running out of events throws ScriptExhausted so that a test fails with a
 // clear message instead of hanging.
@@ -10,19 +13,19 @@
 
 #include "ui/backend.h"
 
-namespace ui {
+namespace terminal {
 
 class ScriptExhausted : public std::runtime_error {
  public:
   ScriptExhausted() : std::runtime_error("scripted backend: the script ran out of events") {}
 };
 
-class ScriptedBackend : public Backend {
+class ScriptedBackend : public ui::Backend {
  public:
   ScriptedBackend() = default;
 
-  void Push(const Event& event) { events_.push_back(event); }
-  void PushKey(int code) { Push(Event::Key(code)); }
+  void Push(const ui::Event& event) { events_.push_back(event); }
+  void PushKey(int code) { Push(ui::Event::Key(code)); }
   // Each byte of `text` as a plain key.
   void PushText(std::string_view text);
   // Press and release of the left button at one cell.
@@ -30,27 +33,27 @@ class ScriptedBackend : public Backend {
   void PushDoubleClick(int col, int row);
   std::size_t pending() const { return events_.size(); }
 
-  void Present(const Screen& screen) override;
-  Event NextEvent() override;
+  void Present(const ui::Screen& screen) override;
+  ui::Event NextEvent() override;
   void Beep() override { ++beeps_; }
 
   // When set, every presented frame is kept: frames()[i] is the screen as
   // it stood when event i was taken (every wait presents first).
   void RecordFrames(bool on) { record_frames_ = on; }
-  const std::vector<ScreenImage>& frames() const { return frames_; }
+  const std::vector<ui::ScreenImage>& frames() const { return frames_; }
 
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
   // The frame given to the last Present.
-  const ScreenImage& last_frame() const { return last_frame_; }
+  const ui::ScreenImage& last_frame() const { return last_frame_; }
 
  private:
-  std::deque<Event> events_;
+  std::deque<ui::Event> events_;
   int beeps_ = 0;
   int presents_ = 0;
-  ScreenImage last_frame_{};
+  ui::ScreenImage last_frame_{};
   bool record_frames_ = false;
-  std::vector<ScreenImage> frames_;
+  std::vector<ui::ScreenImage> frames_;
 };
 
-}  // namespace ui
+}  // namespace terminal

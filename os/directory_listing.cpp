@@ -1,0 +1,60 @@
+#include "os/directory_listing.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace os {
+namespace {
+
+// Closes the directory stream on every path out.
+class DirStream {
+ public:
+  explicit DirStream(const std::string& path) : dir_(opendir(path.c_str())) {}
+  DirStream(const DirStream&) = delete;
+  DirStream& operator=(const DirStream&) = delete;
+  ~DirStream() {
+    if (dir_ != nullptr) closedir(dir_);
+  }
+  DIR* get() const { return dir_; }
+
+ private:
+  DIR* dir_;
+};
+
+// Whether the entry names a directory, following a symbolic link. Only an
+// entry whose type the directory does not record costs a stat.
+bool IsDirectory(DIR* dir, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat st {};
+  if (fstatat(dirfd(dir), entry.d_name, &st, 0) != 0) return false;
+  return S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::optional<DirectoryEntries> ReadDirectory(
+    const std::string& directory, const std::function<bool(std::string_view)>& keep_file) {
+  DirStream stream(directory);
+  if (stream.get() == nullptr) return std::nullopt;
+  DirectoryEntries entries;
+  if (directory != "/") entries.directories.emplace_back("..");
+  while (const dirent* entry = readdir(stream.get())) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (IsDirectory(stream.get(), *entry)) {
+      if (name.front() != '.') entries.directories.emplace_back(name);
+    } else if (keep_file(name)) {
+      entries.files.emplace_back(name);
+    }
+  }
+  return entries;
+}
+
+std::optional<FileDetails> ReadFileDetails(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileDetails{static_cast<std::uintmax_t>(st.st_size), st.st_mtime};
+}
+
+}  // namespace os

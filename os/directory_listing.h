@@ -1,0 +1,44 @@
+// os/: the operating system's files, directories and clock, for every layer
+// above; it knows nothing of screens.
+//
+// Reading a directory: by path, never by changing the process's current
+// directory, and cheaply enough for directories of a hundred thousand
+// entries (one pass over the names, a look at an entry's inode only where
+// the directory does not say what it is).
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+struct DirectoryEntries {
+  // The names of the files (anything but a directory) that were kept.
+  std::vector<std::string> files;
+  // The names of the subdirectories, ".." first unless the directory is "/".
+  // Hidden ones (a name beginning with a dot) are left out.
+  std::vector<std::string> directories;
+};
+
+// The entries of `directory`, an absolute path, in the directory's own
+// order, keeping only the files whose name `keep_file` accepts; nothing when
+// the directory cannot be opened. An entry that cannot be examined is taken
+// for a file.
+std::optional<DirectoryEntries> ReadDirectory(
+    const std::string& directory, const std::function<bool(std::string_view)>& keep_file);
+
+struct FileDetails {
+  std::uintmax_t size = 0;
+  std::time_t modified = 0;
+};
+
+// Size and modification time of the file at `path`; nothing when the system
+// cannot tell.
+std::optional<FileDetails> ReadFileDetails(const std::string& path);
+
+}  // namespace os

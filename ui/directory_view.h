@@ -1,0 +1,36 @@
+// ui/: the text-mode toolkit: the screen model, keys and events, windows,
+// menus, forms and the file chooser. It draws into the screen model and reads
+// events from a Backend; it never talks to a terminal itself.
+//
+// The file chooser's view of a directory: the entries that match a mask, in
+// name order regardless of case, and the details line of a file.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "os/directory_listing.h"
+
+namespace ui {
+
+// The entries of `directory`, an absolute path, keeping the files that match
+// `mask`; nothing when it cannot be opened.
+std::optional<os::DirectoryEntries> ReadDirectory(const std::string& directory,
+                                                  std::string_view mask);
+
+// Both lists in name order regardless of case, ".." staying first.
+void SortEntries(os::DirectoryEntries& entries);
+
+// Orders names regardless of case; names equal but for case in byte order.
+bool NameLess(std::string_view a, std::string_view b);
+
+// The details line of a highlighted file, `width` characters at most: its
+// size in bytes and its modification time (`modified`, broken down in local
+// time) right-aligned, its display name in front as far as it fits.
+std::string DetailsText(std::string_view display_name, std::uintmax_t size, const std::tm& modified,
+                        int width);
+
+}  // namespace ui
