@@ -6,6 +6,7 @@ foreach(source ${fuzz_target_sources})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_replay_${name} ${source} ${CMAKE_CURRENT_LIST_DIR}/replay_main.cpp)
   target_include_directories(fuzz_replay_${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_compile_options(fuzz_replay_${name} PRIVATE ${wren_test_compile_options})
   target_link_libraries(fuzz_replay_${name} PRIVATE app terminal)
   add_test(NAME fuzz_replay.${name}
            COMMAND fuzz_replay_${name} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name}
