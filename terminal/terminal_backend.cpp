@@ -478,8 +478,9 @@ void TerminalBackend::Impl::Draw() {
 void WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
-  // has only 8 colours.
-  std::string out = TerminalColors() >= 16 ? "\033[0;97;40m" : "\033[0;1;37;40m";
+  // has only 8 colours and as bold where it has none.
+  const int colors = TerminalColors();
+  std::string out = colors >= 16 ? "\033[0;97;40m" : colors > 0 ? "\033[0;1;37;40m" : "\033[0;1m";
   out += "\033[H\033[2J";
   for (char c : text) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   out += "\033[0m\r\n";
