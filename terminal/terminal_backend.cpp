@@ -255,8 +255,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       message += '"';
       // Over SSH the far side often lacks the description of a newer
       // terminal; nearly all of them understand xterm's.
-      if (!described) message += " (no terminfo entry for it; try TERM=xterm-256color)";
-      if (described) message += " (it cannot place the cursor as ANSI terminals do)";
+      message += described ? " (it cannot place the cursor as ANSI terminals do)"
+                           : " (no terminfo entry for it; try TERM=xterm-256color)";
       throw TerminalUnavailable(message);
     }
 
