@@ -405,7 +405,10 @@ std::string Latin1LocaleDir() {
   if (mkdtemp(dir) == nullptr) return {};
   const std::string command =
       std::string("localedef -i en_US -f ISO-8859-1 ") + dir + "/en_US.ISO-8859-1 >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) return {};
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    return {};
+  }
   return dir;
 }
 
@@ -414,6 +417,10 @@ std::string Latin1LocaleDir() {
 TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
   const std::string locales = Latin1LocaleDir();
   if (locales.empty()) GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale";
+  struct Remove {
+    const std::string& dir;
+    ~Remove() { std::filesystem::remove_all(dir); }
+  } remove{locales};
   {
     PtyChild child([&locales] {
       setenv("LOCPATH", locales.c_str(), 1);
@@ -453,7 +460,6 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
   }
-  std::filesystem::remove_all(locales);
 }
 
 }  // namespace
