@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux python3
-          clang libclang-rt-14-dev dpkg-dev lintian "$@")
+          clang libclang-rt-14-dev dpkg-dev lintian locales "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -36,6 +36,9 @@ class ScriptedBackend : public ui::Backend {
   void Present(const ui::Screen& screen) override;
   ui::Event NextEvent() override;
   void Beep() override { ++beeps_; }
+  // A display without colours, for the toolkit made after this is set.
+  void SetMonochrome(bool on) { monochrome_ = on; }
+  bool Monochrome() const override { return monochrome_; }
 
   // When set, every presented frame is kept: frames()[i] is the screen as
   // it stood when event i was taken (every wait presents first).
@@ -53,6 +56,7 @@ class ScriptedBackend : public ui::Backend {
   int presents_ = 0;
   ui::ScreenImage last_frame_{};
   bool record_frames_ = false;
+  bool monochrome_ = false;
   std::vector<ui::ScreenImage> frames_;
 };
 

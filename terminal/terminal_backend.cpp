@@ -95,14 +95,63 @@ std::string Capability(const char* name, std::string_view fallback = {}) {
   return text;
 }
 
-// Output must be UTF-8 whatever the user's locale says: the glyphs of code
-// page 437 need it.
+// What a parameterised capability gives for `params`, its padding left out;
+// empty when the description lacks it.
+std::string Expanded(const char* name, int first, int second = 0) {
+  const char* text = tigetstr(const_cast<char*>(name));
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  const char* expanded = tiparm(text, first, second);
+  if (expanded == nullptr) return {};
+  std::string out = expanded;
+  // Delays ($<5>, $<2/>) are for tputs; the terminal never sees them.
+  for (std::size_t at; (at = out.find("$<")) != std::string::npos;) {
+    const std::size_t end = out.find('>', at);
+    if (end == std::string::npos) break;
+    out.erase(at, end - at + 1);
+  }
+  return out;
+}
+
+// The ANSI cursor movements (as the renderer writes them) that the
+// description has. The sample counts are checked, so a capability in
+// another form counts as missing.
+TerminalCaps::Moves AnsiMoves() {
+  TerminalCaps::Moves moves;
+  moves.hpa = Expanded("hpa", 11) == "\033[12G";  // hpa counts columns from 0
+  moves.cuf = Expanded("cuf", 12) == "\033[12C";
+  moves.cub = Expanded("cub", 12) == "\033[12D";
+  moves.cuu = Expanded("cuu", 12) == "\033[12A";
+  moves.cud = Expanded("cud", 12) == "\033[12B";
+  return moves;
+}
+
+// The screen is drawn in UTF-8 (the glyphs of code page 437 need it). A
+// UTF-8 locale says the terminal takes it; so, in practice, does the C or
+// POSIX locale (plain ASCII), which is what LANG unset gives over SSH or in
+// a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
+// means a terminal that would show the UTF-8 as garbage and send its own
+// bytes for letters: it is refused before the terminal is touched.
 void UseUtf8Locale() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+  const std::string_view name = codeset != nullptr ? codeset : "";
+  if (name == "UTF-8") return;
+  if (name != "ANSI_X3.4-1968" && name != "ASCII" && name != "US-ASCII" && !name.empty()) {
+    std::string message = "cannot draw in the locale's character set ";
+    message += name;
+    message += "; the screen needs UTF-8 (try LC_ALL=C.UTF-8 on a UTF-8 terminal)";
+    throw TerminalUnavailable(message);
   }
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// Mouse reports (xterm's modes 1000, 1002 and 1006) are asked for where the
+// description knows a mouse (kmous) or the terminal is an xterm by name; a
+// VT100 or VT220 would show the requests or take them for something else.
+bool ReportsMouse() {
+  if (!Capability("kmous").empty()) return true;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term).starts_with("xterm");
 }
 
 }  // namespace
@@ -117,6 +166,7 @@ struct TerminalBackend::Impl {
   TerminalCaps caps;
   TerminalState term;  // what the terminal shows and is set to
   std::string bell_text;
+  bool mouse = false;          // mouse reports asked for
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -151,6 +201,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   }
   Impl& impl = *impl_;
   try {
+    UseUtf8Locale();
     if (tcgetattr(STDIN_FILENO, &impl.original) != 0) {
       throw TerminalUnavailable("cannot read the terminal's settings");
     }
@@ -188,7 +239,6 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       impl.undo.push_back([stop] { sigaction(SIGTSTP, &stop, nullptr); });
     }
 
-    UseUtf8Locale();
     // Only the terminal description is read; the screen is drawn by the
     // renderer and nothing else writes to the terminal. The description
     // stays loaded: WriteFarewell still asks it for the colours. A terminal
@@ -197,14 +247,16 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     int setup_error = 0;
     const bool described =
         cur_term != nullptr || setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK;
-    if (!described || Capability("cup").empty()) {
+    // The renderer addresses the cursor as ANSI terminals do.
+    if (!described || Expanded("cup", 4, 9) != "\033[5;10H") {
       const char* term = std::getenv("TERM");
       std::string message = "cannot use the terminal type \"";
       message += term != nullptr ? term : "";
       message += '"';
       // Over SSH the far side often lacks the description of a newer
       // terminal; nearly all of them understand xterm's.
-      if (!described) message += " (no terminfo entry for it; try TERM=xterm-256color)";
+      message += described ? " (it cannot place the cursor as ANSI terminals do)"
+                           : " (no terminfo entry for it; try TERM=xterm-256color)";
       throw TerminalUnavailable(message);
     }
 
@@ -225,6 +277,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.civis = Capability("civis");
     impl.caps.cnorm = Capability("cnorm");
     impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
+    impl.caps.moves = AnsiMoves();
+    impl.mouse = ReportsMouse();
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
 
@@ -257,6 +311,8 @@ void TerminalBackend::Present(const ui::Screen& screen) {
     impl.Draw();
   }
 }
+
+bool TerminalBackend::Monochrome() const { return impl_->caps.colors == 0; }
 
 void TerminalBackend::Beep() { WriteAll(STDOUT_FILENO, impl_->bell_text); }
 
@@ -352,7 +408,7 @@ bool TerminalBackend::Impl::Accept(ui::Event& event) const {
 
 void TerminalBackend::Impl::Enter() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
-  std::string out = kMouseOn;
+  std::string out = mouse ? kMouseOn : "";
   out += Capability("smcup");
   WriteAll(STDOUT_FILENO, out);
 }
@@ -368,7 +424,7 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   out += 'H';
   out += Capability("rmcup");
   out += Capability("rmkx");
-  out += kMouseOff;
+  if (mouse) out += kMouseOff;
   return out;
 }
 
@@ -422,8 +478,9 @@ void TerminalBackend::Impl::Draw() {
 void WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
-  // has only 8 colours.
-  std::string out = TerminalColors() >= 16 ? "\033[0;97;40m" : "\033[0;1;37;40m";
+  // has only 8 colours and as bold where it has none.
+  const int colors = TerminalColors();
+  std::string out = colors >= 16 ? "\033[0;97;40m" : colors > 0 ? "\033[0;1;37;40m" : "\033[0;1m";
   out += "\033[H\033[2J";
   for (char c : text) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   out += "\033[0m\r\n";

@@ -17,6 +17,17 @@
 // do. Mouse events outside the 80 x 25 cells are dropped, except that a
 // release or a drag is held to the nearest cell.
 //
+// The terminal: its description (TERM) must place the cursor as ANSI
+// terminals do; the renderer then moves it only in the forms the description
+// has. Mouse reports are asked for where the description knows a mouse
+// (kmous) or TERM names an xterm. Without colours the toolkit is told the
+// display is monochrome.
+//
+// Locale: the screen is drawn in UTF-8. A UTF-8 locale and the C or POSIX
+// locale (taken to mean a UTF-8 terminal, as over SSH with LANG unset) are
+// accepted; a locale of another character set is refused before the
+// terminal is touched.
+//
 // Cursor: as terminal_renderer.h says; where the terminal description says
 // the terminal sets the cursor's shape (Ss), the terminal's own shape comes
 // back at Restore.
@@ -37,7 +48,8 @@
 namespace terminal {
 
 // The program's terminal cannot be taken over: standard input or output is
-// not a terminal, or its type is unknown.
+// not a terminal, its type is unknown or cannot be drawn on, or the locale's
+// character set is not one the screen can be drawn in.
 class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -61,6 +73,7 @@ class TerminalBackend : public ui::Backend {
   void Beep() override;
   // Takes what the terminal has already sent, without waiting.
   bool InputPending() override;
+  bool Monochrome() const override;
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();

@@ -40,8 +40,9 @@ Pen PenFor(std::uint8_t attr, int colors) {
     pen.bg = 40 + AnsiColor(bg);
     pen.bold = (fg & 8) != 0;
   } else {
+    // As a monochrome display shows it.
     pen.bold = (fg & 8) != 0;
-    pen.reverse = bg != 0;
+    pen.reverse = bg == 7;
   }
   return pen;
 }
@@ -98,28 +99,31 @@ std::size_t Index(int col, int row) {
 }
 
 // The cheapest way along `row` from column `from` to `to` with the cursor
-// already on that row. Writing through the cells between is an option when
-// they are all in the colours in effect (`pen`, when known).
-std::string HorizontalMove(const ui::CellGrid& cells, int row, int from, int to, int colors,
-                           const Pen* pen) {
-  if (from == to) return {};
-  std::string best = to == 1 ? "\r" : Csi(to, 'G');
+// already on that row, in the forms the terminal has; nothing when it has
+// none. Writing through the cells between is an option when they are all in
+// the colours in effect (`pen`, when known).
+std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, int from, int to,
+                                          const TerminalCaps& caps, const Pen* pen) {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
   auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
+    if (!best || candidate.size() < best->size()) best = std::move(candidate);
   };
+  if (to == 1) consider("\r");
+  if (caps.moves.hpa) consider(Csi(to, 'G'));
   if (to > from) {
-    consider(Csi(to - from, 'C'));
+    if (caps.moves.cuf) consider(Csi(to - from, 'C'));
     if (pen != nullptr && to - from <= kMaxWriteThrough) {
       std::string through;
       bool possible = true;
       for (int col = from; col < to && possible; ++col) {
         const ui::Cell& cell = cells[Index(col, row)];
-        possible = PenFor(cell.attr, colors) == *pen;
+        possible = PenFor(cell.attr, caps.colors) == *pen;
         AppendCp437AsUtf8(through, cell.ch);
       }
       if (possible) consider(std::move(through));
     }
-  } else {
+  } else if (caps.moves.cub) {
     consider(Csi(from - to, 'D'));
   }
   return best;
@@ -128,16 +132,21 @@ std::string HorizontalMove(const ui::CellGrid& cells, int row, int from, int to,
 // Moves the cursor to (col, row) unless it is there. The cells written
 // through are those of `cells`, the frame being drawn.
 void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, int col, int row,
-            int colors) {
+            const TerminalCaps& caps) {
   if (state.col == col && state.row == row) return;
   std::string best = Cup(col, row);
-  if (state.col > 0 && state.row > 0) {
-    const Pen pen = PenFor(state.attr.value_or(0), colors);
+  const bool vertical = row == state.row || (row < state.row ? caps.moves.cuu : caps.moves.cud);
+  if (state.col > 0 && state.row > 0 && vertical) {
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
     std::string relative;
     if (row < state.row) relative = Csi(state.row - row, 'A');
     if (row > state.row) relative = Csi(row - state.row, 'B');
-    relative += HorizontalMove(cells, row, state.col, col, colors, state.attr ? &pen : nullptr);
-    if (relative.size() < best.size()) best = std::move(relative);
+    const std::optional<std::string> along =
+        HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr);
+    if (along) {
+      relative += *along;
+      if (relative.size() < best.size()) best = std::move(relative);
+    }
   }
   out += best;
   state.col = col;
@@ -216,7 +225,7 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     for (int col = 1; col <= ui::kScreenCols; ++col) {
       const ui::Cell& cell = cells[Index(col, row)];
       if (!full && (*state.cells)[Index(col, row)] == cell) continue;
-      MoveTo(out, state, cells, col, row, caps.colors);
+      MoveTo(out, state, cells, col, row, caps);
       const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
       AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
       state.attr = cell.attr;
@@ -242,7 +251,7 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   const ui::CursorShape shape = screen.cursor_shape();
   if (shape != ui::CursorShape::kHidden) {
     MoveTo(out, state, cells, std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
-           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps.colors);
+           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps);
   }
   SetCursor(out, shape, caps, state);
   return out;

@@ -17,9 +17,17 @@
 // 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
 // bright colour (90..97) where the terminal has 16 colours and bold over the
 // normal colour where it has 8; the background is 40..47 from the
-// attribute's bits 4..6; bit 7 (blink on a DOS screen) is ignored. Without
-// colours a bright foreground is bold and a background other than black is
-// reverse video.
+// attribute's bits 4..6; bit 7 (blink on a DOS screen) is ignored.
+//
+// Without colours an attribute is read as a monochrome display reads it: a
+// light grey background is reverse video, a bright foreground is bold, and
+// every other colour is the terminal's normal video. The toolkit draws its
+// own items in such attributes on a terminal without colours (0x07 normal,
+// 0x0F bright, 0x70 reverse); the rest of the program's colours then show
+// as normal video, except where they stand on light grey.
+//
+// Cursor movement: cup always; the column address (hpa) and the relative
+// moves (cuf, cub, cuu, cud) only where the terminal's description has them.
 //
 // Cursor: hidden, or shown at its cell. Where the terminal sets the
 // cursor's shape (DECSCUSR) the normal cursor is a steady underline and the
@@ -44,6 +52,16 @@ struct TerminalCaps {
   std::string civis;
   std::string cnorm;
   std::string cvvis;
+  // The cursor movements besides cup the description has, each written in
+  // its ANSI form: ESC [ n G, C, D, A, B.
+  struct Moves {
+    bool hpa = true;
+    bool cuf = true;
+    bool cub = true;
+    bool cuu = true;
+    bool cud = true;
+  };
+  Moves moves;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is

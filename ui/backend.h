@@ -26,6 +26,10 @@ class Backend {
   // to throw Interrupted). The toolkit then leaves the frame undrawn, so
   // that a burst of input is one frame, drawn when the burst has been taken.
   virtual bool InputPending() { return false; }
+  // True on a display without colours. The toolkit then draws its own items
+  // in the attributes of a monochrome display: 0x07 normal, 0x0F bright,
+  // 0x70 reverse video.
+  virtual bool Monochrome() const { return false; }
 };
 
 // The session cannot go on: a signal arrived (signal() holds its number) or

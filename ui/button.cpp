@@ -20,6 +20,9 @@ void Button::Draw(Toolkit& toolkit, bool focused) {
   screen.WriteAt(col_ + Width(), row_, colors_.shadow, "\xDC");
   screen.WriteAt(col_ + 1, row_ + 1, colors_.shadow,
                  std::string(static_cast<std::size_t>(Width()), '\xDF'));
+  // A monochrome display shows the focus with a marker before the caption,
+  // on the dialog's background.
+  if (toolkit.monochrome()) screen.WriteAt(col_ - 1, row_, colors_.shadow, focused ? "\x10" : " ");
 }
 
 bool Button::HandleEvent(Form& form, Toolkit&, const Event& event) {

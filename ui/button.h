@@ -5,7 +5,8 @@
 // A push button of a form: its caption (hot-key letter between two '~') on
 // one row, with a shadow one column to the right and one row below. Enter
 // while it has the focus, a click on it, or its hot key from anywhere ends
-// the form with the button's result code.
+// the form with the button's result code. On a monochrome display the
+// focused button has a marker in the column before it.
 #pragma once
 
 #include <cstdint>

@@ -82,7 +82,7 @@ class ListItem : public FormItem {
 
   void Draw(Toolkit& toolkit, bool focused) override {
     toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, kLabelAttr, label_);
-    list_.Draw(toolkit.screen(), focused);
+    list_.Draw(toolkit.screen(), focused, toolkit.monochrome());
   }
 
   bool HitTest(int col, int row) const override { return list_.Contains(col, row); }

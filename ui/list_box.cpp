@@ -113,13 +113,15 @@ int ListBox::ThumbRow() const {
   return place_.top + 1 + (count <= 1 ? 0 : highlighted_ * (track - 1) / (count - 1));
 }
 
-void ListBox::Draw(Screen& screen, bool focused) const {
+void ListBox::Draw(Screen& screen, bool focused, bool monochrome) const {
+  constexpr ListColors kMonochromeColors{0x07, 0x70, 0x0F, 0x07};
+  const ListColors& colors = monochrome ? kMonochromeColors : colors_;
   const int width = place_.Width();
-  screen.FillRect(place_.left, place_.top, place_.right, place_.bottom, colors_.normal, ' ');
+  screen.FillRect(place_.left, place_.top, place_.right, place_.bottom, colors.normal, ' ');
   if (entries_.empty()) {
     std::string text = empty_text_;
     text.resize(static_cast<std::size_t>(width), ' ');
-    screen.WriteAt(place_.left, place_.top, focused ? colors_.highlight : colors_.normal, text);
+    screen.WriteAt(place_.left, place_.top, focused ? colors.highlight : colors.normal, text);
   }
   const int count = static_cast<int>(entries_.size());
   for (int r = 0; r < height() && top_ + r < count; ++r) {
@@ -127,18 +129,18 @@ void ListBox::Draw(Screen& screen, bool focused) const {
     const std::string& entry = entries_[static_cast<std::size_t>(index)];
     std::string text = display_ ? display_(entry) : entry;
     text.resize(static_cast<std::size_t>(width), ' ');
-    std::uint8_t attr = colors_.normal;
-    if (index == highlighted_) attr = focused ? colors_.highlight : colors_.selected;
+    std::uint8_t attr = colors.normal;
+    if (index == highlighted_) attr = focused ? colors.highlight : colors.selected;
     screen.WriteAt(place_.left, place_.top + r, attr, text);
   }
   // The scroll bar: arrows at both ends, the thumb where the highlight
   // stands in the whole list.
   const int bar = place_.right + 1;
   const int track = height() - 2;
-  screen.FillRect(bar, place_.top + 1, bar, place_.bottom - 1, colors_.scroll_bar, 0xB1);
-  screen.WriteAt(bar, place_.top, colors_.scroll_bar, "\x18");
-  screen.WriteAt(bar, place_.bottom, colors_.scroll_bar, "\x19");
-  if (count > 0 && track > 0) screen.WriteAt(bar, ThumbRow(), colors_.scroll_bar, "\xFE");
+  screen.FillRect(bar, place_.top + 1, bar, place_.bottom - 1, colors.scroll_bar, 0xB1);
+  screen.WriteAt(bar, place_.top, colors.scroll_bar, "\x18");
+  screen.WriteAt(bar, place_.bottom, colors.scroll_bar, "\x19");
+  if (count > 0 && track > 0) screen.WriteAt(bar, ThumbRow(), colors.scroll_bar, "\xFE");
 }
 
 }  // namespace ui

@@ -64,7 +64,8 @@ class ListBox {
   void SetDisplay(std::function<std::string(const std::string&)> display) {
     display_ = std::move(display);
   }
-  void Draw(Screen& screen, bool focused) const;
+  // On a monochrome display the highlight is in reverse video.
+  void Draw(Screen& screen, bool focused, bool monochrome = false) const;
   const Rect& place() const { return place_; }
 
  private:

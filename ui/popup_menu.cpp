@@ -7,14 +7,22 @@
 namespace ui {
 namespace {
 
-constexpr std::uint8_t kWindowAttr = 0x1F;
-constexpr std::uint8_t kBarAttr = 0x17;
-constexpr std::uint8_t kTitleAttr = 0x1E;
-constexpr std::uint8_t kShadowAttr = 0x07;
-constexpr std::uint8_t kNormalAttr = 0x1F;
-constexpr std::uint8_t kNormalHotAttr = 0x1E;
-constexpr std::uint8_t kHighlightAttr = 0x4F;
-constexpr std::uint8_t kHighlightHotAttr = 0x4E;
+struct MenuColors {
+  std::uint8_t window;
+  std::uint8_t bar;
+  std::uint8_t title;
+  std::uint8_t shadow;
+  std::uint8_t normal;
+  std::uint8_t normal_hot;
+  std::uint8_t highlight;
+  std::uint8_t highlight_hot;
+};
+constexpr MenuColors kColorScheme{0x1F, 0x17, 0x1E, 0x07, 0x1F, 0x1E, 0x4F, 0x4E};
+// On a monochrome display only the highlighted item is in reverse video,
+// between two markers.
+constexpr MenuColors kMonochromeScheme{0x07, 0x07, 0x0F, 0x07, 0x07, 0x0F, 0x70, 0x7F};
+constexpr const char* kMarkerBefore = "\x10";  // a triangle pointing right
+constexpr const char* kMarkerAfter = "\x11";   // and one pointing left
 constexpr int kTitleBarRows = 3;
 
 int UpperCase(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
@@ -40,20 +48,21 @@ Rect PopupMenu::Interior() const {
 }
 
 void PopupMenu::DrawWindow(Screen& screen) {
+  const MenuColors& colors = monochrome_ ? kMonochromeScheme : kColorScheme;
   {
     const RegionScope absolute(screen, kWholeScreen);
     const Rect& p = place_;
-    screen.PaintAttr(p.right + 1, p.top + 1, p.right + 2, p.bottom, kShadowAttr);
-    screen.PaintAttr(p.left + 2, p.bottom + 1, p.right + 2, p.bottom + 1, kShadowAttr);
-    screen.FillRect(p.left, p.top, p.right, p.bottom, kWindowAttr, ' ');
-    screen.FillRect(p.left, p.top, p.right, p.top, kBarAttr, 0xDF);
-    screen.FillRect(p.left, p.top + 2, p.right, p.top + 2, kBarAttr, '_');
+    screen.PaintAttr(p.right + 1, p.top + 1, p.right + 2, p.bottom, colors.shadow);
+    screen.PaintAttr(p.left + 2, p.bottom + 1, p.right + 2, p.bottom + 1, colors.shadow);
+    screen.FillRect(p.left, p.top, p.right, p.bottom, colors.window, ' ');
+    screen.FillRect(p.left, p.top, p.right, p.top, colors.bar, 0xDF);
+    screen.FillRect(p.left, p.top + 2, p.right, p.top + 2, colors.bar, '_');
     const int title_len = static_cast<int>(settings_.title.size());
-    screen.WriteAt(p.left + std::max(0, (p.Width() - title_len) / 2), p.top + 1, kTitleAttr,
+    screen.WriteAt(p.left + std::max(0, (p.Width() - title_len) / 2), p.top + 1, colors.title,
                    settings_.title);
   }
   screen.SetRegion(Interior());
-  screen.SetTextAttr(kWindowAttr);
+  screen.SetTextAttr(colors.window);
   screen.ClearRegion();
   for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) DrawLine(screen, line);
 }
@@ -62,10 +71,18 @@ void PopupMenu::DrawLine(Screen& screen, int line) const {
   const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
   if (item.blank) return;
   const RegionScope absolute(screen, kWholeScreen);
+  const MenuColors& colors = monochrome_ ? kMonochromeScheme : kColorScheme;
   const bool lit = line == highlighted_;
-  WriteHotText(screen, place_.left + 1 + settings_.margin, place_.top + kTitleBarRows - 1 + line,
-               ParseHotText(item.text), lit ? kHighlightAttr : kNormalAttr,
-               lit ? kHighlightHotAttr : kNormalHotAttr);
+  const int col = place_.left + 1 + settings_.margin;
+  const int row = place_.top + kTitleBarRows - 1 + line;
+  WriteHotText(screen, col, row, ParseHotText(item.text), lit ? colors.highlight : colors.normal,
+               lit ? colors.highlight_hot : colors.normal_hot);
+  if (monochrome_) {
+    // Just outside the text: in the margin, and in the column every item
+    // keeps after its text.
+    screen.WriteAt(col - 1, row, colors.window, lit ? kMarkerBefore : " ");
+    screen.WriteAt(col + text_width_, row, colors.window, lit ? kMarkerAfter : " ");
+  }
 }
 
 void PopupMenu::Highlight(Screen& screen, int line) {
@@ -126,11 +143,13 @@ unsigned PopupMenu::Run(Toolkit& toolkit) {
       highlighted_ = first;
     }
     beneath_ = screen.Save();
+    monochrome_ = toolkit.monochrome();
     DrawWindow(screen);
     toolkit.ShowMouse();
     drawn_ = true;
   }
-  screen.SetCursorShape(CursorShape::kHidden);
+  // A monochrome display keeps its cursor as it is.
+  if (!toolkit.monochrome()) screen.SetCursorShape(CursorShape::kHidden);
 
   const auto code_of = [this](int line) -> unsigned {
     return lines_[static_cast<std::size_t>(line - 1)].code;

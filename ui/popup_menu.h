@@ -55,6 +55,7 @@ class PopupMenu {
   std::vector<MenuLine> lines_;
   int highlighted_ = 1;
   bool drawn_ = false;
+  bool monochrome_ = false;  // drawn in the monochrome scheme
   Rect place_;
   int text_width_ = 0;
   // The screen as it was before the first drawing, put back under the

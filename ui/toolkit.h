@@ -25,9 +25,19 @@ struct FieldColors {
   bool operator==(const FieldColors&) const = default;
 };
 
+// The field colours a toolkit starts with on a monochrome display.
+inline constexpr FieldColors kMonochromeFieldColors{0x07, 0x0F, 0x0F, 0x0F};
+
 class Toolkit {
  public:
-  explicit Toolkit(Backend& backend) : backend_(&backend) {}
+  // The colour scheme follows the display: on a monochrome one the field
+  // colours start as kMonochromeFieldColors and the toolkit's items draw in
+  // monochrome attributes, with markers beside the highlighted or focused
+  // item.
+  explicit Toolkit(Backend& backend)
+      : field_colors(backend.Monochrome() ? kMonochromeFieldColors : FieldColors{}),
+        backend_(&backend),
+        monochrome_(backend.Monochrome()) {}
 
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
@@ -45,6 +55,7 @@ class Toolkit {
   void ShowMouse() { mouse_shown_ = true; }
   void HideMouse() { mouse_shown_ = false; }
   bool mouse_shown() const { return mouse_shown_; }
+  bool monochrome() const { return monochrome_; }
 
   FieldColors field_colors;
 
@@ -52,6 +63,7 @@ class Toolkit {
   Backend* backend_;
   Screen screen_;
   bool mouse_shown_ = false;
+  bool monochrome_ = false;
 };
 
 }  // namespace ui

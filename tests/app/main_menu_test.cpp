@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/frame.h"
 #include "terminal/scripted_backend.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 using ui::Event;
 using ui::EventKind;
 namespace key = ui::key;
+using test_support::CellAt;
 
 constexpr int kRowOf[] = {0, 9, 10, 11, 12, 13, 14, 15, 16};  // menu line -> screen row
 
@@ -128,6 +130,42 @@ TEST_F(MenuFixture, MovingTheHighlightRedrawsOnlyTheTwoItems) {
   EXPECT_EQ(changed_rows, 2);
   EXPECT_EQ(screen().At(26, 10).attr, 0x1F);
   EXPECT_EQ(screen().At(26, 11).attr, 0x4F);
+}
+
+// A display without colours: only the highlighted item is in reverse video
+// (0x70, its hot key bright), with a marker on each side; the rest is normal
+// video with bright hot keys, and the cursor is left as it was.
+TEST(MonochromeMenuTest, OnlyTheHighlightIsReverseVideoBetweenMarkers) {
+  terminal::ScriptedBackend backend;
+  backend.SetMonochrome(true);
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{}; });
+  state.main_menu = app::BuildMainMenu();
+  toolkit.screen().FillScreen(0x0F, 0xB0);
+  backend.RecordFrames(true);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kEsc);
+  EXPECT_EQ(app::RunMainMenu(state), 0u);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame == 0 ? "New Bulletin highlighted" : "after Down");
+    const ui::ScreenImage& image = backend.frames()[static_cast<std::size_t>(frame)];
+    const int lit = frame == 0 ? 10 : 11;
+    for (int row = 10; row <= 16; ++row) {
+      if (row == 15) continue;  // the blank line
+      SCOPED_TRACE(row);
+      const bool on = row == lit;
+      EXPECT_EQ(CellAt(image, 25, row),
+                (ui::Cell{on ? std::uint8_t{0x10} : std::uint8_t{' '}, 0x07}));
+      EXPECT_EQ(CellAt(image, 52, row),
+                (ui::Cell{on ? std::uint8_t{0x11} : std::uint8_t{' '}, 0x07}));
+      EXPECT_EQ(CellAt(image, 26, row).attr, on ? 0x70 : 0x07);
+      EXPECT_EQ(CellAt(image, 27, row).attr, on ? 0x7F : 0x0F) << "the hot key";
+      EXPECT_EQ(CellAt(image, 51, row).attr, on ? 0x70 : 0x07);
+    }
+    EXPECT_EQ(CellAt(image, 24, 12), (ui::Cell{' ', 0x07}));
+    EXPECT_EQ(CellAt(image, 30, 7).attr, 0x0F) << "the title";
+    EXPECT_EQ(image.cursor_shape, ui::CursorShape::kUnderline);
+  }
 }
 
 TEST_F(MenuFixture, F1BeepsAndKeepsTheHighlight) {

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -338,6 +339,7 @@ TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
       [] { dup2(open("/dev/null", O_RDONLY), STDIN_FILENO); },  // input is not a terminal
       [] { setenv("TERM", "no-such-terminal", 1); },
       [] { setenv("TERM", "dumb", 1); },  // no cursor addressing
+      [] { setenv("TERM", "vt52", 1); },  // cursor addressing, but not ANSI's
   };
   for (const auto& setup : setups) {
     PtyChild child([&setup] {
@@ -350,6 +352,113 @@ TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
       return 1;
     });
     EXPECT_EQ(child.Wait(), 0);
+  }
+}
+
+// The description decides: a VT100 has no column address (hpa) and no mouse,
+// so neither goes out; xterm's has both. Without colours a light grey
+// background is reverse video.
+TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
+  const struct {
+    const char* term;
+    bool mouse;
+    bool hpa;
+  } cases[] = {{"vt100", false, false}, {"xterm-256color", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyChild child([&c] {
+      setenv("TERM", c.term, 1);
+      TerminalBackend terminal;
+      ui::Screen screen;
+      terminal.Present(screen);
+      Mark("first");
+      // Two cells far apart on one row: the cheapest move between them is
+      // the column address where there is one.
+      screen.WriteAt(2, 5, 0x70, "a");
+      screen.WriteAt(70, 5, 0x07, "b");
+      screen.PlaceCursor(71, 5);
+      terminal.Present(screen);
+      Mark("second");
+      terminal.Restore();
+      return terminal.Monochrome() == !c.hpa ? 0 : 1;
+    });
+    ASSERT_TRUE(child.WaitFor("<<first>>"));
+    ASSERT_TRUE(child.WaitFor("<<second>>"));
+    EXPECT_EQ(child.Wait(), 0);
+    const std::string& out = child.output();
+    const std::size_t first = out.find("<<first>>");
+    const std::string frame = out.substr(first + 9, out.find("<<second>>") - first - 9);
+    EXPECT_EQ(out.find("\x1b[?1000h") != std::string::npos, c.mouse) << "mouse on";
+    EXPECT_EQ(out.find("\x1b[?1000l") != std::string::npos, c.mouse) << "mouse off";
+    EXPECT_EQ(frame.find("\x1b[70G") != std::string::npos, c.hpa) << frame;
+    if (!c.hpa) {
+      EXPECT_NE(frame.find("\x1b[7ma"), std::string::npos) << frame;
+      EXPECT_EQ(frame.find('G'), std::string::npos) << frame;
+    }
+  }
+}
+
+// A locale directory holding en_US in ISO-8859-1, made with localedef; empty
+// when it cannot be made.
+std::string Latin1LocaleDir() {
+  char dir[] = "/tmp/wren-locale.XXXXXX";
+  if (mkdtemp(dir) == nullptr) return {};
+  const std::string command =
+      std::string("localedef -i en_US -f ISO-8859-1 ") + dir + "/en_US.ISO-8859-1 >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(dir);
+    return {};
+  }
+  return dir;
+}
+
+// A locale of another character set than UTF-8 is refused before anything
+// is written or changed on the terminal; the C locale is drawn in UTF-8.
+TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
+  const std::string locales = Latin1LocaleDir();
+  if (locales.empty()) GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale";
+  struct Remove {
+    const std::string& dir;
+    ~Remove() { std::filesystem::remove_all(dir); }
+  } remove{locales};
+  {
+    PtyChild child([&locales] {
+      setenv("LOCPATH", locales.c_str(), 1);
+      setenv("LC_ALL", "en_US.ISO-8859-1", 1);
+      termios before{};
+      tcgetattr(STDIN_FILENO, &before);
+      try {
+        TerminalBackend terminal;
+      } catch (const TerminalUnavailable& refused) {
+        termios after{};
+        tcgetattr(STDIN_FILENO, &after);
+        if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag) return 2;
+        const std::string what = refused.what();
+        if (what.find("ISO-8859-1") == std::string::npos) return 3;
+        if (what.find("UTF-8") == std::string::npos) return 4;
+        Mark("refused");
+        return 0;
+      }
+      return 1;
+    });
+    ASSERT_TRUE(child.WaitFor("<<refused>>"));
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(child.output().substr(0, 2), "<<") << "nothing written before the refusal";
+  }
+  {
+    PtyChild child([] {
+      unsetenv("LANG");
+      setenv("LC_ALL", "C", 1);
+      TerminalBackend terminal;
+      ui::Screen screen;
+      screen.WriteAt(1, 1, 0x07, "\xB0\x82");
+      terminal.Present(screen);
+      Mark("drawn");
+      return 0;
+    });
+    ASSERT_TRUE(child.WaitFor("<<drawn>>"));
+    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
   }
 }
 

@@ -64,8 +64,6 @@ TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
        "x\033[D"},
       {"bright with 8 colours is bold", 8, [](ui::Screen& s) { Put(s, 10, 5, 0x0E, "x"); },
        "\033[1;33mx\033[D"},
-      {"without colours a background is reverse video", 0,
-       [](ui::Screen& s) { Put(s, 10, 5, 0x70, "x"); }, "\033[7mx\033[D"},
       {"an unchanged cell between two changed ones is written through", 16,
        [](ui::Screen& s) {
          Put(s, 10, 5, 0x07, "ab");
@@ -110,6 +108,72 @@ TEST(TerminalRendererTest, SendsOnlyWhatChanged) {
     EXPECT_EQ(shown.Next(), c.expected);
     EXPECT_EQ(shown.Next(), "") << "the same screen again";
   }
+}
+
+// Without colours an attribute shows as on a monochrome display: reverse
+// video on a light grey background, bold for a bright foreground, normal
+// video for every other colour.
+TEST(TerminalRendererTest, WithoutColoursAttributesShowAsOnAMonochromeDisplay) {
+  struct Case {
+    std::uint8_t attr;
+    const char* sgr;  // what follows from the blank screen's normal video
+  } const cases[] = {
+      {0x07, ""},           // normal
+      {0x70, "\033[7m"},    // reverse: the menu's highlight, the active field
+      {0x7F, "\033[1;7m"},  // bright on light grey
+      {0x0F, "\033[1m"},    // bright
+      {0x4F, "\033[1m"},    // white on red: bright, but no background
+      {0x1E, "\033[1m"},    // yellow on blue
+      {0x30, ""},           // black on cyan
+      {0x20, ""},           // black on green: a button in its dialog
+      {0x03, ""},           // cyan on black
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attribute 0x" << std::hex << int{c.attr});
+    Shown shown(Caps(0));
+    Put(shown.screen, 10, 5, c.attr, "x");
+    EXPECT_EQ(shown.Next(), std::string(c.sgr) + "x\033[D");
+  }
+}
+
+// Only the cursor movements the description has go out: a terminal without
+// hpa (a VT100) never sees ESC [ n G, one without relative moves gets cup.
+TEST(TerminalRendererTest, MovesOnlyInTheFormsTheTerminalHas) {
+  struct Case {
+    const char* name;
+    TerminalCaps::Moves moves;
+    int col;
+    int row;
+    const char* expected;  // from the cursor at (10, 5)
+  } const cases[] = {
+      {"column address", {}, 40, 5, "\033[40G"},
+      {"no hpa: forward", {.hpa = false}, 40, 5, "\033[30C"},
+      {"no hpa, no cuf: cup", {.hpa = false, .cuf = false}, 40, 5, "\033[5;40H"},
+      {"no hpa, no cub: cup", {.hpa = false, .cub = false}, 3, 5, "\033[5;3H"},
+      {"carriage return needs nothing", {.hpa = false, .cuf = false, .cub = false}, 1, 5, "\r"},
+      {"up", {}, 10, 3, "\033[2A"},
+      {"no cuu: cup", {.cuu = false}, 10, 3, "\033[3;10H"},
+      {"no cud: cup", {.cud = false}, 10, 7, "\033[7;10H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalCaps caps = Caps(16);
+    caps.moves = c.moves;
+    Shown shown(caps);
+    shown.screen.PlaceCursor(c.col, c.row);
+    EXPECT_EQ(shown.Next(), c.expected);
+  }
+
+  // A frame that paints cells far apart on one row, on a VT100.
+  TerminalCaps vt100 = Caps(0);
+  vt100.moves.hpa = false;
+  Shown shown(vt100);
+  Put(shown.screen, 2, 5, 0x07, "a");
+  Put(shown.screen, 70, 5, 0x07, "b");
+  Put(shown.screen, 30, 9, 0x07, "c");
+  const std::string frame = shown.Next();
+  EXPECT_EQ(frame.find('G'), std::string::npos) << frame;
+  EXPECT_EQ(frame, "\033[8Da\033[67Cb\033[9;30Hc\033[5;10H");
 }
 
 TEST(TerminalRendererTest, ColoursCarryOverAndTurnOffThroughAReset) {

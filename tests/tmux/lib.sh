@@ -182,8 +182,8 @@ tt_wait_screen_has() {  # text
   fi
 }
 
-# Applies one SGR parameter list ("1;37;44") to the variables fg, bg and
-# bold of the caller.
+# Applies one SGR parameter list ("1;37;44") to the variables fg, bg, bold
+# and rev (reverse video) of the caller.
 tt__apply_sgr() {
   local -a list
   IFS=';' read -ra list <<<"${1:-0}"
@@ -191,9 +191,11 @@ tt__apply_sgr() {
   while ((k < ${#list[@]})); do
     p=${list[k]}
     case "$p" in
-      0 | "") fg=39 bg=49 bold=0 ;;
+      0 | "") fg=39 bg=49 bold=0 rev=0 ;;
       1) bold=1 ;;
       22) bold=0 ;;
+      7) rev=1 ;;
+      27) rev=0 ;;
       3[0-7] | 39 | 9[0-7]) fg=$p ;;
       4[0-7] | 49 | 10[0-7]) bg=$p ;;
       38) fg="38;5;${list[k + 2]}" k=$((k + 2)) ;;
@@ -208,7 +210,7 @@ tt__apply_sgr() {
 # them. With "pad", the row is filled up to 80 cells in the colours in effect
 # at the end of what tmux printed.
 tt_row_colors() {  # screen-with-escapes row [pad]
-  local fg=39 bg=49 bold=0 sgr
+  local fg=39 bg=49 bold=0 rev=0 sgr
   # tmux carries the colours over from one line to the next.
   while IFS= read -r sgr; do
     sgr=${sgr#$'\e['}
@@ -239,17 +241,17 @@ tt_row_colors() {  # screen-with-escapes row [pad]
   fi
 }
 
-tt__print_colors() {  # the caller's fg, bg and bold
-  if ((bold)); then
-    printf '%s %s bold\n' "$fg" "$bg"
-  else
-    printf '%s %s\n' "$fg" "$bg"
-  fi
+tt__print_colors() {  # the caller's fg, bg, bold and rev
+  local extra=""
+  ((bold)) && extra+=" bold"
+  ((rev)) && extra+=" reverse"
+  printf '%s %s%s\n' "$fg" "$bg" "$extra"
 }
 
 # "FG BG" of the cell at (col, row) as SGR colour numbers the way tmux
 # reports them (30..37 and 90..97 for the foreground, 40..47 and 100..107 for
-# the background, 39/49 for the defaults), followed by " bold" when bold.
+# the background, 39/49 for the defaults), followed by " bold" when bold and
+# " reverse" in reverse video.
 tt_colors_at() {  # row col
   local cell
   cell=$(tt_row_colors "$(tt_screen_escapes)" "$1" | sed -n "$2p")

@@ -103,5 +103,19 @@ TEST(ListBox, DrawsEntriesCutToTheBoxAndNoFilesWhenEmpty) {
   EXPECT_TRUE(list.HandleKey(key::kDown));  // harmless on an empty list
 }
 
+// On a monochrome display the highlight is reverse video while the list has
+// the focus and bright while it has not; the other entries and the bar are
+// normal video.
+TEST(ListBox, MonochromeHighlightIsReverseVideo) {
+  Screen screen;
+  ListBox list = MakeList(3);
+  list.Draw(screen, true, /*monochrome=*/true);
+  EXPECT_EQ(screen.At(3, 4).attr, 0x70);
+  EXPECT_EQ(screen.At(3, 5).attr, 0x07);
+  EXPECT_EQ(screen.At(16, 4).attr, 0x07);
+  list.Draw(screen, false, /*monochrome=*/true);
+  EXPECT_EQ(screen.At(3, 4).attr, 0x0F);
+}
+
 }  // namespace
 }  // namespace ui

@@ -24,9 +24,14 @@ const int kAltX = key::AltLetter('X');
 // A form in a window at columns 11-50, rows 4-13 (interior from column 12,
 // row 5): a field, a group of two boxes, OK (7) and Quit (8), and the control
 // keys added first, as dialogs do.
+ScriptedBackend& Monochrome(ScriptedBackend& backend, bool on) {
+  backend.SetMonochrome(on);
+  return backend;
+}
+
 struct TestForm {
-  TestForm()
-      : toolkit(backend),
+  explicit TestForm(bool monochrome = false)
+      : toolkit(Monochrome(backend, monochrome)),
         form(Window(Rect{11, 4, 50, 13}, " Test ")),
         field(10, 2, 8, 8),
         group(20, 2, 15, 3, "Opts"),
@@ -119,6 +124,31 @@ TEST_F(FormFixture, FocusedFieldUsesActiveColourAndCursor) {
   backend.PushKey(key::kF10);
   RunForm();
   EXPECT_EQ(backend.last_frame().cursor_shape, CursorShape::kLowerHalf);
+}
+
+// A display without colours: the field starts in the monochrome field
+// colours, and the focused button has a marker in the column before it.
+TEST(MonochromeFormTest, FieldColoursAndAMarkerBeforeTheFocusedButton) {
+  TestForm f(/*monochrome=*/true);
+  EXPECT_EQ(f.toolkit.field_colors, kMonochromeFieldColors);
+  f.backend.RecordFrames(true);
+  for (int i = 0; i < 3; ++i) f.backend.PushKey(key::kTab);  // the group, OK, Quit
+  f.backend.PushKey(key::kF10);
+  EXPECT_EQ(f.RunForm(), 3);
+  const auto& frames = f.backend.frames();
+  ASSERT_EQ(frames.size(), 4u);
+  EXPECT_EQ(test_support::CellAt(frames[0], 21, 6).attr, 0x0F) << "the field being edited";
+  EXPECT_EQ(test_support::CellAt(frames[1], 21, 6).attr, 0x07) << "the field left";
+  const struct {
+    std::size_t frame;
+    std::uint8_t before_ok;
+    std::uint8_t before_quit;
+  } steps[] = {{1, ' ', ' '}, {2, 0x10, ' '}, {3, ' ', 0x10}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.frame);
+    EXPECT_EQ(test_support::CellAt(frames[step.frame], 13, 10), (Cell{step.before_ok, 0x70}));
+    EXPECT_EQ(test_support::CellAt(frames[step.frame], 25, 10), (Cell{step.before_quit, 0x70}));
+  }
 }
 
 TEST_F(FormFixture, TabAndShiftTabWrapOverFocusableItems) {
