@@ -2,14 +2,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +44,39 @@ int ErrorOf(Action action) {
     return e.code();
   }
   return -1;
+}
+
+// The exit status of `body` run in a forked child, or 128 + the signal that
+// ended it; an alarm ends a child that would wait for ever.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::alarm(10);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// In a child: from now on the system call `number` fails with EIO. False
+// where system calls cannot be filtered.
+bool FailSystemCall(int number) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 bool IsSymlink(const std::string& path) {
@@ -227,6 +266,92 @@ TEST(OutputFileTest, AFifoIsWrittenInPlace) {
   ASSERT_EQ(::lstat(name.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+TEST(OutputFileTest, AFifoWhoseReaderLeftFailsWith101AndTheProgramGoesOn) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ANS";
+  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+  // SIGPIPE would end the child; the write is to fail instead, and the
+  // signal not to be left pending.
+  EXPECT_EQ(InChild([&] {
+              const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              if (reader < 0) return 99;
+              OutputFile file = OutputFile::Create(name);
+              ::close(reader);
+              file.Write("nobody reads this");
+              const int code = ErrorOf([&] { file.Close(); });
+              sigset_t pending;
+              sigemptyset(&pending);
+              ::sigpending(&pending);
+              return sigismember(&pending, SIGPIPE) ? 98 : code;
+            }),
+            101);
+}
+
+TEST(OutputFileTest, AFileOfTwoNamesIsRewrittenInPlaceUnderBoth) {
+  struct Case {
+    const char* name;
+    std::string old_bytes;
+    std::string new_bytes;
+  };
+  const std::vector<Case> cases = {
+      {"longer", "old", std::string(10000, 'n')},
+      {"shorter", std::string(10000, 'o'), "new"},
+      {"empty", "old", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string name = dir / "NEWS.BUL";
+    WriteBytes(name, c.old_bytes);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    ASSERT_EQ(::link(name.c_str(), (dir / "LINK.BUL").c_str()), 0);
+    const ino_t inode = InodeOf(name);
+    {
+      OutputFile dropped = OutputFile::Create(name);
+      dropped.Write(c.new_bytes);
+    }
+    EXPECT_EQ(ReadBytes(name), c.old_bytes) << "dropped without Close()";
+
+    WriteWhole(name, c.new_bytes);
+    EXPECT_EQ(ReadBytes(name), c.new_bytes);
+    EXPECT_EQ(ReadBytes(dir / "LINK.BUL"), c.new_bytes);
+    EXPECT_EQ(InodeOf(name), inode);
+    EXPECT_EQ(ModeBits(name), 0640u);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.BUL", "NEWS.BUL"}));
+  }
+}
+
+TEST(OutputFileTest, AnInPlaceWriteThatFailsPutsTheOldBytesBack) {
+  // The space is reserved before the old bytes are touched, so what fails
+  // here is a later step: cutting the file to its new length, or the sync.
+  struct Case {
+    const char* name;
+    int failing_call;
+    std::string new_bytes;
+  };
+  const std::string old_bytes(6000, 'o');
+  const std::vector<Case> cases = {
+      {"ftruncate", SYS_ftruncate, "short"},
+      {"fsync", SYS_fsync, std::string(9000, 'n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string name = dir / "NEWS.BUL";
+    WriteBytes(name, old_bytes);
+    ASSERT_EQ(::link(name.c_str(), (dir / "LINK.BUL").c_str()), 0);
+    const int result = InChild([&] {
+      if (!FailSystemCall(c.failing_call)) return 77;
+      return ErrorOf([&] { WriteWhole(name, c.new_bytes); });
+    });
+    if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+    EXPECT_EQ(result, 101);
+    EXPECT_EQ(ReadBytes(name), old_bytes);
+    EXPECT_EQ(ReadBytes(dir / "LINK.BUL"), old_bytes);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.BUL", "NEWS.BUL"}));
+  }
 }
 
 // A tmpfs of a few pages mounted on a scratch directory, where the tests
