@@ -125,6 +125,12 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 // ---- OutputFile
 
 namespace {
@@ -516,14 +522,21 @@ InputFile InputFile::Open(const std::string& path) {
 
 InputFile InputFile::Adopt(int fd, std::string path) { return InputFile(fd, std::move(path)); }
 
+InputFile::InputFile(int fd, std::string path)
+    : fd_(fd),
+      path_(std::move(path)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_),
       eof_(other.eof_) {
-  std::memcpy(buffer_, other.buffer_, sizeof buffer_);
   other.fd_ = -1;
+  other.pos_ = other.len_ = 0;
+  other.eof_ = true;
 }
 
 InputFile::~InputFile() {
@@ -534,7 +547,7 @@ bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, FileOp::kRead, path_);
@@ -546,6 +559,26 @@ bool InputFile::Fill() {
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
     return true;
+  }
+}
+
+void InputFile::SkipUntil(std::uint8_t stop, std::uint8_t other_stop) {
+  while (pos_ < len_ || Fill()) {
+    const std::uint8_t* const begin = buffer_.get() + pos_;
+    const std::size_t size = len_ - pos_;
+    // The first `stop`, then the first `other_stop` before it: two passes
+    // of memchr over the buffer at most.
+    const void* const first = std::memchr(begin, stop, size);
+    const std::size_t before =
+        first == nullptr
+            ? size
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - begin);
+    if (const void* const other = std::memchr(begin, other_stop, before)) {
+      pos_ += static_cast<std::size_t>(static_cast<const std::uint8_t*>(other) - begin);
+      return;
+    }
+    pos_ += before;
+    if (first != nullptr) return;
   }
 }
 

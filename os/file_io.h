@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +50,10 @@ std::string RuntimeErrorLine(const FileError& error);
 // False for an empty name without asking the system; otherwise true exactly
 // when stat() succeeds (a directory counts).
 bool FileExists(const std::string& name);
+
+// The size of `name` when it is a regular file (a symbolic link followed),
+// or nothing.
+std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 
 // A file being written, so that no half-written file ever replaces a good
 // one. Write() only collects the bytes (the program's files are small);
@@ -115,7 +121,7 @@ class OutputFile {
   std::string bytes_;
 };
 
-// A file being read byte by byte through a small buffer, in constant memory
+// A file being read byte by byte through a buffer, in constant memory
 // whatever its size.
 class InputFile {
  public:
@@ -130,7 +136,7 @@ class InputFile {
   ~InputFile();
 
   // The next byte, or -1 at the end of the file. Inline: readers call these
-  // once per byte, and a file may be gigabytes long.
+  // once per byte.
   int Get() {
     if (pos_ >= len_ && !Fill()) return -1;
     return buffer_[pos_++];
@@ -140,15 +146,20 @@ class InputFile {
     if (pos_ >= len_ && !Fill()) return -1;
     return buffer_[pos_];
   }
+  // Consumes every byte up to the next `stop` or `other_stop`, which is left
+  // to be read next, or up to the end of the file: the rest of a line that
+  // is not kept, a buffer at a time however long it is.
+  void SkipUntil(std::uint8_t stop, std::uint8_t other_stop);
   void Close();
   const std::string& path() const { return path_; }
 
  private:
-  InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  InputFile(int fd, std::string path);
   bool Fill();
   int fd_;
   std::string path_;
-  std::uint8_t buffer_[4096];
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;

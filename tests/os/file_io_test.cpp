@@ -415,5 +415,36 @@ TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
   file.Close();
 }
 
+TEST(InputFileTest, SkipUntilStopsBeforeTheFirstStopByteOrAtTheEnd) {
+  constexpr std::size_t kBuffer = 128 * 1024;  // where the reads break
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string left;  // what Get() reads after the skip
+  };
+  const std::vector<Case> cases = {
+      {"a stop byte next: nothing skipped", "\rabc", "\rabc"},
+      {"the other stop byte", "abc\x1A\rdef", "\x1A\rdef"},
+      {"the first of the two", "abc\r\x1A", "\r\x1A"},
+      {"no stop byte: to the end", std::string(300000, 'x'), ""},
+      {"the last byte of a read", std::string(kBuffer - 1, 'x') + "\rz", "\rz"},
+      {"the first byte of the next read", std::string(kBuffer, 'x') + "\rz", "\rz"},
+      {"the other stop a read later than the first would be",
+       std::string(kBuffer + 5, 'x') + "\x1A" + std::string(10, 'y') + "\r",
+       "\x1A" + std::string(10, 'y') + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteBytes(dir / "in", c.bytes);
+    InputFile file = InputFile::Open(dir / "in");
+    file.SkipUntil('\r', 0x1A);
+    std::string left;
+    for (int got = file.Get(); got != -1; got = file.Get()) left += static_cast<char>(got);
+    EXPECT_EQ(left, c.left);
+    file.Close();
+  }
+}
+
 }  // namespace
 }  // namespace os
