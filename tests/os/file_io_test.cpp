@@ -106,6 +106,7 @@ TEST(DosErrorFromErrnoTest, MapsTheSystemsErrors) {
       {ENOSPC, FileOp::kWrite, "x", 101},
       {EDQUOT, FileOp::kClose, "x", 101},
       {EFBIG, FileOp::kWrite, "x", 101},
+      {ENXIO, FileOp::kCreate, "x", 5},
       {EIO, FileOp::kClose, "x", 101},
   };
   for (const auto& c : cases) {
