@@ -439,7 +439,13 @@ void OutputFile::CloseReplacing() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     Discard();
-    Throw(err, FileOp::kClose, path_, target_);
+    // A file that is a mount point (one file bound into a container), or a
+    // rename the system refuses after all: the file itself takes the bytes.
+    if (err != EBUSY && err != EPERM && err != EACCES) Throw(err, FileOp::kClose, path_, target_);
+    way_ = Way::kInPlace;
+    fd_ = OpenInPlace(target_, path_);
+    CloseInPlace();
+    return;
   }
   temp_.clear();
   SyncDirectory(target_);

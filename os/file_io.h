@@ -67,13 +67,13 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // umask.
 //
 // In place: an existing regular file that the directory cannot take a new
-// file beside, that has more than one name (hard links), or whose owner and
-// group a new file could not be given, keeps its identity: the new bytes go
-// into the file itself. The space for them is reserved first, so that a full
-// disk or a file-size limit fails before the old bytes are touched; should
-// the writing fail all the same, the old bytes are put back. The file must
-// also be readable, or there would be nothing to put back: it is refused
-// with 5 otherwise.
+// file beside, that has more than one name (hard links), whose owner and
+// group a new file could not be given, or that no rename can replace (a
+// mount point), keeps its identity: the new bytes go into the file itself.
+// The space for them is reserved first, so that a full disk or a file-size
+// limit fails before the old bytes are touched; should the writing fail all
+// the same, the old bytes are put back. The file must also be readable, or
+// there would be nothing to put back: it is refused with 5 otherwise.
 //
 // As it is: a name that exists and is not a regular file (a device, a FIFO)
 // is opened without waiting (a FIFO without a reader is refused at once) and

@@ -324,6 +324,28 @@ TEST(OutputFileTest, AFileOfTwoNamesIsRewrittenInPlaceUnderBoth) {
   }
 }
 
+TEST(OutputFileTest, AFileThatIsAMountPointIsRewrittenInPlace) {
+  // One file bound over another, as into a container: no rename can replace
+  // it (EBUSY), so the bytes go into the file itself.
+  if (::geteuid() != 0) GTEST_SKIP() << "binding a file needs root";
+  ScratchDir dir;
+  const std::string source = dir / "board.BUL";
+  const std::string name = dir / "NEWS.BUL";
+  WriteBytes(source, "old text");
+  WriteBytes(name, "hidden");
+  if (::mount(source.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind a file here: " << std::strerror(errno);
+  }
+  const int error = ErrorOf([&] { WriteWhole(name, "new text"); });
+  const std::string seen = ReadBytes(name);
+  ::umount2(name.c_str(), MNT_DETACH);
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(seen, "new text");
+  EXPECT_EQ(ReadBytes(source), "new text");
+  EXPECT_EQ(ReadBytes(name), "hidden");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"NEWS.BUL", "board.BUL"}));
+}
+
 TEST(OutputFileTest, AnInPlaceWriteThatFailsPutsTheOldBytesBack) {
   // The space is reserved before the old bytes are touched, so what fails
   // here is a later step: cutting the file to its new length, or the sync.
