@@ -1,5 +1,6 @@
 // The program: the shell on the real terminal. Every way out of the shell
 // passes through here, and each one puts the terminal back first.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -33,6 +34,9 @@ void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& term
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write is to fail like one to a full disk
+  // (EFBIG), not end the program with the operator's text in it.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Arguments are answered before the terminal is touched.
   if (const auto code = app::HandleCommandLine(argc, argv)) return *code;
 

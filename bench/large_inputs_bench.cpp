@@ -6,9 +6,12 @@
 // 100,000 files and times the file chooser on it: from opening to the first
 // screen with the list, then each scrolling key (PgDn, PgUp, Down, Up, End,
 // Home in the file list) from the key to the next screen. Then it reads a
-// 1 GiB file without a line end as a bulletin and a configuration file whose
-// first line is 1 MiB long. Prints "name value" lines; peak memory is the
-// process's (getrusage), which includes the directory's names.
+// 1 GiB file without a line end as a bulletin (a sparse one; then one of
+// text whose lines end in LF alone, which the reader takes for one line,
+// beside the time of `cat FILE > /dev/null` on it, both once the file is in
+// the page cache) and a configuration file whose first line is 1 MiB long.
+// Prints "name value" lines; peak memory is the process's (getrusage), which
+// includes the directory's names.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,6 +129,35 @@ void LoadFigures(const fs::path& base) {
   fs::remove(name);
 }
 
+void LfLineFigures(const fs::path& base) {
+  const std::string name = (base / "LF.TXT").string();
+  {
+    std::string line;
+    for (int i = 0; i < 63; ++i) line += static_cast<char>('a' + i % 26);
+    line += '\n';
+    std::string chunk;
+    while (chunk.size() < (1u << 20)) chunk += line;
+    chunk.resize(1u << 20);
+    std::ofstream out(name, std::ios::binary);
+    for (int i = 0; i < 1024; ++i)
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  }
+  const std::string cat = "cat '" + name + "' > /dev/null";
+  if (std::system(cat.c_str()) != 0) throw std::runtime_error("cat failed");  // into the cache
+  Clock::time_point start = Clock::now();
+  if (std::system(cat.c_str()) != 0) throw std::runtime_error("cat failed");
+  const double cat_ms = Ms(Clock::now() - start);
+  document::Bulletin bulletin;
+  start = Clock::now();
+  document::ReadBulletinFile(name, bulletin);
+  const double load_ms = Ms(Clock::now() - start);
+  std::printf("load_1gib_lf_line_ms %.0f\n", load_ms);
+  std::printf("cat_1gib_lf_line_ms %.0f\n", cat_ms);
+  std::printf("load_1gib_lf_line_per_cat %.2f\n", load_ms / cat_ms);
+  std::printf("load_1gib_lf_line1_length %zu\n", bulletin.Line(1).size());
+  fs::remove(name);
+}
+
 void ConfigurationFigures(const fs::path& base) {
   const fs::path dir = base / "cfg";
   fs::create_directory(dir);
@@ -157,6 +190,7 @@ int main(int argc, char** argv) {
   try {
     ChooserFigures(base);
     LoadFigures(base);
+    LfLineFigures(base);
     ConfigurationFigures(base);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_large_inputs: %s\n", e.what());

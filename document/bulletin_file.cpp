@@ -37,6 +37,8 @@ void ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
     std::string& line = read.Line(number);
     line.clear();
     for (;;) {
+      // The bytes past the kept ones, up to the line end, are skipped whole.
+      if (line.size() == static_cast<std::size_t>(kLineWidth)) file.SkipUntil(kCr, kEndOfText);
       const int c = file.Peek();
       if (c == -1 || c == kEndOfText) break;
       file.Get();

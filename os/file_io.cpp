@@ -1,11 +1,16 @@
 #include "os/file_io.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -47,6 +52,12 @@ int DosErrorFromErrno(int err, FileOp op, const std::string& path) {
       return 3;
     case EINVAL:
       return (op == FileOp::kCreate || op == FileOp::kOpen) ? 3 : (op == FileOp::kRead ? 100 : 101);
+    case ENXIO:  // a FIFO without a reader, a device that is not there
+      return (op == FileOp::kCreate || op == FileOp::kOpen) ? 5 : 101;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:  // past the file-size limit (SIGXFSZ being ignored)
+      return 101;
     case EMFILE:
     case ENFILE:
       return 4;
@@ -114,6 +125,12 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 // ---- OutputFile
 
 namespace {
@@ -157,9 +174,9 @@ int FollowLinks(const std::string& path, std::string& resolved) {
   return ELOOP;
 }
 
-// A fresh hidden file beside `target`, created with `mode` less the umask.
-int CreateTemporary(const std::string& target, mode_t mode, const std::string& shown,
-                    std::string& temp) {
+// A fresh hidden file beside `target`, created with `mode` less the umask:
+// its descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& target, mode_t mode, std::string& temp) {
   std::random_device rng;
   const std::string stem = DirectoryPrefix(target) + "." + BaseName(target) + ".tmp";
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
@@ -167,22 +184,105 @@ int CreateTemporary(const std::string& target, mode_t mode, const std::string& s
     std::snprintf(suffix, sizeof suffix, "%08x", rng());
     temp = stem + suffix;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) Throw(errno, FileOp::kCreate, shown, target);
+    if (fd >= 0 || errno != EEXIST) return fd;
   }
-  Throw(EEXIST, FileOp::kCreate, shown, target);
+  errno = EEXIST;
+  return -1;
 }
 
-// Makes the new file look like the one it replaces. Owner and group can only
-// be carried over where the system allows it (root, or a group of the
-// caller's); the permission bits always are.
-void CopyAttributes(int fd, const struct stat& old, const std::string& shown) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Best effort: the file then belongs to whoever wrote it.
-    }
+// The errors of creating a file that say the directory will take no new
+// one, while the file already in it may still be written.
+bool DirectoryTakesNoFile(int err) {
+  return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
+}
+
+// Gives the new file the owner, the group and the permission bits of the one
+// it replaces; false when the system does not allow it. Owner and group go in
+// one call: a file that kept only its group would still have lost its owner.
+bool CopyAttributes(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
   }
-  if (::fchmod(fd, old.st_mode & 07777) != 0) Throw(errno, FileOp::kCreate, shown, shown);
+  return ::fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Clears O_NONBLOCK, with which a file that is not known to be regular is
+// opened so that the open itself cannot wait. Returns 0 or an errno.
+int ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
+// All of `bytes` at `offset`, or at the current position when `offset` is
+// negative. Returns 0 or an errno.
+int WriteAll(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                 : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (offset >= 0) offset += n;
+  }
+  return 0;
+}
+
+// The first `size` bytes of the file. Returns 0 or an errno.
+int ReadPrefix(int fd, std::size_t size, std::string& bytes) {
+  bytes.assign(size, '\0');
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) {  // shorter than it was a moment ago
+      bytes.resize(done);
+      return 0;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Makes sure that `size` bytes can be written from the start of the file
+// without running out of room: the blocks are allocated now (the file's
+// length does not change), or where the file system cannot do that, its free
+// space is counted. The file-size limit is checked too, since writing past
+// it would fail halfway. Returns 0 or an errno.
+int ReserveSpace(int fd, const struct stat& st, std::size_t size) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      size > limit.rlim_cur) {
+    return EFBIG;
+  }
+  if (size == 0) return 0;
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+  const auto held = static_cast<std::uintmax_t>(st.st_blocks) * 512u;
+  if (size <= held) return 0;
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) != 0) return 0;  // nothing to count with: the writes will tell
+  const std::uintmax_t free_blocks = ::geteuid() == 0 ? vfs.f_bfree : vfs.f_bavail;
+  return size - held > free_blocks * vfs.f_frsize ? ENOSPC : 0;
+}
+
+// Opens the existing regular file `target` to be rewritten in place.
+int OpenInPlace(const std::string& target, const std::string& shown) {
+  const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Throw(errno, FileOp::kCreate, shown, target);
+  struct stat st {};
+  int err = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EACCES);
+  if (err == 0) err = ClearNonBlocking(fd);
+  if (err != 0) {
+    ::close(fd);
+    Throw(err, FileOp::kCreate, shown, target);
+  }
+  return fd;
 }
 
 // Makes the rename itself durable. A directory that cannot be synced does
@@ -196,6 +296,37 @@ void SyncDirectory(const std::string& target) {
   ::close(fd);
 }
 
+// SIGPIPE held back while a FIFO or socket is written, so that a reader
+// going away is a failed write (EPIPE) and not the end of the program.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+  ~PipeSignalHeld() {
+    if (!was_pending_) {
+      // The SIGPIPE of our own write, if there was one, is taken away.
+      const timespec now{};
+      while (::sigtimedwait(&pipe_, nullptr, &now) == SIGPIPE) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_;
+  sigset_t previous_;
+  bool was_pending_ = false;
+};
+
 }  // namespace
 
 OutputFile OutputFile::Create(const std::string& path) {
@@ -208,34 +339,52 @@ OutputFile OutputFile::Create(const std::string& path) {
 
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a FIFO is written where it is; a directory is refused here.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO without a reader refuses (ENXIO) instead of waiting
+    // for one for ever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) Throw(errno, FileOp::kCreate, path, path);
-    return OutputFile(fd, path, std::string(), std::string());
+    if (const int err = ClearNonBlocking(fd); err != 0) {
+      ::close(fd);
+      Throw(err, FileOp::kCreate, path, path);
+    }
+    return OutputFile(Way::kAsItIs, fd, path, std::string(), std::string());
   }
 
-  if (exists) {
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      throw FileError(5, FileOp::kCreate, path);
-    }
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+  std::string temp;
+  if (!exists) {
+    const int fd = CreateTemporary(target, 0666, temp);
+    if (fd < 0) Throw(errno, FileOp::kCreate, path, target);
+    return OutputFile(Way::kReplace, fd, path, target, temp);
+  }
+
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    throw FileError(5, FileOp::kCreate, path);
+  }
+  if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    Throw(errno, FileOp::kCreate, path, target);
+  }
+  if (st.st_nlink == 1) {
+    // A replacement is private until it takes the old file's bits, so no one
+    // reads through it what the old file would not have shown them.
+    const int fd = CreateTemporary(target, 0600, temp);
+    if (fd >= 0) {
+      if (CopyAttributes(fd, st)) return OutputFile(Way::kReplace, fd, path, target, temp);
+      ::close(fd);
+      ::unlink(temp.c_str());
+    } else if (!DirectoryTakesNoFile(errno)) {
       Throw(errno, FileOp::kCreate, path, target);
     }
   }
-
-  // A replacement is private until it takes the old file's bits, so no one
-  // reads through it what the old file would not have shown them.
-  std::string temp;
-  const int fd = CreateTemporary(target, exists ? 0600 : 0666, path, temp);
-  OutputFile file(fd, path, target, temp);
-  if (exists) CopyAttributes(fd, st, path);
-  return file;
+  return OutputFile(Way::kInPlace, OpenInPlace(target, path), path, target, std::string());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(other.fd_),
+    : way_(other.way_),
+      fd_(other.fd_),
       path_(std::move(other.path_)),
       target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)) {
+      temp_(std::move(other.temp_)),
+      bytes_(std::move(other.bytes_)) {
   other.fd_ = -1;
   other.temp_.clear();
 }
@@ -251,35 +400,29 @@ void OutputFile::Discard() noexcept {
 
 void OutputFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw FileError(6, FileOp::kWrite, path_);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      Discard();
-      Throw(err, FileOp::kWrite, path_, path_);
-    }
-    if (n == 0) {
-      Discard();
-      throw FileError(101, FileOp::kWrite, path_);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  bytes_.append(bytes);
 }
 
 void OutputFile::Close() {
   if (fd_ < 0) throw FileError(6, FileOp::kClose, path_);
-  if (temp_.empty()) {
-    // In place: a device or FIFO that cannot be synced is not an error.
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
-      const int err = errno;
-      Discard();
-      Throw(err, FileOp::kClose, path_, path_);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, path_);
-    return;
+  switch (way_) {
+    case Way::kReplace:
+      CloseReplacing();
+      break;
+    case Way::kInPlace:
+      CloseInPlace();
+      break;
+    case Way::kAsItIs:
+      CloseAsItIs();
+      break;
+  }
+  bytes_.clear();
+}
+
+void OutputFile::CloseReplacing() {
+  if (const int err = WriteAll(fd_, bytes_, 0); err != 0) {
+    Discard();
+    Throw(err, FileOp::kWrite, path_, path_);
   }
   if (::fsync(fd_) != 0) {
     const int err = errno;
@@ -291,15 +434,73 @@ void OutputFile::Close() {
   if (::close(fd) != 0) {
     const int err = errno;
     Discard();
-    Throw(err, FileOp::kClose, path_, path_);
+    Throw(err, FileOp::kClose, path_, target_);
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     Discard();
-    Throw(err, FileOp::kClose, path_, target_);
+    // A file that is a mount point (one file bound into a container), or a
+    // rename the system refuses after all: the file itself takes the bytes.
+    if (err != EBUSY && err != EPERM && err != EACCES) Throw(err, FileOp::kClose, path_, target_);
+    way_ = Way::kInPlace;
+    fd_ = OpenInPlace(target_, path_);
+    CloseInPlace();
+    return;
   }
   temp_.clear();
   SyncDirectory(target_);
+}
+
+void OutputFile::CloseInPlace() {
+  const auto fail = [this](int err, FileOp op) {
+    Discard();
+    Throw(err, op, path_, target_);
+  };
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail(errno, FileOp::kWrite);
+  if (const int err = ReserveSpace(fd_, st, bytes_.size()); err != 0) fail(err, FileOp::kWrite);
+  const auto old_size = static_cast<std::size_t>(st.st_size);
+  std::string old_bytes;  // what the new bytes will cover
+  if (const int err = ReadPrefix(fd_, std::min(old_size, bytes_.size()), old_bytes); err != 0) {
+    fail(err, FileOp::kRead);
+  }
+  // From here on the old bytes are being overwritten: a failure puts them
+  // back before it is reported.
+  const auto put_back = [&](int err, FileOp op) {
+    WriteAll(fd_, old_bytes, 0);
+    ::ftruncate(fd_, static_cast<off_t>(old_size));
+    ::fsync(fd_);
+    fail(err, op);
+  };
+  if (const int err = WriteAll(fd_, bytes_, 0); err != 0) put_back(err, FileOp::kWrite);
+  if (bytes_.size() < old_size && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) != 0) {
+    put_back(errno, FileOp::kWrite);
+  }
+  if (::fsync(fd_) != 0) put_back(errno, FileOp::kClose);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, target_);
+}
+
+void OutputFile::CloseAsItIs() {
+  int err = 0;
+  {
+    const PipeSignalHeld held;
+    err = WriteAll(fd_, bytes_, -1);
+  }
+  if (err != 0) {
+    Discard();
+    Throw(err, FileOp::kWrite, path_, path_);
+  }
+  // A device or FIFO that cannot be synced is not an error.
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+    err = errno;
+    Discard();
+    Throw(err, FileOp::kClose, path_, path_);
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, path_);
 }
 
 // ---- InputFile
@@ -327,14 +528,21 @@ InputFile InputFile::Open(const std::string& path) {
 
 InputFile InputFile::Adopt(int fd, std::string path) { return InputFile(fd, std::move(path)); }
 
+InputFile::InputFile(int fd, std::string path)
+    : fd_(fd),
+      path_(std::move(path)),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),
       path_(std::move(other.path_)),
+      buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_),
       eof_(other.eof_) {
-  std::memcpy(buffer_, other.buffer_, sizeof buffer_);
   other.fd_ = -1;
+  other.pos_ = other.len_ = 0;
+  other.eof_ = true;
 }
 
 InputFile::~InputFile() {
@@ -345,7 +553,7 @@ bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+    const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, FileOp::kRead, path_);
@@ -357,6 +565,26 @@ bool InputFile::Fill() {
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
     return true;
+  }
+}
+
+void InputFile::SkipUntil(std::uint8_t stop, std::uint8_t other_stop) {
+  while (pos_ < len_ || Fill()) {
+    const std::uint8_t* const begin = buffer_.get() + pos_;
+    const std::size_t size = len_ - pos_;
+    // The first `stop`, then the first `other_stop` before it: two passes
+    // of memchr over the buffer at most.
+    const void* const first = std::memchr(begin, stop, size);
+    const std::size_t before =
+        first == nullptr
+            ? size
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(first) - begin);
+    if (const void* const other = std::memchr(begin, other_stop, before)) {
+      pos_ += static_cast<std::size_t>(static_cast<const std::uint8_t*>(other) - begin);
+      return;
+    }
+    pos_ += before;
+    if (first != nullptr) return;
   }
 }
 

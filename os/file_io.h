@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,25 +51,39 @@ std::string RuntimeErrorLine(const FileError& error);
 // when stat() succeeds (a directory counts).
 bool FileExists(const std::string& name);
 
+// The size of `name` when it is a regular file (a symbolic link followed),
+// or nothing.
+std::optional<std::uint64_t> RegularFileSize(const std::string& name);
+
 // A file being written, so that no half-written file ever replaces a good
-// one.
+// one. Write() only collects the bytes (the program's files are small);
+// Close() puts them on the disk, in one of three ways chosen by Create():
 //
-// When the name is, or will be, a regular file, the bytes go to a temporary
-// file beside the file they replace (a symbolic link is followed to its
-// target, so the link itself stays a link). Close() flushes it to the disk and
-// renames it over the old file; the old file's permission bits are kept, a
-// new file gets 0666 less the umask. A failure at any step, or a destructor
-// without Close(), removes the temporary file and leaves the old file as it
-// was.
+// Replaced: a new file, or a regular file that has one name and whose owner,
+// group and permission bits a new file can be given, is written under a
+// temporary name beside it and renamed over it when complete, so a failure
+// at any step leaves the old file as it was. A symbolic link is followed to
+// its target, so the link itself stays a link. A new file gets 0666 less the
+// umask.
 //
-// When the name is something else that exists (a device, a FIFO), it is
-// opened and written in place and never replaced.
+// In place: an existing regular file that the directory cannot take a new
+// file beside, that has more than one name (hard links), whose owner and
+// group a new file could not be given, or that no rename can replace (a
+// mount point), keeps its identity: the new bytes go into the file itself.
+// The space for them is reserved first, so that a full disk or a file-size
+// limit fails before the old bytes are touched; should the writing fail all
+// the same, the old bytes are put back. The file must also be readable, or
+// there would be nothing to put back: it is refused with 5 otherwise.
+//
+// As it is: a name that exists and is not a regular file (a device, a FIFO)
+// is opened without waiting (a FIFO without a reader is refused at once) and
+// written where it is.
 //
 // An existing regular file counts as read-only, and Create() refuses it with
 // error 5 without touching it, when no one has write permission on it (none
 // of its write bits is set) or when the system says the caller may not write
 // it (access()). The first rule holds for root too, whom the system would let
-// write anything.
+// write anything. A destructor without Close() leaves every file as it was.
 class OutputFile {
  public:
   static OutputFile Create(const std::string& path);
@@ -83,19 +99,29 @@ class OutputFile {
   const std::string& path() const { return path_; }
 
  private:
-  OutputFile(int fd, std::string path, std::string target, std::string temp)
-      : fd_(fd), path_(std::move(path)), target_(std::move(target)), temp_(std::move(temp)) {}
+  enum class Way { kReplace, kInPlace, kAsItIs };
+  OutputFile(Way way, int fd, std::string path, std::string target, std::string temp)
+      : way_(way),
+        fd_(fd),
+        path_(std::move(path)),
+        target_(std::move(target)),
+        temp_(std::move(temp)) {}
+  void CloseReplacing();
+  void CloseInPlace();
+  void CloseAsItIs();
   // Closes the descriptor and removes the temporary file, if any.
   void Discard() noexcept;
+  Way way_;
   int fd_;
   std::string path_;
-  // The regular file that Close() replaces, and the temporary file holding
-  // the new content; both empty when writing in place.
+  // The regular file that Close() replaces or rewrites (empty for a device),
+  // and the temporary file holding the new content (only when replacing).
   std::string target_;
   std::string temp_;
+  std::string bytes_;
 };
 
-// A file being read byte by byte through a small buffer, in constant memory
+// A file being read byte by byte through a buffer, in constant memory
 // whatever its size.
 class InputFile {
  public:
@@ -110,7 +136,7 @@ class InputFile {
   ~InputFile();
 
   // The next byte, or -1 at the end of the file. Inline: readers call these
-  // once per byte, and a file may be gigabytes long.
+  // once per byte.
   int Get() {
     if (pos_ >= len_ && !Fill()) return -1;
     return buffer_[pos_++];
@@ -120,15 +146,20 @@ class InputFile {
     if (pos_ >= len_ && !Fill()) return -1;
     return buffer_[pos_];
   }
+  // Consumes every byte up to the next `stop` or `other_stop`, which is left
+  // to be read next, or up to the end of the file: the rest of a line that
+  // is not kept, a buffer at a time however long it is.
+  void SkipUntil(std::uint8_t stop, std::uint8_t other_stop);
   void Close();
   const std::string& path() const { return path_; }
 
  private:
-  InputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  static constexpr std::size_t kBufferSize = 128 * 1024;
+  InputFile(int fd, std::string path);
   bool Fill();
   int fd_;
   std::string path_;
-  std::uint8_t buffer_[4096];
+  std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;

@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A run of the input repeated, so that long lines and files longer than
   // the reader's buffer come up without huge inputs.
-  const int repeat = 1 + input.Below(64);
+  // From once to 4096 times: the reader's buffer is 128 KiB.
+  const int repeat = 1 << input.Below(13);
   const std::string_view unit = input.Rest();
   std::string bytes;
   for (int i = 0; i < repeat; ++i) bytes += unit;

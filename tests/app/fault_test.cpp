@@ -3,16 +3,20 @@
 // error number and message in the error window, leaves the bulletin and
 // every earlier file as they were, writes no half file, and brings the menu
 // back. Run as root, the table runs again as an unprivileged user, for the
-// faults that root's rights would hide.
+// faults that root's rights would hide. A case that needs a process of its
+// own (another user, a file-size limit, a wait that must not last) runs the
+// shell in a forked child.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -83,19 +87,63 @@ std::map<std::string, std::string> Entries(const fs::path& dir) {
   return entries;
 }
 
-// A tmpfs of four pages mounted on "d", filled but for one page.
-std::string MountSmallDisk() {
+// A tmpfs of four pages mounted on "d", holding a one-page NEWS.BUL and
+// FILL of `fill` bytes.
+std::string MountSmallDisk(std::size_t fill = 8192) {
   if (!kRunAsRoot) return "mounting a tmpfs needs root";
   fs::create_directory("d");
   if (::mount("tmpfs", "d", "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755") != 0) {
     return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
   }
   WriteBytes("d/NEWS.BUL", "old bulletin\r\n");
-  WriteBytes("d/FILL", std::string(8192, 'f'));
+  WriteBytes("d/FILL", std::string(fill, 'f'));
   return "";
 }
 
+// A second user: the owner of files the test's user did not make.
+constexpr uid_t kOwner = 1234;
+// The test's user in cases run as someone else: not the owner, not root.
+constexpr uid_t kSaver = 4321;
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ADD_FAILURE() << "cannot stat " << path;
+  return st;
+}
+
+// A file of kOwner's, made by root.
+void WriteOwned(const std::string& path, const std::string& bytes, uid_t uid, gid_t gid,
+                mode_t mode) {
+  WriteBytes(path, bytes);
+  if (::chown(path.c_str(), uid, gid) != 0 || ::chmod(path.c_str(), mode) != 0) {
+    ADD_FAILURE() << "cannot give " << path << " to " << uid << ":" << gid;
+  }
+}
+
+// In the child: becomes kSaver, in group kSaver and in `groups` besides.
+void BecomeSaver(std::vector<gid_t> groups) {
+  if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kSaver) != 0 ||
+      ::setuid(kSaver) != 0) {
+    ADD_FAILURE() << "cannot become user " << kSaver << ": " << std::strerror(errno);
+  }
+}
+
+// In the child: a file-size limit of `bytes`, with SIGXFSZ ignored as the
+// program does.
+void LimitFileSize(rlim_t bytes) {
+  const rlimit limit{bytes, bytes};
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ADD_FAILURE() << "cannot limit the file size";
+}
+
 constexpr const char* kTyped = "keep this text";
+
+// About 80 lines of 61: more than one page of file.
+std::string LongText() {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "abcdefghi ";
+  return text;
+}
 
 struct FaultCase {
   const char* name;
@@ -111,6 +159,10 @@ struct FaultCase {
   std::string error_line;                            // and its second line
   std::map<std::string, std::string> entries_after;  // of the current directory
   std::string typed = kTyped;                        // the bulletin, typed before the command
+  // When set, the shell runs in a forked child, which calls this first.
+  std::function<void()> in_child = nullptr;
+  // Further checks of the files, after the run.
+  std::function<void()> check_after = nullptr;
 };
 
 void SaveAs(HookBackend& b, const std::string& name) {
@@ -156,16 +208,177 @@ std::vector<FaultCase> Cases() {
        {{"NEWS.ASC", "-> /dev/full"}}},
       {"full disk: Save over a good file on a small tmpfs",
        Needs::kRoot,
-       MountSmallDisk,
+       [] { return MountSmallDisk(); },
        [](HookBackend& b) { SaveAs(b, "d/NEWS"); },
        101,
        "Could not write d/NEWS.BUL",
        {{"d", "/"}, {"d/NEWS.BUL", "=old bulletin\r\n"}, {"d/FILL", "=" + std::string(8192, 'f')}},
+       LongText()},
+      {"full disk: Save over a file of two names, rewritten in place, fails before touching it",
+       Needs::kRoot,
        [] {
-         std::string text;  // about 80 lines of 61: two pages of file
-         for (int i = 0; i < 500; ++i) text += "abcdefghi ";
-         return text;
-       }()},
+         const std::string why_not = MountSmallDisk(12288);  // full
+         if (why_not.empty()) fs::create_hard_link("d/NEWS.BUL", "d/LINK.BUL");
+         return why_not;
+       },
+       [](HookBackend& b) { SaveAs(b, "d/NEWS"); },
+       101,
+       "Could not write d/NEWS.BUL",
+       {{"d", "/"},
+        {"d/NEWS.BUL", old_bul},
+        {"d/LINK.BUL", old_bul},
+        {"d/FILL", "=" + std::string(12288, 'f')}},
+       LongText()},
+      {"file-size limit: Save over a 6 KB file",
+       Needs::kAnyone,
+       [] {
+         WriteBytes("NEWS.BUL", std::string(6000, 'o'));
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       101,
+       "Could not write NEWS.BUL",
+       {{"NEWS.BUL", "=" + std::string(6000, 'o')}},
+       LongText(),
+       [] { LimitFileSize(2048); }},
+      {"file-size limit: Save over a file of two names",
+       Needs::kAnyone,
+       [] {
+         WriteBytes("NEWS.BUL", std::string(6000, 'o'));
+         fs::create_hard_link("NEWS.BUL", "LINK.BUL");
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       101,
+       "Could not write NEWS.BUL",
+       {{"NEWS.BUL", "=" + std::string(6000, 'o')}, {"LINK.BUL", "=" + std::string(6000, 'o')}},
+       LongText(),
+       [] { LimitFileSize(2048); }},
+      {"FIFO without a reader: Save does not wait for one",
+       Needs::kAnyone,
+       [] {
+         ::mkfifo("PIPE.BUL", 0644);
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "PIPE"); },
+       5,
+       "Could not create PIPE.BUL",
+       {{"PIPE.BUL", "=fifo"}},
+       kTyped,
+       [] {}},
+      {"FIFO without a reader: Generate does not wait for one, no .ANS",
+       Needs::kAnyone,
+       [] {
+         ::mkfifo("PIPE.ASC", 0644);
+         return std::string();
+       },
+       [](HookBackend& b) { GenerateAs(b, "PIPE"); },
+       5,
+       "Could not create PIPE.ASC",
+       {{"PIPE.ASC", "=fifo"}},
+       kTyped,
+       [] {}},
+      {"a file of two names: Save writes the new text under both",
+       Needs::kAnyone,
+       [old_bul] {
+         WriteBytes("NEWS.BUL", old_bul.substr(1));
+         fs::create_hard_link("NEWS.BUL", "LINK.BUL");
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       std::nullopt,
+       "",
+       {{"NEWS.BUL", "=keep this text\r\n"}, {"LINK.BUL", "=keep this text\r\n"}},
+       kTyped,
+       nullptr,
+       [] { EXPECT_TRUE(fs::equivalent("NEWS.BUL", "LINK.BUL")); }},
+      {"a writable file in a directory that takes no new file: Save writes it in place",
+       Needs::kNotRoot,
+       [old_bul] {
+         fs::create_directory("ro");
+         WriteBytes("ro/NEWS.BUL", old_bul.substr(1));
+         fs::permissions("ro/NEWS.BUL", fs::perms(0666));
+         fs::permissions("ro", fs::perms(0555));
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "ro/NEWS"); },
+       std::nullopt,
+       "",
+       {{"ro", "/"}, {"ro/NEWS.BUL", "=keep this text\r\n"}}},
+      {"another's writable file in a sticky directory: Save writes it in place",
+       Needs::kRoot,
+       [old_bul] {
+         fs::create_directory("t");
+         fs::permissions("t", fs::perms(01777));
+         WriteOwned("t/NEWS.BUL", old_bul.substr(1), kOwner, kOwner, 0666);
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "t/NEWS"); },
+       std::nullopt,
+       "",
+       {{"t", "/"}, {"t/NEWS.BUL", "=keep this text\r\n"}},
+       kTyped,
+       [] { BecomeSaver({}); },
+       [] {
+         const struct stat st = StatOf("t/NEWS.BUL");
+         EXPECT_EQ(st.st_uid, kOwner);
+         EXPECT_EQ(st.st_gid, kOwner);
+         EXPECT_EQ(st.st_mode & 07777, 0666u);
+       }},
+      {"a group member saves another's file: owner, group and mode kept",
+       Needs::kRoot,
+       [old_bul] {
+         WriteOwned("NEWS.BUL", old_bul.substr(1), kOwner, kOwner, 0660);
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       std::nullopt,
+       "",
+       {{"NEWS.BUL", "=keep this text\r\n"}},
+       kTyped,
+       [] { BecomeSaver({kOwner}); },
+       [] {
+         const struct stat st = StatOf("NEWS.BUL");
+         EXPECT_EQ(st.st_uid, kOwner);
+         EXPECT_EQ(st.st_gid, kOwner);
+         EXPECT_EQ(st.st_mode & 07777, 0660u);
+       }},
+      {"the owner saves a file of another group of theirs: replaced, owner and group kept",
+       Needs::kRoot,
+       [old_bul] {
+         WriteOwned("NEWS.BUL", old_bul.substr(1), kSaver, kOwner, 0640);
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       std::nullopt,
+       "",
+       {{"NEWS.BUL", "=keep this text\r\n"}},
+       kTyped,
+       [] { BecomeSaver({kOwner}); },
+       [] {
+         const struct stat st = StatOf("NEWS.BUL");
+         EXPECT_EQ(st.st_uid, kSaver);
+         EXPECT_EQ(st.st_gid, kOwner);
+         EXPECT_EQ(st.st_mode & 07777, 0640u);
+       }},
+      {"root saves another user's file: owner and group kept",
+       Needs::kRoot,
+       [old_bul] {
+         WriteOwned("NEWS.BUL", old_bul.substr(1), kOwner, kOwner, 0604);
+         return std::string();
+       },
+       [](HookBackend& b) { SaveAs(b, "NEWS"); },
+       std::nullopt,
+       "",
+       {{"NEWS.BUL", "=keep this text\r\n"}},
+       kTyped,
+       nullptr,
+       [] {
+         const struct stat st = StatOf("NEWS.BUL");
+         EXPECT_EQ(st.st_uid, kOwner);
+         EXPECT_EQ(st.st_gid, kOwner);
+         EXPECT_EQ(st.st_mode & 07777, 0604u);
+       }},
       {"read-only file: Save",
        Needs::kAnyone,
        [old_bul] {
@@ -311,7 +524,7 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   // files and before the directory goes.
   const auto give_back = [] {
     std::error_code ec;
-    for (const char* name : {"ro", "OLD.BUL"}) {
+    for (const char* name : {"ro", "t", "OLD.BUL"}) {
       fs::permissions(name, fs::perms::owner_all, fs::perm_options::add, ec);
     }
   };
@@ -343,30 +556,56 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   backend.At(static_cast<int>(backend.pending()), [&] { at_quit = toolkit.screen().Save(); });
   backend.PushKey('q');
 
-  const app::ShellOutcome outcome = app::RunShell(state);
-  EXPECT_TRUE(outcome.farewell);
-  EXPECT_EQ(outcome.exit_code, 0);
-  EXPECT_FALSE(before.Line(1).empty());
-  EXPECT_EQ(state.bulletin, before);
+  const auto run = [&] {
+    const app::ShellOutcome outcome = app::RunShell(state);
+    EXPECT_TRUE(outcome.farewell);
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_FALSE(before.Line(1).empty());
+    EXPECT_EQ(state.bulletin, before);
 
-  ASSERT_EQ(backend.pending(), 0u);
-  const std::string menu = FrameText(at_quit);
-  EXPECT_NE(menu.find("1   New Bulletin"), std::string::npos) << "menu back:\n" << menu;
-  EXPECT_EQ(menu.find("Error"), std::string::npos) << menu;
-  if (c.error) {
-    const std::string window = FrameText(at_close);
-    EXPECT_NE(window.find("Error " + std::to_string(*c.error) + ": "), std::string::npos) << window;
-    EXPECT_NE(window.find(c.error_line), std::string::npos) << window;
-  } else {
-    for (const ui::ScreenImage& frame : backend.frames()) {
-      EXPECT_EQ(FrameText(frame).find("Error"), std::string::npos) << FrameText(frame);
+    ASSERT_EQ(backend.pending(), 0u);
+    const std::string menu = FrameText(at_quit);
+    EXPECT_NE(menu.find("1   New Bulletin"), std::string::npos) << "menu back:\n" << menu;
+    EXPECT_EQ(menu.find("Error"), std::string::npos) << menu;
+    if (c.error) {
+      const std::string window = FrameText(at_close);
+      EXPECT_NE(window.find("Error " + std::to_string(*c.error) + ": "), std::string::npos)
+          << window;
+      EXPECT_NE(window.find(c.error_line), std::string::npos) << window;
+    } else {
+      for (const ui::ScreenImage& frame : backend.frames()) {
+        EXPECT_EQ(FrameText(frame).find("Error"), std::string::npos) << FrameText(frame);
+      }
     }
+  };
+  if (c.in_child) {
+    // The child reports its failures on the output and in its exit status;
+    // an alarm ends it should it wait for ever.
+    fs::permissions(dir.path(), fs::perms(0777));
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(20);
+      c.in_child();
+      if (!::testing::Test::HasFailure()) run();
+      std::fflush(stdout);
+      ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "the shell died of signal " + std::to_string(WTERMSIG(status))
+                                : "the shell's checks failed");
+  } else {
+    run();
   }
 
   give_back();
   std::map<std::string, std::string> expected = c.entries_after;
   expected["Wrenslt.CFG"] = "=Fault Test Board\r\n";
   EXPECT_EQ(Entries(dir.path()), expected);
+  if (c.check_after) c.check_after();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShellFaultTest, ::testing::Range<std::size_t>(0, Cases().size()));

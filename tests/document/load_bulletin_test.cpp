@@ -66,6 +66,33 @@ TEST_F(LoadBulletinTest, FiveLineFileOverAThirtyLineBulletinKeepsLinesSixToThirt
   EXPECT_EQ(bulletin_.Line(31), "");
 }
 
+TEST_F(LoadBulletinTest, OnlyAFileThatTakesLongToReadShowsANoticeMeanwhile) {
+  const auto notices = [&] {
+    int count = 0;
+    for (const ui::ScreenImage& frame : backend_.frames()) {
+      std::string row;
+      for (int col = 1; col <= ui::kScreenCols; ++col) {
+        row += static_cast<char>(frame.cells[(ui::kScreenRows - 1) * ui::kScreenCols + col - 1].ch);
+      }
+      if (row.find("Reading the file...") != std::string::npos) ++count;
+    }
+    return count;
+  };
+  backend_.RecordFrames(true);
+  Write("SMALL.BUL", "small\r\n");
+  TypeName("SMALL.BUL");
+  Load();
+  EXPECT_EQ(notices(), 0);
+
+  Write("BIG.TXT", "big\r\n");  // and a hole up to 64 MiB
+  ASSERT_EQ(::truncate("BIG.TXT", 64L << 20), 0);
+  TypeName("BIG.TXT");
+  Load();  // which checks that the editor finds the screen as it was
+  EXPECT_EQ(notices(), 1);
+  EXPECT_EQ(bulletin_.Line(1), "big");
+  EXPECT_EQ(edits_, 2);
+}
+
 TEST_F(LoadBulletinTest, FilePickedFromTheListIsReadByItsFullPath) {
   Write("A.BUL", "first\r\n");
   Write("B.BUL", "second\r\n");

@@ -2,14 +2,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +46,39 @@ int ErrorOf(Action action) {
   return -1;
 }
 
+// The exit status of `body` run in a forked child, or 128 + the signal that
+// ended it; an alarm ends a child that would wait for ever.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::alarm(10);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// In a child: from now on the system call `number` fails with EIO. False
+// where system calls cannot be filtered.
+bool FailSystemCall(int number) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
 bool IsSymlink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -67,6 +106,7 @@ TEST(DosErrorFromErrnoTest, MapsTheSystemsErrors) {
       {ENOSPC, FileOp::kWrite, "x", 101},
       {EDQUOT, FileOp::kClose, "x", 101},
       {EFBIG, FileOp::kWrite, "x", 101},
+      {ENXIO, FileOp::kCreate, "x", 5},
       {EIO, FileOp::kClose, "x", 101},
   };
   for (const auto& c : cases) {
@@ -229,6 +269,114 @@ TEST(OutputFileTest, AFifoIsWrittenInPlace) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ASC"});
 }
 
+TEST(OutputFileTest, AFifoWhoseReaderLeftFailsWith101AndTheProgramGoesOn) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ANS";
+  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+  // SIGPIPE would end the child; the write is to fail instead, and the
+  // signal not to be left pending.
+  EXPECT_EQ(InChild([&] {
+              const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              if (reader < 0) return 99;
+              OutputFile file = OutputFile::Create(name);
+              ::close(reader);
+              file.Write("nobody reads this");
+              const int code = ErrorOf([&] { file.Close(); });
+              sigset_t pending;
+              sigemptyset(&pending);
+              ::sigpending(&pending);
+              return sigismember(&pending, SIGPIPE) ? 98 : code;
+            }),
+            101);
+}
+
+TEST(OutputFileTest, AFileOfTwoNamesIsRewrittenInPlaceUnderBoth) {
+  struct Case {
+    const char* name;
+    std::string old_bytes;
+    std::string new_bytes;
+  };
+  const std::vector<Case> cases = {
+      {"longer", "old", std::string(10000, 'n')},
+      {"shorter", std::string(10000, 'o'), "new"},
+      {"empty", "old", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string name = dir / "NEWS.BUL";
+    WriteBytes(name, c.old_bytes);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    ASSERT_EQ(::link(name.c_str(), (dir / "LINK.BUL").c_str()), 0);
+    const ino_t inode = InodeOf(name);
+    {
+      OutputFile dropped = OutputFile::Create(name);
+      dropped.Write(c.new_bytes);
+    }
+    EXPECT_EQ(ReadBytes(name), c.old_bytes) << "dropped without Close()";
+
+    WriteWhole(name, c.new_bytes);
+    EXPECT_EQ(ReadBytes(name), c.new_bytes);
+    EXPECT_EQ(ReadBytes(dir / "LINK.BUL"), c.new_bytes);
+    EXPECT_EQ(InodeOf(name), inode);
+    EXPECT_EQ(ModeBits(name), 0640u);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.BUL", "NEWS.BUL"}));
+  }
+}
+
+TEST(OutputFileTest, AFileThatIsAMountPointIsRewrittenInPlace) {
+  // One file bound over another, as into a container: no rename can replace
+  // it (EBUSY), so the bytes go into the file itself.
+  if (::geteuid() != 0) GTEST_SKIP() << "binding a file needs root";
+  ScratchDir dir;
+  const std::string source = dir / "board.BUL";
+  const std::string name = dir / "NEWS.BUL";
+  WriteBytes(source, "old text");
+  WriteBytes(name, "hidden");
+  if (::mount(source.c_str(), name.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind a file here: " << std::strerror(errno);
+  }
+  const int error = ErrorOf([&] { WriteWhole(name, "new text"); });
+  const std::string seen = ReadBytes(name);
+  ::umount2(name.c_str(), MNT_DETACH);
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(seen, "new text");
+  EXPECT_EQ(ReadBytes(source), "new text");
+  EXPECT_EQ(ReadBytes(name), "hidden");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"NEWS.BUL", "board.BUL"}));
+}
+
+TEST(OutputFileTest, AnInPlaceWriteThatFailsPutsTheOldBytesBack) {
+  // The space is reserved before the old bytes are touched, so what fails
+  // here is a later step: cutting the file to its new length, or the sync.
+  struct Case {
+    const char* name;
+    int failing_call;
+    std::string new_bytes;
+  };
+  const std::string old_bytes(6000, 'o');
+  const std::vector<Case> cases = {
+      {"ftruncate", SYS_ftruncate, "short"},
+      {"fsync", SYS_fsync, std::string(9000, 'n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string name = dir / "NEWS.BUL";
+    WriteBytes(name, old_bytes);
+    ASSERT_EQ(::link(name.c_str(), (dir / "LINK.BUL").c_str()), 0);
+    const int result = InChild([&] {
+      if (!FailSystemCall(c.failing_call)) return 77;
+      return ErrorOf([&] { WriteWhole(name, c.new_bytes); });
+    });
+    if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+    EXPECT_EQ(result, 101);
+    EXPECT_EQ(ReadBytes(name), old_bytes);
+    EXPECT_EQ(ReadBytes(dir / "LINK.BUL"), old_bytes);
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LINK.BUL", "NEWS.BUL"}));
+  }
+}
+
 // A tmpfs of a few pages mounted on a scratch directory, where the tests
 // may mount one (root with the right to mount).
 class SmallDisk {
@@ -288,6 +436,37 @@ TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
   EXPECT_EQ(read, bytes);
   EXPECT_EQ(file.Get(), -1);
   file.Close();
+}
+
+TEST(InputFileTest, SkipUntilStopsBeforeTheFirstStopByteOrAtTheEnd) {
+  constexpr std::size_t kBuffer = 128 * 1024;  // where the reads break
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string left;  // what Get() reads after the skip
+  };
+  const std::vector<Case> cases = {
+      {"a stop byte next: nothing skipped", "\rabc", "\rabc"},
+      {"the other stop byte", "abc\x1A\rdef", "\x1A\rdef"},
+      {"the first of the two", "abc\r\x1A", "\r\x1A"},
+      {"no stop byte: to the end", std::string(300000, 'x'), ""},
+      {"the last byte of a read", std::string(kBuffer - 1, 'x') + "\rz", "\rz"},
+      {"the first byte of the next read", std::string(kBuffer, 'x') + "\rz", "\rz"},
+      {"the other stop a read later than the first would be",
+       std::string(kBuffer + 5, 'x') + "\x1A" + std::string(10, 'y') + "\r",
+       "\x1A" + std::string(10, 'y') + "\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteBytes(dir / "in", c.bytes);
+    InputFile file = InputFile::Open(dir / "in");
+    file.SkipUntil('\r', 0x1A);
+    std::string left;
+    for (int got = file.Get(); got != -1; got = file.Get()) left += static_cast<char>(got);
+    EXPECT_EQ(left, c.left);
+    file.Close();
+  }
 }
 
 }  // namespace
