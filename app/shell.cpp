@@ -50,10 +50,13 @@ void Dispatch(AppState& state) {
     case kMenuGenerate:
     case kMenuSave:
       state.dialog_mode = static_cast<std::int16_t>(state.menu_choice);
-      generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
-                                state.dialog_mode, state.clear_screen_option, state.bbs_name,
-                                state.clock);
-      if (state.dialog_mode == kMenuSave) NoteSavedBulletin(state);
+      if (generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
+                                    state.dialog_mode, state.clear_screen_option, state.bbs_name,
+                                    state.clock) &&
+          state.dialog_mode == kMenuSave) {
+        // What the file holds: text below a long gap stays unsaved.
+        state.saved_bulletin = WrittenPart(state.bulletin);
+      }
       break;
     default:
       break;
@@ -72,12 +75,18 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
 
 }  // namespace
 
+std::string RuntimeErrorReport(const os::FileError& error) {
+  const std::string prefix = std::string(kCommandName) + ": ";
+  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " + error.path() +
+         "\n";
+}
+
 ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     ReadConfiguration(state.bbs_name);
   } catch (const os::FileError& error) {
-    return ShellOutcome{error.code(), os::RuntimeErrorLine(error), false};
+    return ShellOutcome{error.code(), RuntimeErrorReport(error), false, std::nullopt};
   }
   screen.FillScreen(kPlainAttr, ' ');
   state.desktop_image = ui::ScreenImage{};
@@ -100,6 +109,8 @@ ShellOutcome RunShell(AppState& state) {
     }
     if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;
   }
+  // Nothing the operator typed goes with the quit.
+  std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
 
   state.toolkit.HideMouse();
   state.desktop_image = ui::ScreenImage{};
@@ -111,7 +122,7 @@ ShellOutcome RunShell(AppState& state) {
   screen.Write(kVersion);
   // The farewell stays in the screen model and is not presented here: the
   // terminal shows it on its normal screen once the alternate screen is gone.
-  return ShellOutcome{0, farewell + kVersion, true};
+  return ShellOutcome{0, farewell + kVersion, true, std::move(rescue)};
 }
 
 }  // namespace app

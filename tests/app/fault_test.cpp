@@ -2,8 +2,8 @@
 // Generate through their dialog, Load through the chooser. Each shows its
 // error number and message in the error window, leaves the bulletin and
 // every earlier file as they were, writes no half file, and brings the menu
-// back. Run as root, the table runs again as an unprivileged user, for the
-// faults that root's rights would hide.
+// back; the quit that follows keeps the unsaved text in RESCUE.BUL. Run as root, the table runs
+// again as an unprivileged user, for the faults that root's rights would hide.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -366,6 +366,10 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   give_back();
   std::map<std::string, std::string> expected = c.entries_after;
   expected["Wrenslt.CFG"] = "=Fault Test Board\r\n";
+  // No file holds the typed text: the quit keeps it.
+  ASSERT_TRUE(outcome.rescue);
+  EXPECT_EQ(outcome.rescue->path, (fs::current_path() / "RESCUE.BUL").string());
+  expected["RESCUE.BUL"] = "=" + app::RescueBytes(before);
   EXPECT_EQ(Entries(dir.path()), expected);
 }
 
