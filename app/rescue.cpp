@@ -113,4 +113,12 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
                         ": the unsaved bulletin could not be written: " + first_failure};
 }
 
+std::string KeptNotice(const std::string& path) {
+  const std::filesystem::path file(path);
+  std::error_code ec;
+  const bool here = file.parent_path() == std::filesystem::current_path(ec);
+  return std::string(kCommandName) + ": unsaved text kept in " +
+         (here ? file.filename().string() : path) + ".";
+}
+
 }  // namespace app

@@ -50,4 +50,9 @@ struct Rescue {
 // why it failed; nothing when there was nothing to save.
 std::optional<Rescue> RescueUnsavedBulletin(const AppState& state);
 
+// The line below the farewell for a rescue file written at `path`:
+// "wren-slate: unsaved text kept in RESCUE.BUL.", the name alone when the
+// file stands in the current directory, its whole path otherwise.
+std::string KeptNotice(const std::string& path);
+
 }  // namespace app

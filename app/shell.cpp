@@ -35,13 +35,24 @@ void Dispatch(AppState& state) {
       EditInPlace(state);
       break;
     case kMenuLoad: {
-      // What was read is on disk; lines kept from an unsaved bulletin are not.
-      const bool was_saved = state.bulletin == state.saved_bulletin;
-      document::LoadBulletin(state.toolkit, state.bulletin,
-                             [&state, was_saved](document::Bulletin&) {
-                               if (was_saved) state.saved_bulletin = state.bulletin;
-                               EditInPlace(state);
-                             });
+      // The file is read over a copy whose every line is longer than a line
+      // read can be, so that the lines read tell themselves from the lines
+      // below them, which keep what the bulletin held. The file holds the
+      // lines read; the bulletin is saved only when it holds nothing more.
+      document::Bulletin read;
+      read.lines.fill(std::string(document::kLineWidth + 1, '-'));
+      document::LoadBulletin(state.toolkit, read, [&state](document::Bulletin& loaded) {
+        document::Bulletin file_holds;
+        for (int number = 1;
+             number <= document::kBulletinLines &&
+             loaded.Line(number).size() <= static_cast<std::size_t>(document::kLineWidth);
+             ++number) {
+          file_holds.Line(number) = loaded.Line(number);
+          state.bulletin.Line(number) = loaded.Line(number);
+        }
+        state.saved_bulletin = file_holds;
+        EditInPlace(state);
+      });
       break;
     }
     case kMenuEdit:
@@ -111,6 +122,7 @@ ShellOutcome RunShell(AppState& state) {
   }
   // Nothing the operator typed goes with the quit.
   std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
+  if (rescue && !rescue->path.empty()) rescue->message = KeptNotice(rescue->path);
 
   state.toolkit.HideMouse();
   state.desktop_image = ui::ScreenImage{};

@@ -102,6 +102,11 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
     rescue = app::RescueUnsavedBulletin(state);
+    // Not in the current directory: the line below the farewell gives the path.
+    if (rescue) {
+      EXPECT_EQ(app::KeptNotice(rescue->path),
+                "wren-slate: unsaved text kept in " + rescue->path + ".");
+    }
   }
   if (old_tmpdir) {
     ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
@@ -274,6 +279,18 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
+      {"saved, then a shorter file loaded over it",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("first");
+         b.PushKey(ui::key::kEnter);
+         b.PushKey(ui::key::kEnter);
+         b.PushText("second");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "NEWS");
+         load_old(b);
+       },
+       "loaded\r\n\r\nsecond\r\n"},
       {"typed, then a file loaded over it",
        [&](terminal::ScriptedBackend& b) {
          b.PushKey('1');
@@ -317,7 +334,9 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
       if (c.rescued) {
         const std::string path = (std::filesystem::current_path() / "RESCUE.BUL").string();
         EXPECT_EQ(rescue->path, path);
-        EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
+        EXPECT_EQ(rescue->message, quit
+                                       ? "wren-slate: unsaved text kept in RESCUE.BUL."
+                                       : "wren-slate: the unsaved bulletin was written to " + path);
         EXPECT_EQ(ReadBytes("RESCUE.BUL"), *c.rescued);
       } else {
         EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL"));
