@@ -182,7 +182,11 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
   const std::optional<int> code = RunCommandLine(args, std::cout, std::cerr, os::LocalDate);
-  std::cout.flush();
+  // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
+  if (!std::cout.flush()) {
+    std::cerr << kCommandName << ": write error on standard output\n";
+    return 1;
+  }
   return code;
 }
 

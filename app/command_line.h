@@ -59,7 +59,8 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err, const os::Clock& clock);
 
-// For main(): RunCommandLine on the real streams and today's date.
+// For main(): RunCommandLine on the real streams and today's date; 1 when
+// standard output did not take the text.
 std::optional<int> HandleCommandLine(int argc, char** argv);
 
 }  // namespace app

@@ -109,6 +109,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
       }
     }
   }
+  if (first_failure.empty()) first_failure = "no directory to write it in";
   return Rescue{"", std::string(kCommandName) +
                         ": the unsaved bulletin could not be written: " + first_failure};
 }

@@ -134,7 +134,9 @@ ShellOutcome RunShell(AppState& state) {
   screen.Write(kVersion);
   // The farewell stays in the screen model and is not presented here: the
   // terminal shows it on its normal screen once the alternate screen is gone.
-  return ShellOutcome{0, farewell + kVersion, true, std::move(rescue)};
+  // Text that could be kept nowhere is a failure, even after the farewell.
+  const int exit_code = rescue && rescue->path.empty() ? 1 : 0;
+  return ShellOutcome{exit_code, farewell + kVersion, true, std::move(rescue)};
 }
 
 }  // namespace app

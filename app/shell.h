@@ -32,7 +32,8 @@ struct ShellOutcome {
   std::string message;
   bool farewell = false;
   // After the farewell, when the bulletin held text that no file holds: the
-  // rescue file written before it, for the line below the farewell.
+  // rescue file written before it, for the line below the farewell. When
+  // none could be written the exit code is 1.
   std::optional<Rescue> rescue;
 };
 

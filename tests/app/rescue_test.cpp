@@ -88,17 +88,37 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   EXPECT_EQ(loaded, state.bulletin);
 }
 
+// TMPDIR set for the life of the object, then put back as it was.
+class TmpDirSetting {
+ public:
+  explicit TmpDirSetting(const std::string& value) {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  TmpDirSetting(const TmpDirSetting&) = delete;
+  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
+  ~TmpDirSetting() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
   TempDirCwd spare;  // stands in for the system's temporary directory
-  const char* old_tmpdir = std::getenv("TMPDIR");
-  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
-  ::setenv("TMPDIR", spare.path().c_str(), 1);
   terminal::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
   std::optional<app::Rescue> rescue;
   {
+    const TmpDirSetting tmpdir(spare.path().string());
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
     rescue = app::RescueUnsavedBulletin(state);
@@ -108,16 +128,39 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
                 "wren-slate: unsaved text kept in " + rescue->path + ".");
     }
   }
-  if (old_tmpdir) {
-    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
-  }
   const std::string path = (spare.path() / "RESCUE.BUL").string();
   ASSERT_TRUE(rescue);
   EXPECT_EQ(rescue->path, path);
   EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
   EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
+}
+
+// No directory takes the rescue file: the quit says so and fails.
+TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
+  // The current directory goes just before the last key, the quit, is read.
+  class RemovingBackend : public terminal::ScriptedBackend {
+   public:
+    ui::Event NextEvent() override {
+      if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
+      return ScriptedBackend::NextEvent();
+    }
+  };
+  TempDirCwd gone;
+  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
+  RemovingBackend backend;
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  backend.PushKey('1');
+  backend.PushText("lost");
+  backend.PushKey(ui::key::kEsc);
+  backend.PushKey(ui::key::kEsc);
+  const app::ShellOutcome outcome = app::RunShell(state);
+  EXPECT_TRUE(outcome.farewell);
+  EXPECT_EQ(outcome.exit_code, 1);
+  ASSERT_TRUE(outcome.rescue);
+  EXPECT_EQ(outcome.rescue->path, "");
+  EXPECT_EQ(outcome.rescue->message,
+            "wren-slate: the unsaved bulletin could not be written: no directory to write it in");
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {

@@ -309,6 +309,9 @@ tt_expect_eq "bad option: stderr" "wren-slate: unrecognized option '--x'"$'\n'"$
 tt_expect_eq "bad option: stdout" "" "$out"
 run -V
 tt_expect_eq "-V" "0 Wren-Slate v1.00.g" "$code $out"
+"$program" --help >/dev/full 2>"$TT_WORK/err"
+tt_expect_eq "--help to a full disk" "1 wren-slate: write error on standard output" \
+  "$? $(<"$TT_WORK/err")"
 
 # Several files, the shell's glob among them: a missing one is named, the
 # others are still written, and the exit code is the first failure's.
