@@ -35,10 +35,11 @@ void Dispatch(AppState& state) {
       EditInPlace(state);
       break;
     case kMenuLoad: {
-      // The file is read over a copy whose every line is longer than a line
-      // read can be, so that the lines read tell themselves from the lines
-      // below them, which keep what the bulletin held. The file holds the
-      // lines read; the bulletin is saved only when it holds nothing more.
+      // Load overwrites the bulletin from line 1 on and leaves the lines
+      // below the last one read as they were. To tell which lines the file
+      // gave, it reads into a copy whose every line is longer than a line
+      // read can be; the lines read then replace the bulletin's. The file
+      // holds those only: whatever stands below them is not saved.
       document::Bulletin read;
       read.lines.fill(std::string(document::kLineWidth + 1, '-'));
       document::LoadBulletin(state.toolkit, read, [&state](document::Bulletin& loaded) {

@@ -295,6 +295,14 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          b.PushKey(ui::key::kEsc);
        },
        "kept\r\n"},
+      {"saved under an empty name",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("kept");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "");
+       },
+       "kept\r\n"},
       {"save failed",
        [&](terminal::ScriptedBackend& b) {
          b.PushKey('1');
