@@ -1,29 +1,82 @@
 #include "app/command_line.h"
 
+#include <getopt.h>
+
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "app/configuration.h"
 #include "app/shell.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
+#include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
 #include "os/file_io.h"
 
 namespace app {
+namespace {
+
+// getopt_long's code for the option that has no short form.
+constexpr int kClearScreenCode = 256;
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"generate", no_argument, nullptr, 'g'},
+    {"clear-screen", no_argument, nullptr, kClearScreenCode},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string Prefix() { return std::string(kCommandName) + ": "; }
+
+int Misuse(std::ostream& err, const std::string& what) {
+  err << Prefix() << what << "\nTry '" << kCommandName << " --help' for more information.\n";
+  return kUsageExitCode;
+}
+
+// What getopt_long refused, in its own words; `element` is the argument it
+// was reading.
+std::string Refusal(int optopt_code, const std::string& element) {
+  if (optopt_code == 0) return "unrecognized option '" + element + "'";
+  const auto equals = element.find('=');
+  if (element.rfind("--", 0) == 0 && equals != std::string::npos) {
+    for (const option& o : kLongOptions) {
+      if (o.name != nullptr && o.val == optopt_code) {
+        return std::string("option '--") + o.name + "' doesn't allow an argument";
+      }
+    }
+  }
+  return "invalid option -- '" + std::string(1, static_cast<char>(optopt_code)) + "'";
+}
+
+std::string CurrentDirectory() {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  return ec ? std::string("the current directory") : here.string();
+}
+
+}  // namespace
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
-         "       wren-slate --generate NAME.BUL [--clear-screen]\n"
-         "       wren-slate --help | --version\n"
+         "  or:  wren-slate --generate [--clear-screen] FILE.BUL...\n"
+         "Compose the bulletins of a bulletin-board system on an 80x25 terminal.\n"
+         "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
-         "Without arguments, opens the bulletin editor on the terminal (80x25).\n"
-         "  --generate NAME.BUL  write NAME.ASC and NAME.ANS beside NAME.BUL, with\n"
-         "                       the board's name from Wrenslt.CFG in the current\n"
-         "                       directory and today's date\n"
-         "  --clear-screen       start NAME.ANS by clearing the caller's screen\n"
-         "  --help               show this text\n"
-         "  --version            show the version\n";
+         "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
+         "                      Load, the editor and Generate write them, with the\n"
+         "                      board's name from Wrenslt.CFG in the current\n"
+         "                      directory and today's date\n"
+         "      --clear-screen  with --generate: start each .ANS file by clearing\n"
+         "                      the caller's screen\n"
+         "  -h, --help          show this help and exit\n"
+         "  -V, --version       show the version and exit\n"
+         "  --                  end the options (for a name that starts with '-')\n"
+         "\n"
+         "Exit status: 0 on success, 2 for a bad option or a missing Wrenslt.CFG,\n"
+         "otherwise the run-time error number of the first file that failed.\n";
 }
 
 std::string GenerateBaseName(const std::string& bulletin_file) {
@@ -34,58 +87,106 @@ std::string GenerateBaseName(const std::string& bulletin_file) {
   return bulletin_file.substr(0, dot);
 }
 
-int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const os::Clock& clock,
-                     std::ostream& err) {
+int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
+                     const os::Clock& clock, std::ostream& err) {
   try {
-    std::string bbs_name;
-    ReadConfiguration(bbs_name);
     document::Bulletin bulletin;
     document::ClearBulletin(bulletin);
     document::ReadBulletinFile(bulletin_file, bulletin);
+    // The editor re-wraps the text as it opens, before Generate can run.
+    editor::RewrapAll(bulletin.lines);
     const std::string base = GenerateBaseName(bulletin_file);
     generator::WriteAsciiBulletin(base, bulletin, bbs_name, clock);
     generator::WriteAnsiBulletin(base, bulletin, clear_screen, bbs_name, clock);
     return 0;
   } catch (const os::FileError& error) {
-    err << os::RuntimeErrorLine(error) << '\n' << error.what() << ": " << error.path() << '\n';
+    err << RuntimeErrorReport(error);
     return error.code();
   }
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const os::Clock& clock) {
-  if (args.size() == 1 && args[0] == "--help") {
-    out << UsageText();
-    return 0;
+int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
+                  const os::Clock& clock, std::ostream& err) {
+  // The board's name heads every file; a run from cron must not make up a
+  // configuration that the sysop never sees.
+  const std::string configuration = FindConfigurationFile(".");
+  if (!os::FileExists(configuration)) {
+    err << Prefix() << configuration << " not found in " << CurrentDirectory()
+        << "; nothing written\n"
+        << Prefix() << "create it there with the board's name on its first line, or run "
+        << kCommandName << " there once without options\n";
+    return kNoConfigurationExitCode;
   }
-  if (args.size() == 1 && args[0] == "--version") {
-    out << kProgramName << ' ' << kVersion << '\n';
-    return 0;
+  std::string bbs_name;
+  try {
+    ReadBbsName(configuration, bbs_name);
+  } catch (const os::FileError& error) {
+    err << RuntimeErrorReport(error);
+    return error.code();
   }
-  std::optional<std::string> bulletin_file;
+  int first_failure = 0;
+  for (const std::string& file : bulletin_files) {
+    const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
+    if (first_failure == 0) first_failure = code;
+  }
+  return first_failure;
+}
+
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                  std::ostream& err, const os::Clock& clock) {
+  // getopt_long reorders its array, so it works on copies.
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back(kCommandName);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  bool generate = false;
   bool clear_screen = false;
-  bool valid = !args.empty();
-  for (std::size_t i = 0; valid && i < args.size(); ++i) {
-    if (args[i] == "--generate" && !bulletin_file && i + 1 < args.size()) {
-      bulletin_file = args[++i];
-    } else if (args[i] == "--clear-screen" && !clear_screen) {
-      clear_screen = true;
-    } else {
-      valid = false;
+  optind = 0;  // a fresh scan, whatever an earlier call left
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), "hVg", kLongOptions, nullptr);
+    if (code == -1) break;
+    switch (code) {
+      case 'h':
+        out << UsageText();
+        return 0;
+      case 'V':
+        out << kProgramName << ' ' << kVersion << '\n';
+        return 0;
+      case 'g':
+        generate = true;
+        break;
+      case kClearScreenCode:
+        clear_screen = true;
+        break;
+      default:
+        return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
     }
   }
-  if (!valid || !bulletin_file) {
-    err << UsageText();
-    return kUsageExitCode;
+  const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+  if (!generate) {
+    if (!operands.empty()) return Misuse(err, "extra operand '" + operands.front() + "'");
+    if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+    return std::nullopt;
   }
-  return GenerateFromFile(*bulletin_file, clear_screen, clock, err);
+  if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
+  return GenerateFiles(operands, clear_screen, clock, err);
 }
 
 std::optional<int> HandleCommandLine(int argc, char** argv) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const int code = RunCommandLine(args, std::cout, std::cerr, os::LocalDate);
-  std::cout.flush();
+  const std::optional<int> code = RunCommandLine(args, std::cout, std::cerr, os::LocalDate);
+  // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
+  if (!std::cout.flush()) {
+    std::cerr << kCommandName << ": write error on standard output\n";
+    return 1;
+  }
   return code;
 }
 

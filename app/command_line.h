@@ -1,19 +1,23 @@
 // app/: the program itself: start-up, the main menu and main loop, the
 // command line, the configuration file and the rescue of unsaved text.
 //
-// What the program does with arguments. Without any it is the interactive
+// What the program does with options. Without any it is the interactive
 // program; with them it answers at once and never touches the terminal:
-//   --help                            the usage text on standard output, 0
-//   --version                         "Wren-Slate v1.00.g", 0
-//   --generate NAME.BUL [--clear-screen]
-//                                     NAME.ASC and NAME.ANS written as the
-//                                     Generate command writes them
-// Anything else prints the usage on standard error and gives 2.
+//   -h, --help            the usage text on standard output, 0
+//   -V, --version         "Wren-Slate v1.00.g", 0
+//   -g, --generate FILE...
+//                         FILE.ASC and FILE.ANS for each FILE, written as
+//                         Load, the editor and Generate write them
+//       --clear-screen    with --generate: each .ANS file clears the screen
+//   --                    the end of the options
+// A bad option or operand is named on standard error, with a pointer to
+// --help, and gives 2.
 #pragma once
 
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "os/clock.h"
@@ -21,6 +25,9 @@
 namespace app {
 
 inline constexpr int kUsageExitCode = 2;
+// --generate without a configuration file: 2, the error number of a file
+// not found.
+inline constexpr int kNoConfigurationExitCode = 2;
 
 // The usage text, ending with a line end.
 std::string UsageText();
@@ -31,21 +38,29 @@ std::string UsageText();
 // the name (".BUL"), is its own base name.
 std::string GenerateBaseName(const std::string& bulletin_file);
 
-// Batch Generate: reads or creates the configuration file in the current
-// directory as start-up does, reads `bulletin_file` into a cleared bulletin
-// as Load does, then writes base + ".ASC" and base + ".ANS". Returns 0, or
-// the error number of the first failed file operation after writing its
-// run-time error line, its text and its file to `err`.
-int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, const os::Clock& clock,
-                     std::ostream& err);
+// One file of a batch Generate: reads `bulletin_file` into a cleared
+// bulletin as Load does, re-wraps it as the editor does when it opens, then
+// writes base + ".ASC" and base + ".ANS". Returns 0, or the error number of
+// the first failed file operation after writing its RuntimeErrorReport to
+// `err`.
+int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
+                     const os::Clock& clock, std::ostream& err);
 
-// The arguments after the program's name; returns the exit code.
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const os::Clock& clock);
+// Batch Generate: reads the board's name from the configuration file in the
+// current directory, which must exist (it is never created here: a missing
+// one is reported, nothing is written and the result is
+// kNoConfigurationExitCode), then generates every file in turn, going on
+// after a failure. Returns 0, or the first failure's error number.
+int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
+                  const os::Clock& clock, std::ostream& err);
 
-// For main(): nothing when there are no arguments (the interactive program
-// runs), otherwise the exit code of RunCommandLine on the real streams and
-// today's date.
+// The arguments after the program's name. Nothing when they ask for the
+// interactive program (none at all, or only "--"); otherwise the exit code.
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                  std::ostream& err, const os::Clock& clock);
+
+// For main(): RunCommandLine on the real streams and today's date; 1 when
+// standard output did not take the text.
 std::optional<int> HandleCommandLine(int argc, char** argv);
 
 }  // namespace app

@@ -25,16 +25,20 @@ std::string FindConfigurationFile(const std::string& dir) {
   return exact;
 }
 
+void ReadBbsName(const std::string& name, std::string& bbs_name) {
+  os::InputFile file = os::InputFile::Open(name);
+  std::string line;
+  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
+    if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
+  }
+  file.Close();
+  bbs_name = line;
+}
+
 void ReadConfiguration(std::string& bbs_name) {
   const std::string name = FindConfigurationFile(".");
   if (os::FileExists(name)) {
-    os::InputFile file = os::InputFile::Open(name);
-    std::string line;
-    for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
-      if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
-    }
-    file.Close();
-    bbs_name = line;
+    ReadBbsName(name, bbs_name);
     return;
   }
   os::OutputFile file = os::OutputFile::Create(name);

@@ -16,6 +16,10 @@ inline constexpr const char* kDefaultBbsName = "The Lantern Hollow Board";
 // "Wrenslt.CFG" itself when there is none.
 std::string FindConfigurationFile(const std::string& dir);
 
+// Reads the board's name from the first line of the existing file `name`
+// into `bbs_name`. Throws os::FileError (error 2 when there is no such file).
+void ReadBbsName(const std::string& name, std::string& bbs_name);
+
 // Reads the board's name from the configuration file in the current
 // directory into `bbs_name`, or creates the file with the default name, in
 // which case `bbs_name` stays as it was (empty at start-up). Throws

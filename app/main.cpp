@@ -25,10 +25,10 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 // one) and of the rescue file.
 void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
                      const char* fault) {
-  const std::optional<std::string> rescue = app::RescueUnsavedBulletin(state);
+  const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
-  if (rescue) std::fprintf(stderr, "%s\n", rescue->c_str());
+  if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
 }
 
 }  // namespace
@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
     terminal->Restore();
     if (outcome.farewell) {
       terminal::WriteFarewell(outcome.message);
-    } else if (!outcome.message.empty()) {
-      std::fprintf(stderr, "%s\n", outcome.message.c_str());
+      // Below the farewell: where the text no file held was kept.
+      if (outcome.rescue) std::fprintf(stderr, "%s\n", outcome.rescue->message.c_str());
+    } else {
+      std::fputs(outcome.message.c_str(), stderr);
     }
     return outcome.exit_code;
   } catch (const ui::Interrupted& interrupted) {

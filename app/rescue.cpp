@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/bulletin_file.h"
+#include "app/shell.h"
 #include "os/file_io.h"
 
 namespace app {
@@ -34,21 +34,6 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
   if (::fsync(fd) != 0 && errno != EINVAL) os::ThrowFileError(errno, os::FileOp::kWrite, path);
 }
 
-// The file's bytes when it is a regular file of at most `limit` bytes.
-std::optional<std::string> ReadSmallRegularFile(const std::string& path, std::size_t limit) {
-  try {
-    os::InputFile file = os::InputFile::Open(path);
-    std::string bytes;
-    for (int c = file.Get(); c != -1; c = file.Get()) {
-      if (bytes.size() == limit) return std::nullopt;  // longer than what was saved
-      bytes.push_back(static_cast<char>(c));
-    }
-    return bytes;
-  } catch (const os::FileError&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 std::string RescueFileName(int attempt) {
@@ -68,16 +53,15 @@ std::string RescueBytes(const document::Bulletin& bulletin) {
   return bytes;
 }
 
-bool HasUnsavedEdits(const AppState& state) {
-  return state.bulletin != state.saved_bulletin && !RescueBytes(state.bulletin).empty();
+document::Bulletin WrittenPart(const document::Bulletin& bulletin) {
+  document::Bulletin written;
+  const int count = document::BulletinLineCount(bulletin);
+  for (int number = 1; number <= count; ++number) written.Line(number) = bulletin.Line(number);
+  return written;
 }
 
-void NoteSavedBulletin(AppState& state) {
-  if (state.save_as_name.empty()) return;
-  const std::string expected = document::BulletinFileBytes(state.bulletin);
-  const std::optional<std::string> on_disk =
-      ReadSmallRegularFile(state.save_as_name + ".BUL", expected.size());
-  if (on_disk && *on_disk == expected) state.saved_bulletin = state.bulletin;
+bool HasUnsavedEdits(const AppState& state) {
+  return state.bulletin != state.saved_bulletin && !RescueBytes(state.bulletin).empty();
 }
 
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin) {
@@ -107,7 +91,7 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
                      JoinPath(directory, RescueFileName(kMaxAttempts - 1)));
 }
 
-std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {
+std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   if (!HasUnsavedEdits(state)) return std::nullopt;
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
@@ -116,7 +100,8 @@ std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {
     if (dir.empty()) continue;
     try {
       const std::string path = WriteRescueFile(dir.string(), state.bulletin);
-      return std::string(kProgramName) + ": the unsaved bulletin was written to " + path;
+      return Rescue{path,
+                    std::string(kCommandName) + ": the unsaved bulletin was written to " + path};
     } catch (const os::FileError& error) {
       if (first_failure.empty()) {
         first_failure = "error " + std::to_string(error.code()) + " (" +
@@ -124,8 +109,17 @@ std::optional<std::string> RescueUnsavedBulletin(const AppState& state) {
       }
     }
   }
-  return std::string(kProgramName) +
-         ": the unsaved bulletin could not be written: " + first_failure;
+  if (first_failure.empty()) first_failure = "no directory to write it in";
+  return Rescue{"", std::string(kCommandName) +
+                        ": the unsaved bulletin could not be written: " + first_failure};
+}
+
+std::string KeptNotice(const std::string& path) {
+  const std::filesystem::path file(path);
+  std::error_code ec;
+  const bool here = file.parent_path() == std::filesystem::current_path(ec);
+  return std::string(kCommandName) + ": unsaved text kept in " +
+         (here ? file.filename().string() : path) + ".";
 }
 
 }  // namespace app

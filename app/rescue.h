@@ -1,17 +1,16 @@
 // app/: the program itself: start-up, the main menu and main loop, the
 // command line, the configuration file and the rescue of unsaved text.
 //
-// Keeping the operator's text when the session ends without the farewell:
-// the terminal hung up or its input ended, or a signal asked the program to
-// stop. Unsaved edits then go to a new .BUL file that Load reads like any
-// bulletin.
+// Keeping the operator's text: text that no file holds is unsaved, and
+// when the session ends (a quit, a hang-up, the end of the terminal's input,
+// a signal asking the program to stop) it goes to a new .BUL file that Load
+// reads like any bulletin.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "app/app_state.h"
-#include "app/shell.h"
 #include "document/bulletin.h"
 
 namespace app {
@@ -25,14 +24,14 @@ std::string RescueFileName(int attempt);
 // stands below a run of 21 empty lines, since nothing of it may be lost.
 std::string RescueBytes(const document::Bulletin& bulletin);
 
-// True when the bulletin holds text that differs from the bulletin as last
-// saved or loaded.
-bool HasUnsavedEdits(const AppState& state);
+// What a .BUL file written from `bulletin` holds, as a bulletin: lines 1 to
+// the line count, the rest empty. Text below the first run of 21 empty
+// lines is not in it.
+document::Bulletin WrittenPart(const document::Bulletin& bulletin);
 
-// After a Save: when `save_as_name` + ".BUL" is a regular file that now
-// holds exactly the bulletin's bytes, the bulletin counts as saved. Reads
-// nothing that is not a regular file and never fails.
-void NoteSavedBulletin(AppState& state);
+// True when the bulletin holds text and differs from `saved_bulletin`, the
+// bulletin as the last file written or loaded holds it.
+bool HasUnsavedEdits(const AppState& state);
 
 // Creates the first rescue name that does not exist yet in `directory`
 // (exclusively, so that no file is ever overwritten, even by a race) and
@@ -40,11 +39,20 @@ void NoteSavedBulletin(AppState& state);
 // path written. Throws os::FileError; a partly written file is removed.
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
 
-// What the program does when the session was interrupted: with unsaved
-// edits, writes the rescue file in the current directory (in the system's
-// temporary directory when the current one takes no file) and returns the
-// line for standard error that says where it went or why it failed;
-// nothing when there was nothing to save.
-std::optional<std::string> RescueUnsavedBulletin(const AppState& state);
+struct Rescue {
+  std::string path;     // the file written; empty when none could be
+  std::string message;  // the line for standard error: where it went, or why not
+};
+
+// What the program does when the session ends: with unsaved edits, writes
+// the rescue file in the current directory (in the system's temporary
+// directory when the current one takes no file) and says where it went or
+// why it failed; nothing when there was nothing to save.
+std::optional<Rescue> RescueUnsavedBulletin(const AppState& state);
+
+// The line below the farewell for a rescue file written at `path`:
+// "wren-slate: unsaved text kept in RESCUE.BUL.", the name alone when the
+// file stands in the current directory, its whole path otherwise.
+std::string KeptNotice(const std::string& path);
 
 }  // namespace app

@@ -35,13 +35,25 @@ void Dispatch(AppState& state) {
       EditInPlace(state);
       break;
     case kMenuLoad: {
-      // What was read is on disk; lines kept from an unsaved bulletin are not.
-      const bool was_saved = state.bulletin == state.saved_bulletin;
-      document::LoadBulletin(state.toolkit, state.bulletin,
-                             [&state, was_saved](document::Bulletin&) {
-                               if (was_saved) state.saved_bulletin = state.bulletin;
-                               EditInPlace(state);
-                             });
+      // Load overwrites the bulletin from line 1 on and leaves the lines
+      // below the last one read as they were. To tell which lines the file
+      // gave, it reads into a copy whose every line is longer than a line
+      // read can be; the lines read then replace the bulletin's. The file
+      // holds those only: whatever stands below them is not saved.
+      document::Bulletin read;
+      read.lines.fill(std::string(document::kLineWidth + 1, '-'));
+      document::LoadBulletin(state.toolkit, read, [&state](document::Bulletin& loaded) {
+        document::Bulletin file_holds;
+        for (int number = 1;
+             number <= document::kBulletinLines &&
+             loaded.Line(number).size() <= static_cast<std::size_t>(document::kLineWidth);
+             ++number) {
+          file_holds.Line(number) = loaded.Line(number);
+          state.bulletin.Line(number) = loaded.Line(number);
+        }
+        state.saved_bulletin = file_holds;
+        EditInPlace(state);
+      });
       break;
     }
     case kMenuEdit:
@@ -50,10 +62,13 @@ void Dispatch(AppState& state) {
     case kMenuGenerate:
     case kMenuSave:
       state.dialog_mode = static_cast<std::int16_t>(state.menu_choice);
-      generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
-                                state.dialog_mode, state.clear_screen_option, state.bbs_name,
-                                state.clock);
-      if (state.dialog_mode == kMenuSave) NoteSavedBulletin(state);
+      if (generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
+                                    state.dialog_mode, state.clear_screen_option, state.bbs_name,
+                                    state.clock) &&
+          state.dialog_mode == kMenuSave) {
+        // What the file holds: text below a long gap stays unsaved.
+        state.saved_bulletin = WrittenPart(state.bulletin);
+      }
       break;
     default:
       break;
@@ -72,12 +87,18 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
 
 }  // namespace
 
+std::string RuntimeErrorReport(const os::FileError& error) {
+  const std::string prefix = std::string(kCommandName) + ": ";
+  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " + error.path() +
+         "\n";
+}
+
 ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     ReadConfiguration(state.bbs_name);
   } catch (const os::FileError& error) {
-    return ShellOutcome{error.code(), os::RuntimeErrorLine(error), false};
+    return ShellOutcome{error.code(), RuntimeErrorReport(error), false, std::nullopt};
   }
   screen.FillScreen(kPlainAttr, ' ');
   state.desktop_image = ui::ScreenImage{};
@@ -100,6 +121,9 @@ ShellOutcome RunShell(AppState& state) {
     }
     if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;
   }
+  // Nothing the operator typed goes with the quit.
+  std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
+  if (rescue && !rescue->path.empty()) rescue->message = KeptNotice(rescue->path);
 
   state.toolkit.HideMouse();
   state.desktop_image = ui::ScreenImage{};
@@ -111,7 +135,9 @@ ShellOutcome RunShell(AppState& state) {
   screen.Write(kVersion);
   // The farewell stays in the screen model and is not presented here: the
   // terminal shows it on its normal screen once the alternate screen is gone.
-  return ShellOutcome{0, farewell + kVersion, true};
+  // Text that could be kept nowhere is a failure, even after the farewell.
+  const int exit_code = rescue && rescue->path.empty() ? 1 : 0;
+  return ShellOutcome{exit_code, farewell + kVersion, true, std::move(rescue)};
 }
 
 }  // namespace app

@@ -5,27 +5,42 @@
 // and the farewell.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
+#include "app/rescue.h"
+#include "os/file_io.h"
 
 namespace app {
 
 inline constexpr const char* kProgramName = "Wren-Slate";
 inline constexpr const char* kVersion = "v1.00.g";
+// The command's name, which starts every line it writes to standard error.
+inline constexpr const char* kCommandName = "wren-slate";
+
+// A failed file operation for standard error, two lines, each ended:
+// "wren-slate: Runtime error N at SSSS:OOOO." and "wren-slate: " + the
+// error's text and the file.
+std::string RuntimeErrorReport(const os::FileError& error);
 
 struct ShellOutcome {
   int exit_code = 0;
   // After the farewell: the farewell text, left on the screen model and to
   // be written again on the restored terminal. After a run-time error at
-  // start-up: the "Runtime error N at SSSS:OOOO." line, for standard error.
+  // start-up: its RuntimeErrorReport, for standard error.
   std::string message;
   bool farewell = false;
+  // After the farewell, when the bulletin held text that no file holds: the
+  // rescue file written before it, for the line below the farewell. When
+  // none could be written the exit code is 1.
+  std::optional<Rescue> rescue;
 };
 
 // Runs the whole program on `state.toolkit`. A failed file operation inside
 // a command shows the error window and returns to the menu; one at start-up
-// ends the run with its error number. ui::Interrupted passes through.
+// ends the run with its error number. A quit with unsaved edits writes the
+// rescue file. ui::Interrupted passes through.
 ShellOutcome RunShell(AppState& state);
 
 }  // namespace app

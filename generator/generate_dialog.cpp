@@ -20,10 +20,10 @@ constexpr int kNameLength = 8;
 
 }  // namespace
 
-void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
+bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
                     std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
                     std::string_view bbs_name, const os::Clock& clock) {
-  if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return;
+  if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return false;
   const bool generate = dialog_mode == kGenerateMode;
 
   // Everything is made anew for each call, so the field opens empty and the
@@ -52,17 +52,18 @@ void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   // The window goes before any file is written, so that a failed write
   // reports over the screen as it was.
   form.Remove(toolkit);
-  if (result != ui::kFormAccepted) return;
+  if (result != ui::kFormAccepted) return false;
 
   save_as_name = save_as_field.text();
   clear_screen_option = generate && options_group.checked(0);
-  if (save_as_name.empty()) return;
+  if (save_as_name.empty()) return false;
   if (generate) {
     WriteAsciiBulletin(save_as_name, bulletin, bbs_name, clock);
     WriteAnsiBulletin(save_as_name, bulletin, clear_screen_option, bbs_name, clock);
   } else {
     document::WriteBulletinFile(save_as_name, bulletin);
   }
+  return true;
 }
 
 }  // namespace generator

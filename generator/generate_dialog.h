@@ -15,8 +15,10 @@
 
 namespace generator {
 
-// Throws os::FileError when a write fails; the window is gone by then.
-void GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
+// Returns true when the files were written; false when the dialog was
+// cancelled or accepted with an empty name. Throws os::FileError when a
+// write fails; the window is gone by then.
+bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
                     std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
                     std::string_view bbs_name, const os::Clock& clock);
 

@@ -2,8 +2,10 @@
 // into keys, clicks, drags and wheel turns anywhere on the screen: the menu,
 // the editor, the Generate/Save dialog, the chooser, the error and help
 // windows. Nothing may crash, hang or break the sanitizers' rules; when the
-// events run out the terminal "hangs up", and the rescue file must hold the
-// bulletin as it stands.
+// events run out the terminal "hangs up". However the session ends (that
+// hang-up or a quit from the menu), the text must be kept: a rescue file
+// holds the bulletin as it stands, or, when none was written, a file in the
+// directory reads back as exactly the bulletin.
 //
 // It runs in a scratch directory that it never leaves: "/" is never typed,
 // so every name it saves under stays there, and a chooser that browses out
@@ -15,11 +17,14 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/rescue.h"
 #include "document/bulletin.h"
+#include "document/bulletin_file.h"
 #include "fuzz_support.h"
+#include "os/file_io.h"
 #include "ui/backend.h"
 #include "ui/keys.h"
 #include "ui/toolkit.h"
@@ -89,6 +94,33 @@ class FuzzBackend : public ui::Backend {
   int events_ = 0;
 };
 
+// Some file under the directory, read as Load reads it, is the bulletin.
+bool SomeFileHolds(const document::Bulletin& bulletin) {
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(".", ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    document::Bulletin read;
+    try {
+      document::ReadBulletinFile(entry.path().string(), read);
+    } catch (const os::FileError&) {
+      continue;
+    }
+    if (read == bulletin) return true;
+  }
+  return false;
+}
+
+// What the session's end left behind.
+void CheckKept(const document::Bulletin& bulletin, const std::optional<app::Rescue>& rescue) {
+  for (const std::string& line : bulletin.lines) FUZZ_CHECK(line.size() <= document::kLineWidth);
+  if (rescue) {
+    FUZZ_CHECK(!rescue->path.empty());
+    FUZZ_CHECK(fuzz::ReadFile(rescue->path) == app::RescueBytes(bulletin));
+  } else {
+    FUZZ_CHECK(bulletin == document::Bulletin{} || SomeFileHolds(bulletin));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,15 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   try {
-    app::RunShell(state);
+    const app::ShellOutcome outcome = app::RunShell(state);
+    // A quit from the menu: the farewell, with the rescue written before it.
+    FUZZ_CHECK(outcome.farewell);
+    CheckKept(state.bulletin, outcome.rescue);
   } catch (const ui::Interrupted&) {
-    for (const std::string& line : state.bulletin.lines) {
-      FUZZ_CHECK(line.size() <= document::kLineWidth);
-    }
-    fs::remove("RESCUE.BUL", ec);
-    if (app::RescueUnsavedBulletin(state)) {
-      FUZZ_CHECK(fuzz::ReadFile("RESCUE.BUL") == app::RescueBytes(state.bulletin));
-    }
+    CheckKept(state.bulletin, app::RescueUnsavedBulletin(state));
   }
   return 0;
 }

@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shell.h"
+#include "document/bulletin_file.h"
 #include "editor/labels.h"
+#include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
 #include "support/scratch_dir.h"
+#include "terminal/scripted_backend.h"
+#include "ui/keys.h"
 
 namespace app {
 namespace {
@@ -28,13 +33,13 @@ using test_support::WriteBytes;
 class CommandLineTest : public ::testing::Test {
  protected:
   struct Result {
-    int code;
+    std::optional<int> code;  // nothing: the interactive program runs
     std::string out;
     std::string err;
   };
   Result Run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    const int code = RunCommandLine(args, out, err, kClock);
+    const std::optional<int> code = RunCommandLine(args, out, err, kClock);
     return {code, out.str(), err.str()};
   }
   bool DirectoryIsEmpty() const { return fs::is_empty(dir_.path()); }
@@ -42,26 +47,43 @@ class CommandLineTest : public ::testing::Test {
   test_support::TempDirCwd dir_;
 };
 
+std::string Misuse(const std::string& what) {
+  return "wren-slate: " + what + "\nTry 'wren-slate --help' for more information.\n";
+}
+
 TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
   struct Case {
     std::vector<std::string> args;
-    int code;
+    std::optional<int> code;
     std::string out;
     std::string err;
   };
   const std::string usage = UsageText();
+  const std::string version = "Wren-Slate v1.00.g\n";
   const Case cases[] = {
+      {{}, std::nullopt, "", ""},
+      {{"--"}, std::nullopt, "", ""},
       {{"--help"}, 0, usage, ""},
-      {{"--version"}, 0, "Wren-Slate v1.00.g\n", ""},
-      {{"--bogus"}, 2, "", usage},
-      {{"NEWS.BUL"}, 2, "", usage},
-      {{"--help", "--version"}, 2, "", usage},
-      {{"--version", "extra"}, 2, "", usage},
-      {{"--generate"}, 2, "", usage},
-      {{"--clear-screen"}, 2, "", usage},
-      {{"--generate", "A.BUL", "--generate", "B.BUL"}, 2, "", usage},
-      {{"--generate", "A.BUL", "--clear-screen", "--clear-screen"}, 2, "", usage},
-      {{"--generate", "A.BUL", "stray"}, 2, "", usage},
+      {{"-h"}, 0, usage, ""},
+      {{"--he"}, 0, usage, ""},  // a long option's unique beginning
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
+      // The first of --help and --version answers; later arguments are not read.
+      {{"--help", "--version"}, 0, usage, ""},
+      {{"--version", "--bogus"}, 0, version, ""},
+      {{"-g", "NEWS.BUL", "--help"}, 0, usage, ""},
+      {{"--x"}, 2, "", Misuse("unrecognized option '--x'")},
+      {{"--bogus=1", "--help"}, 2, "", Misuse("unrecognized option '--bogus=1'")},
+      {{"-x"}, 2, "", Misuse("invalid option -- 'x'")},
+      {{"-gx", "NEWS.BUL"}, 2, "", Misuse("invalid option -- 'x'")},
+      {{"-g", "-xV"}, 2, "", Misuse("invalid option -- 'x'")},
+      {{"--help=yes"}, 2, "", Misuse("option '--help' doesn't allow an argument")},
+      {{"--gen=NEWS.BUL"}, 2, "", Misuse("option '--generate' doesn't allow an argument")},
+      {{"NEWS.BUL"}, 2, "", Misuse("extra operand 'NEWS.BUL'")},
+      {{"--", "--help"}, 2, "", Misuse("extra operand '--help'")},
+      {{"--generate"}, 2, "", Misuse("missing file operand after '--generate'")},
+      {{"-g", "--clear-screen", "--"}, 2, "", Misuse("missing file operand after '--generate'")},
+      {{"--clear-screen"}, 2, "", Misuse("option '--clear-screen' needs '--generate'")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -71,7 +93,9 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(DirectoryIsEmpty());
   }
-  EXPECT_NE(usage.find("--generate NAME.BUL [--clear-screen]"), std::string::npos);
+  for (const char* option : {"-h, --help", "-V, --version", "-g, --generate", "--clear-screen"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
 }
 
 TEST(GenerateBaseNameTest, DropsTheLastComponentsExtensionOnly) {
@@ -108,10 +132,14 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
       editor::TitleLabel(editor::LabelStyle::kAnsi, "Harbour Lights BBS");
   const std::string ansi_date = editor::DateLabel(editor::LabelStyle::kAnsi, kClock);
 
-  for (const bool clear_screen : {false, true}) {
-    SCOPED_TRACE(clear_screen ? "with --clear-screen" : "without --clear-screen");
-    std::vector<std::string> args = {"--generate", "boards/TODAY.BUL"};
-    if (clear_screen) args.insert(args.begin(), "--clear-screen");
+  const std::vector<std::string> arguments[] = {
+      {"--generate", "boards/TODAY.BUL"},
+      {"--clear-screen", "--generate", "boards/TODAY.BUL"},
+      {"-g", "boards/TODAY.BUL", "--clear-screen"},  // options after the files too
+  };
+  for (const std::vector<std::string>& args : arguments) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const bool clear_screen = args.size() == 3;
     const Result r = Run(args);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
@@ -125,45 +153,102 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
   EXPECT_FALSE(fs::exists("TODAY.ASC"));
 }
 
-TEST_F(CommandLineTest, GenerateWithoutConfigurationCreatesItAndUsesAnEmptyName) {
-  WriteBytes("NEWS", "Hello\r\n");
-  EXPECT_EQ(Run({"--generate", "NEWS"}).code, 0);
-  EXPECT_EQ(ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
-  document::Bulletin expected;
-  expected.Line(1) = "Hello";
-  EXPECT_EQ(ReadBytes("NEWS.ASC"), generator::AsciiBulletinBytes(
-                                       expected, editor::TitleLabel(editor::LabelStyle::kAscii, ""),
-                                       editor::DateLabel(editor::LabelStyle::kAscii, kClock)));
-  EXPECT_TRUE(fs::exists("NEWS.ANS"));
+// Hand-written lines that the editor fills into paragraphs when it opens:
+// --generate must write what Load, the editor, F10 and Generate write.
+TEST_F(CommandLineTest, GenerateWritesWhatTheInteractiveGenerateWrites) {
+  WriteBytes("Wrenslt.CFG", "Harbour Lights BBS\r\n");
+  const std::string hand_written =
+      "Welcome back,\r\ncallers! The file area\r\nis open again.\r\n\r\n" + std::string(58, 'y') +
+      " zz\r\nwrapped\r\n";
+  WriteBytes("HAND.BUL", hand_written);
+  {
+    document::Bulletin read;
+    document::ReadBulletinFile("HAND.BUL", read);
+    const document::Bulletin before = read;
+    editor::RewrapAll(read.lines);
+    ASSERT_NE(read, before) << "the fixture must be one that the re-wrap changes";
+  }
+  for (const bool clear_screen : {false, true}) {
+    SCOPED_TRACE(clear_screen ? "with Clear Screen" : "without Clear Screen");
+    terminal::ScriptedBackend backend;
+    ui::Toolkit toolkit(backend);
+    AppState state(toolkit, kClock);
+    backend.PushKey('2');
+    for (int i = 0; i < 3; ++i) backend.PushKey(ui::key::kBackspace);  // the "*.*"
+    backend.PushText("HAND.BUL");
+    backend.PushKey(ui::key::kEnter);
+    backend.PushKey(ui::key::kF10);
+    backend.PushKey('4');
+    backend.PushText("HAND");
+    if (clear_screen) backend.PushKey(ui::key::AltLetter('C'));
+    backend.PushKey(ui::key::kF10);
+    backend.PushKey('q');
+    ASSERT_EQ(RunShell(state).exit_code, 0);
+    const std::string ascii = ReadBytes("HAND.ASC");
+    const std::string ansi = ReadBytes("HAND.ANS");
+    ASSERT_TRUE(fs::remove("HAND.ASC") && fs::remove("HAND.ANS"));
+
+    std::vector<std::string> args = {"--generate", "HAND.BUL"};
+    if (clear_screen) args.push_back("--clear-screen");
+    EXPECT_EQ(Run(args).code, 0);
+    EXPECT_EQ(ReadBytes("HAND.ASC"), ascii);
+    EXPECT_EQ(ReadBytes("HAND.ANS"), ansi);
+  }
+  EXPECT_EQ(ReadBytes("HAND.BUL"), hand_written);  // read, never written
 }
 
-TEST_F(CommandLineTest, FileErrorsReportTheRuntimeErrorAndExitWithItsNumber) {
+TEST_F(CommandLineTest, GenerateWithoutConfigurationWritesNothing) {
+  WriteBytes("NEWS.BUL", "Hello\r\n");
+  const Result r = Run({"--generate", "NEWS.BUL"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "wren-slate: Wrenslt.CFG not found in " + fs::current_path().string() +
+                       "; nothing written\n"
+                       "wren-slate: create it there with the board's name on its first line, "
+                       "or run wren-slate there once without options\n");
+  EXPECT_EQ(test_support::ScratchDir::NamesIn("."), std::vector<std::string>{"NEWS.BUL"});
+
+  // Any spelling of the name is the configuration file.
+  WriteBytes("wrenslt.cfg", "Lower Case BBS\r\n");
+  EXPECT_EQ(Run({"--generate", "NEWS.BUL"}).code, 0);
+  EXPECT_NE(ReadBytes("NEWS.ASC").find("Lower Case BBS"), std::string::npos);
+  EXPECT_FALSE(fs::exists("Wrenslt.CFG"));
+}
+
+TEST_F(CommandLineTest, FileErrorsAreReportedAndTheOtherFilesStillWritten) {
   WriteBytes("Wrenslt.CFG", "Board\r\n");
+  for (const char* name : {"A.BUL", "B.BUL", "C.BUL"}) WriteBytes(name, "Hello\r\n");
+  fs::create_directory("B.ASC");  // B.ASC cannot be created: B.ANS is not written either
+  const std::string missing =
+      "wren-slate: Runtime error 2 at 0001:0020.\n"
+      "wren-slate: File not found (open): MISSING.BUL\n";
+  const std::string b_asc =
+      "wren-slate: Runtime error 5 at 0001:0010.\n"
+      "wren-slate: File access denied (create): B.ASC\n";
   {
-    const Result r = Run({"--generate", "MISSING.BUL"});
-    EXPECT_EQ(r.code, 2);
+    const Result r = Run({"--generate", "MISSING.BUL", "A.BUL", "B.BUL", "C.BUL"});
+    EXPECT_EQ(r.code, 2);  // the first failure's number
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Runtime error 2 at 0001:0020.\nFile not found (open): MISSING.BUL\n");
-    EXPECT_FALSE(fs::exists("MISSING.ASC"));
-    EXPECT_FALSE(fs::exists("MISSING.ANS"));
+    EXPECT_EQ(r.err, missing + b_asc);
+    for (const char* name : {"A.ASC", "A.ANS", "C.ASC", "C.ANS"}) EXPECT_TRUE(fs::exists(name));
+    for (const char* name : {"MISSING.ASC", "MISSING.ANS", "B.ANS"}) EXPECT_FALSE(fs::exists(name));
   }
   {
-    // NEWS.ASC cannot be created: the ANSI file is then not written either.
-    WriteBytes("NEWS.BUL", "Hello\r\n");
-    fs::create_directory("NEWS.ASC");
-    const Result r = Run({"--generate", "NEWS.BUL"});
+    const Result r = Run({"-g", "B.BUL", "MISSING.BUL"});
     EXPECT_EQ(r.code, 5);
-    EXPECT_EQ(r.err.rfind("Runtime error 5 at ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find("NEWS.ASC"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists("NEWS.ANS"));
+    EXPECT_EQ(r.err, b_asc + missing);
   }
   {
-    // The configuration is read first, as at start-up.
+    // The configuration is read first, once: nothing is generated without it.
     fs::remove("Wrenslt.CFG");
     fs::create_directory("Wrenslt.CFG");
-    const Result r = Run({"--generate", "NEWS.BUL"});
+    fs::remove("A.ASC");
+    const Result r = Run({"--generate", "A.BUL", "C.BUL"});
     EXPECT_EQ(r.code, 5);
-    EXPECT_NE(r.err.find("Wrenslt.CFG"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err,
+              "wren-slate: Runtime error 5 at 0001:0020.\n"
+              "wren-slate: File access denied (open): Wrenslt.CFG\n");
+    EXPECT_FALSE(fs::exists("A.ASC"));
   }
 }
 

@@ -2,10 +2,11 @@
 // Generate through their dialog, Load through the chooser. Each shows its
 // error number and message in the error window, leaves the bulletin and
 // every earlier file as they were, writes no half file, and brings the menu
-// back. Run as root, the table runs again as an unprivileged user, for the
-// faults that root's rights would hide. A case that needs a process of its
-// own (another user, a file-size limit, a wait that must not last) runs the
-// shell in a forked child.
+// back; the quit that follows keeps the unsaved text in RESCUE.BUL. Run as
+// root, the table runs again as an unprivileged user, for the faults that
+// root's rights would hide. A case that needs a process of its own (another
+// user, a file-size limit, a wait that must not last) runs the shell in a
+// forked child.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -559,9 +560,34 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   const auto run = [&] {
     const app::ShellOutcome outcome = app::RunShell(state);
     EXPECT_TRUE(outcome.farewell);
-    EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_FALSE(before.Line(1).empty());
     EXPECT_EQ(state.bulletin, before);
+    // Unless the command saved the typed text, no file holds it: the quit
+    // keeps it in RESCUE.BUL, which is checked and removed here, so that the
+    // files checked below are the command's alone. Under a file-size limit
+    // smaller than the text no file can keep it, and the quit says so.
+    const std::string bulletin_bytes = app::RescueBytes(before);
+    bool saved = false;
+    for (const auto& [name, bytes] : c.entries_after)
+      saved = saved || bytes == "=" + bulletin_bytes;
+    rlimit size_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &size_limit);
+    const bool fits =
+        size_limit.rlim_cur == RLIM_INFINITY || size_limit.rlim_cur >= bulletin_bytes.size();
+    if (saved) {
+      EXPECT_FALSE(outcome.rescue);
+      EXPECT_EQ(outcome.exit_code, 0);
+    } else if (!fits) {
+      ASSERT_TRUE(outcome.rescue);
+      EXPECT_EQ(outcome.rescue->path, "");
+      EXPECT_EQ(outcome.exit_code, 1);
+    } else {
+      EXPECT_EQ(outcome.exit_code, 0);
+      ASSERT_TRUE(outcome.rescue);
+      EXPECT_EQ(outcome.rescue->path, (fs::current_path() / "RESCUE.BUL").string());
+      EXPECT_EQ(ReadBytes("RESCUE.BUL"), bulletin_bytes);
+      fs::remove("RESCUE.BUL");
+    }
 
     ASSERT_EQ(backend.pending(), 0u);
     const std::string menu = FrameText(at_quit);

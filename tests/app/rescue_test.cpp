@@ -78,38 +78,89 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   state.bulletin = TwoLines();
   state.bulletin.Line(2) += std::string(40, 'x');  // 61 characters
   state.bulletin.Line(5) = "   blanks kept   ";
-  const std::optional<std::string> message = app::RescueUnsavedBulletin(state);
-  ASSERT_TRUE(message);
+  const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
+  ASSERT_TRUE(rescue);
   const std::string path = (std::filesystem::current_path() / "RESCUE.BUL").string();
-  EXPECT_EQ(*message, "Wren-Slate: the unsaved bulletin was written to " + path);
+  EXPECT_EQ(rescue->path, path);
+  EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
   document::Bulletin loaded;
   document::ReadBulletinFile("RESCUE.BUL", loaded);
   EXPECT_EQ(loaded, state.bulletin);
 }
 
+// TMPDIR set for the life of the object, then put back as it was.
+class TmpDirSetting {
+ public:
+  explicit TmpDirSetting(const std::string& value) {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  TmpDirSetting(const TmpDirSetting&) = delete;
+  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
+  ~TmpDirSetting() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
   TempDirCwd spare;  // stands in for the system's temporary directory
-  const char* old_tmpdir = std::getenv("TMPDIR");
-  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
-  ::setenv("TMPDIR", spare.path().c_str(), 1);
   terminal::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
-  std::optional<std::string> message;
+  std::optional<app::Rescue> rescue;
   {
+    const TmpDirSetting tmpdir(spare.path().string());
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
-    message = app::RescueUnsavedBulletin(state);
-  }
-  if (old_tmpdir) {
-    ::setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+    rescue = app::RescueUnsavedBulletin(state);
+    // Not in the current directory: the line below the farewell gives the path.
+    if (rescue) {
+      EXPECT_EQ(app::KeptNotice(rescue->path),
+                "wren-slate: unsaved text kept in " + rescue->path + ".");
+    }
   }
   const std::string path = (spare.path() / "RESCUE.BUL").string();
-  EXPECT_EQ(message, "Wren-Slate: the unsaved bulletin was written to " + path);
+  ASSERT_TRUE(rescue);
+  EXPECT_EQ(rescue->path, path);
+  EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
   EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
+}
+
+// No directory takes the rescue file: the quit says so and fails.
+TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
+  // The current directory goes just before the last key, the quit, is read.
+  class RemovingBackend : public terminal::ScriptedBackend {
+   public:
+    ui::Event NextEvent() override {
+      if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
+      return ScriptedBackend::NextEvent();
+    }
+  };
+  TempDirCwd gone;
+  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
+  RemovingBackend backend;
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  backend.PushKey('1');
+  backend.PushText("lost");
+  backend.PushKey(ui::key::kEsc);
+  backend.PushKey(ui::key::kEsc);
+  const app::ShellOutcome outcome = app::RunShell(state);
+  EXPECT_TRUE(outcome.farewell);
+  EXPECT_EQ(outcome.exit_code, 1);
+  ASSERT_TRUE(outcome.rescue);
+  EXPECT_EQ(outcome.rescue->path, "");
+  EXPECT_EQ(outcome.rescue->message,
+            "wren-slate: the unsaved bulletin could not be written: no directory to write it in");
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
@@ -124,22 +175,35 @@ TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
   EXPECT_TRUE(app::HasUnsavedEdits(state));
 }
 
-TEST_F(RescueFixture, ASaveCountsOnlyWhenTheFileHoldsTheBulletin) {
-  state.bulletin = TwoLines();
-  state.save_as_name = "NEWS";
-  app::NoteSavedBulletin(state);  // no file
-  EXPECT_TRUE(app::HasUnsavedEdits(state));
-  WriteBytes("NEWS.BUL", "Welcome, callers!\r\n");
-  app::NoteSavedBulletin(state);  // another bulletin's bytes
-  EXPECT_TRUE(app::HasUnsavedEdits(state));
-  ASSERT_EQ(::mkfifo("PIPE.BUL", 0644), 0);
-  state.save_as_name = "PIPE";
-  app::NoteSavedBulletin(state);  // not a regular file: not read, no hang
-  EXPECT_TRUE(app::HasUnsavedEdits(state));
-  state.save_as_name = "NEWS";
-  document::WriteBulletinFile("NEWS", state.bulletin);
-  app::NoteSavedBulletin(state);
-  EXPECT_FALSE(app::HasUnsavedEdits(state));
+// WrittenPart must be what the .BUL writer puts in the file, read back.
+TEST_F(RescueFixture, TheWrittenPartIsWhatTheFileHolds) {
+  const auto with = [](std::initializer_list<std::pair<int, const char*>> lines) {
+    document::Bulletin bulletin;
+    for (const auto& [number, text] : lines) bulletin.Line(number) = text;
+    return bulletin;
+  };
+  struct Case {
+    const char* name;
+    document::Bulletin bulletin;
+    document::Bulletin written;
+  };
+  const Case cases[] = {
+      {"all of it", TwoLines(), TwoLines()},
+      {"empty", {}, {}},
+      {"20 empty lines are no gap", with({{1, "top"}, {22, "after 20"}}),
+       with({{1, "top"}, {22, "after 20"}})},
+      {"below 21 empty lines", with({{1, "top"}, {23, "after 21"}, {100, "END"}}),
+       with({{1, "top"}})},
+      {"only below the gap", with({{22, "alone"}}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::WrittenPart(c.bulletin), c.written);
+    document::WriteBulletinFile("NEWS", c.bulletin);
+    document::Bulletin read;
+    document::ReadBulletinFile("NEWS.BUL", read);
+    EXPECT_EQ(read, c.written);
+  }
 }
 
 // The terminal hangs up when the script runs out.
@@ -154,7 +218,7 @@ class HangUpBackend : public terminal::ScriptedBackend {
 struct HangUpFixture : ::testing::Test {
   HangUpFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   // Runs the shell until the hang-up, then does what the program does then.
-  std::optional<std::string> RunUntilHangUp() {
+  std::optional<app::Rescue> RunUntilHangUp() {
     EXPECT_THROW(app::RunShell(state), ui::Interrupted);
     return app::RescueUnsavedBulletin(state);
   }
@@ -171,8 +235,9 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
   EXPECT_EQ(ReadBytes("RESCUE.BUL"), "typed before the hang-up\r\n");
 }
 
-// Each script ends with the hang-up.
-TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
+// Each script ends with the hang-up, and again with a quit from the menu:
+// both keep the same text.
+TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
   using Script = std::function<void(terminal::ScriptedBackend&)>;
   const auto load_old = [](terminal::ScriptedBackend& b) {
     b.PushKey('2');
@@ -180,20 +245,27 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
     b.PushText("OLD.BUL");
     b.PushKey(ui::key::kEnter);
   };
-  const auto type_and_save = [](terminal::ScriptedBackend& b) {
+  const auto save_as = [](terminal::ScriptedBackend& b, const char* name) {
+    b.PushKey('5');
+    b.PushText(name);
+    b.PushKey(ui::key::kF10);
+  };
+  const auto type_and_save = [&](terminal::ScriptedBackend& b) {
     b.PushKey('1');
     b.PushText("saved text");
     b.PushKey(ui::key::kF10);
-    b.PushKey('5');
-    b.PushText("NEWS");
-    b.PushKey(ui::key::kF10);
+    save_as(b, "NEWS");
   };
+  std::string below_gap = "top\r\n";
+  for (int i = 0; i < 98; ++i) below_gap += "\r\n";
+  below_gap += "END of bulletin\r\n";
   struct Case {
     const char* name;
     Script script;
     std::optional<std::string> rescued;
   };
   const std::vector<Case> cases = {
+      {"nothing typed", [](terminal::ScriptedBackend&) {}, std::nullopt},
       {"saved, at the menu", type_and_save, std::nullopt},
       {"saved, then edited",
        [&](terminal::ScriptedBackend& b) {
@@ -203,6 +275,16 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
          b.PushText(" and more");
        },
        "saved text and more\r\n"},
+      {"saved with text below 21 empty lines",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("top");
+         b.PushKey(ui::key::kCtrlPgDn);
+         b.PushText("END of bulletin");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "NEWS");
+       },
+       below_gap},
       {"save cancelled",
        [](terminal::ScriptedBackend& b) {
          b.PushKey('1');
@@ -213,6 +295,33 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
          b.PushKey(ui::key::kEsc);
        },
        "kept\r\n"},
+      {"saved under an empty name",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("kept");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "");
+       },
+       "kept\r\n"},
+      {"save failed",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("kept");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "DIR");           // DIR.BUL is a directory
+         b.PushKey(ui::key::kEnter);  // the error window
+       },
+       "kept\r\n"},
+      {"generated, not saved",
+       [](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("kept");
+         b.PushKey(ui::key::kF10);
+         b.PushKey('4');
+         b.PushText("NEWS");
+         b.PushKey(ui::key::kF10);
+       },
+       "kept\r\n"},
       {"loaded, in the editor", load_old, std::nullopt},
       {"loaded and edited",
        [&](terminal::ScriptedBackend& b) {
@@ -221,6 +330,18 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
+      {"saved, then a shorter file loaded over it",
+       [&](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("first");
+         b.PushKey(ui::key::kEnter);
+         b.PushKey(ui::key::kEnter);
+         b.PushText("second");
+         b.PushKey(ui::key::kF10);
+         save_as(b, "NEWS");
+         load_old(b);
+       },
+       "loaded\r\n\r\nsecond\r\n"},
       {"typed, then a file loaded over it",
        [&](terminal::ScriptedBackend& b) {
          b.PushKey('1');
@@ -235,19 +356,42 @@ TEST(HangUpTest, OnlyEditsNotYetSavedAreRescued) {
        "loaded\r\n\r\ntyped\r\n\r\ntyped\r\n"},
   };
   for (const Case& c : cases) {
-    TempDirCwd dir;
-    WriteBytes("OLD.BUL", "loaded\r\n");
-    HangUpBackend backend;
-    ui::Toolkit toolkit(backend);
-    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
-    c.script(backend);
-    EXPECT_THROW(app::RunShell(state), ui::Interrupted) << c.name;
-    const std::optional<std::string> message = app::RescueUnsavedBulletin(state);
-    EXPECT_EQ(message.has_value(), c.rescued.has_value()) << c.name;
-    if (c.rescued) {
-      EXPECT_EQ(ReadBytes("RESCUE.BUL"), *c.rescued) << c.name;
-    } else {
-      EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL")) << c.name;
+    for (const bool quit : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (quit ? ", then a quit" : ", then a hang-up"));
+      TempDirCwd dir;
+      WriteBytes("OLD.BUL", "loaded\r\n");
+      std::filesystem::create_directory("DIR.BUL");
+      HangUpBackend backend;
+      ui::Toolkit toolkit(backend);
+      app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+      c.script(backend);
+      std::optional<app::Rescue> rescue;
+      if (quit) {
+        // Out of the editor when it is open, then Esc at the menu.
+        backend.PushKey(ui::key::kEsc);
+        backend.PushKey(ui::key::kEsc);
+        const app::ShellOutcome outcome = app::RunShell(state);
+        EXPECT_TRUE(outcome.farewell);
+        EXPECT_EQ(outcome.exit_code, 0);
+        EXPECT_EQ(outcome.message, "Thanks for using Wren-Slate v1.00.g");
+        EXPECT_EQ(toolkit.screen().Text(1, 1, 80),
+                  "Thanks for using Wren-Slate v1.00.g" + std::string(45, ' '));
+        rescue = outcome.rescue;
+      } else {
+        EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+        rescue = app::RescueUnsavedBulletin(state);
+      }
+      EXPECT_EQ(rescue.has_value(), c.rescued.has_value());
+      if (c.rescued) {
+        const std::string path = (std::filesystem::current_path() / "RESCUE.BUL").string();
+        EXPECT_EQ(rescue->path, path);
+        EXPECT_EQ(rescue->message, quit
+                                       ? "wren-slate: unsaved text kept in RESCUE.BUL."
+                                       : "wren-slate: the unsaved bulletin was written to " + path);
+        EXPECT_EQ(ReadBytes("RESCUE.BUL"), *c.rescued);
+      } else {
+        EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL"));
+      }
     }
   }
 }

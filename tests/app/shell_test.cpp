@@ -142,7 +142,9 @@ TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
   const app::ShellOutcome out = app::RunShell(state);
   EXPECT_EQ(out.exit_code, 5);
   EXPECT_FALSE(out.farewell);
-  EXPECT_EQ(out.message, "Runtime error 5 at 0001:0020.");
+  EXPECT_EQ(out.message,
+            "wren-slate: Runtime error 5 at 0001:0020.\n"
+            "wren-slate: File access denied (open): Wrenslt.CFG\n");
   EXPECT_EQ(backend.presents(), 0);
 }
 

@@ -55,16 +55,20 @@ tt_keys F10
 tt_wait_screen_has "Load a Bulletin" || tt_finish
 tt_keys q
 tt_wait_exit
-tt_expect_eq "exit code after q" 0 "$TT_EXIT"
+# The changed text is in no file, and the limit lets no rescue file take it
+# either: the quit says so and ends with 1.
+tt_expect_eq "exit code after q" 1 "$TT_EXIT"
 tt_expect_terminal_restored
-tt_expect_eq "nothing on stderr" "" "$(<"$ERR")"
+tt_expect_eq "the quit says the text could not be kept" \
+  "wren-slate: the unsaved bulletin could not be written: error 101 (Disk write error) on $TT_DIR/RESCUE.BUL" \
+  "$(<"$ERR")"
 
 # --generate under the same limit: NEWS.ASC would pass it.
 tt_start bash -c 'ulimit -f 2 && exec "$0" --generate NEWS.BUL 2>"$1"' "$PROGRAM" "$ERR"
 tt_wait_exit
 tt_expect_eq "--generate exit code" 101 "$TT_EXIT"
-tt_expect_eq "--generate's run-time error" "Runtime error 101 at 0001:0040." "$(head -n 1 "$ERR")"
-tt_expect_eq "--generate names the file" "Disk write error (write): NEWS.ASC" "$(sed -n 2p "$ERR")"
+tt_expect_eq "--generate's run-time error" "wren-slate: Runtime error 101 at 0001:0040." "$(head -n 1 "$ERR")"
+tt_expect_eq "--generate names the file" "wren-slate: Disk write error (write): NEWS.ASC" "$(sed -n 2p "$ERR")"
 tt_expect_eq "--generate leaves no file" "NEWS.BUL Wrenslt.CFG " "$(names)"
 
 tt_finish

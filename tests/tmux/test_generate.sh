@@ -3,12 +3,16 @@
 # Generate NEWS with Alt+C and F10, Save NEWS. The dialog's cells and colours
 # are checked on the screen, the three files must hold exactly the bytes
 # built here from the same lines and today's date, and NEWS.ANS shown in a
-# terminal 120 columns wide must show 79 columns on every row.
+# terminal 120 columns wide must show 79 columns on every row. Then
+# --generate: the same bytes as Load, the editor and Generate give for a
+# hand-written file that the editor re-wraps; its messages, exit codes and
+# several files; no file written without Wrenslt.CFG. Last, a run-time error
+# at start-up shows its text and file below it.
 set -u
 . "$(dirname "$0")/lib.sh"
 command -v python3 >/dev/null || exit 77
 
-program=${1:?usage: test_generate.sh /path/to/wren-slate}
+program=$(realpath "${1:?usage: test_generate.sh /path/to/wren-slate}")
 work=$TT_DIR
 
 # Ends the test at once: what follows depends on what failed.
@@ -253,4 +257,95 @@ if len(widths) != expected_rows or any(w != 79 for w in widths):
     sys.exit(1)
 EOF
   tt_pass "NEWS.ANS shows 79 columns on every row" || tt_fail "NEWS.ANS does not show 79 columns on every row"
+
+# --- --generate gives the bytes of Load, the editor, F10 and Generate ------
+# Hand-written lines that the editor fills into paragraphs when it opens.
+printf 'Welcome back,\r\ncallers! The file area\r\nis open again.\r\n\r\nBye.\r\n' >"$work/HAND.BUL"
+day=$(date +%F)
+tt_start "$program"
+wait_menu
+tt_keys 2
+wait_has " Choose a file "
+tt_keys BSpace BSpace BSpace
+tt_raw HAND.BUL
+tt_keys Enter
+wait_has "Welcome back,callers! The file area"
+tt_keys F10
+wait_menu
+tt_keys 4
+wait_has "Generate ANSI/ASCII Bulletins"
+tt_raw HAND
+tt_keys M-c
+wait_has "[X] Clear Screen"
+tt_keys F10
+tt_wait_for "HAND.ANS" test -e "$work/HAND.ANS" || exit 1
+wait_menu
+tt_keys q
+tt_wait_exit || exit 1
+batch="$TT_WORK/batch"
+mkdir "$batch"
+cp "$work/Wrenslt.CFG" "$work/HAND.BUL" "$batch/"
+(cd "$batch" && "$program" --generate HAND.BUL --clear-screen)
+tt_expect_eq "exit code of --generate" 0 "$?"
+if [[ "$(date +%F)" == "$day" ]]; then
+  for f in HAND.ASC HAND.ANS; do
+    cmp -s "$work/$f" "$batch/$f" && tt_pass "$f from --generate is the interactive one" ||
+      tt_fail "$f from --generate differs from the interactive one"
+  done
+fi
+
+# --- The command line, as a shell or cron runs it ---------------------------
+# Runs the program in $batch with the rest of the arguments; sets out, err
+# and code.
+run() {
+  out=$(cd "$batch" && "$program" "$@" 2>"$TT_WORK/err")
+  code=$?
+  err=$(<"$TT_WORK/err")
+}
+try_help="Try 'wren-slate --help' for more information."
+run --x
+tt_expect_eq "bad option: exit code" 2 "$code"
+tt_expect_eq "bad option: stderr" "wren-slate: unrecognized option '--x'"$'\n'"$try_help" "$err"
+tt_expect_eq "bad option: stdout" "" "$out"
+run -V
+tt_expect_eq "-V" "0 Wren-Slate v1.00.g" "$code $out"
+"$program" --help >/dev/full 2>"$TT_WORK/err"
+tt_expect_eq "--help to a full disk" "1 wren-slate: write error on standard output" \
+  "$? $(<"$TT_WORK/err")"
+
+# Several files, the shell's glob among them: a missing one is named, the
+# others are still written, and the exit code is the first failure's.
+rm -f "$batch"/HAND.A*
+printf 'Second\r\n' >"$batch/OTHER.BUL"
+run -g HAND.BUL GONE.BUL OTHER.BUL
+tt_expect_eq "a missing file: exit code" 2 "$code"
+tt_expect_eq "a missing file: stderr" \
+  "wren-slate: Runtime error 2 at 0001:0020."$'\n'"wren-slate: File not found (open): GONE.BUL" "$err"
+tt_expect_eq "the other files written" "HAND.ANS HAND.ASC HAND.BUL OTHER.ANS OTHER.ASC OTHER.BUL Wrenslt.CFG" \
+  "$(cd "$batch" && echo *)"
+rm -f "$batch"/*.A*
+(cd "$batch" && "$program" --generate *.BUL)
+tt_expect_eq "--generate *.BUL" "0 HAND.ANS HAND.ASC HAND.BUL OTHER.ANS OTHER.ASC OTHER.BUL Wrenslt.CFG" \
+  "$? $(cd "$batch" && echo *)"
+
+# Without Wrenslt.CFG nothing is written: a header without the board's name
+# would go out to every caller.
+rm -f "$batch"/*.A* "$batch/Wrenslt.CFG"
+run --generate HAND.BUL
+tt_expect_eq "no configuration: exit code" 2 "$code"
+tt_expect_eq "no configuration: nothing written" "HAND.BUL OTHER.BUL" "$(cd "$batch" && echo *)"
+[[ "$err" == "wren-slate: Wrenslt.CFG not found in $batch;"* ]] && tt_pass "no configuration: named" ||
+  tt_fail "no configuration: stderr is [$err]"
+
+# --- A run-time error at start-up: its text and file on a second line -----
+mv "$work/Wrenslt.CFG" "$TT_WORK/cfg"
+mkdir "$work/Wrenslt.CFG"
+tt_start "$program"
+tt_wait_exit || exit 1
+tt_expect_eq "start-up error: exit code" 5 "$TT_EXIT"
+tt_expect_eq "start-up error: row 1" "wren-slate: Runtime error 5 at 0001:0020." "$(tt_row 1 | sed 's/ *$//')"
+tt_expect_eq "start-up error: row 2" "wren-slate: File access denied (open): Wrenslt.CFG" \
+  "$(tt_row 2 | sed 's/ *$//')"
+rmdir "$work/Wrenslt.CFG"
+mv "$TT_WORK/cfg" "$work/Wrenslt.CFG"
 tt_finish

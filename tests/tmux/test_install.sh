@@ -36,14 +36,17 @@ cd "$TT_DIR"
 out="$("$installed" --version)" || fail "--version exit $?"
 [ "$out" = "Wren-Slate v1.00.g" ] || fail "--version printed '$out'"
 out="$("$installed" --help)" || fail "--help exit $?"
-grep -q -- '--generate NAME.BUL' <<<"$out" || fail "--help printed no usage"
+grep -q -- '-g, --generate' <<<"$out" || fail "--help printed no usage"
 set +e
 out="$("$installed" --frobnicate 2>"$tmp/err")"
 code=$?
 set -e
 [ "$code" -eq 2 ] || fail "unknown argument gave exit $code"
 [ -z "$out" ] || fail "unknown argument wrote to stdout"
-grep -q 'Usage: wren-slate' "$tmp/err" || fail "unknown argument printed no usage on stderr"
+grep -qx "wren-slate: unrecognized option '--frobnicate'" "$tmp/err" ||
+  fail "unknown argument not named on stderr"
+grep -qx "Try 'wren-slate --help' for more information." "$tmp/err" ||
+  fail "unknown argument gave no pointer to --help"
 [ -z "$(ls -A)" ] || fail "the informational arguments created files: $(ls -A)"
 
 # The interactive program, through lib.sh, whose helpers expect neither

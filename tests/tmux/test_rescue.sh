@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The session ends without the farewell: the pane is killed mid-edit (the
-# terminal hangs up), or SIGTERM or SIGINT arrives. Unsaved text goes to
-# RESCUE.BUL, then RESCUE1.BUL, ... in the current directory; stderr says
-# where; the exit code is not 0; the terminal is given back; Load reads the
-# file back. Ctrl+C typed at the keyboard is only a key: nothing happens and
-# nothing is lost.
+# Text that no file holds is kept however the session ends: the pane is
+# killed mid-edit (the terminal hangs up), SIGTERM, SIGINT or SIGHUP
+# arrives, or the operator quits from the menu. It goes to RESCUE.BUL, then
+# RESCUE1.BUL, ... in the current directory; stderr says where; the exit
+# code is not 0 (0 after a quit, whose farewell gets one more line); the
+# terminal is given back; Load reads the file back. A Save keeps only what
+# the .BUL file holds: text below 21 empty lines is still unsaved. Ctrl+C
+# typed at the keyboard is only a key: nothing happens and nothing is lost.
 # Usage: test_rescue.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
 
@@ -42,7 +44,7 @@ tt_tmux kill-pane -t "$TT_SESSION"
 tt_wait_for "the program to end after the hang-up" gone
 expect_file RESCUE.BUL $'Typed just before the line dropped\r\n'
 tt_expect_eq "the message names the file" \
-  "Wren-Slate: the unsaved bulletin was written to $TT_DIR/RESCUE.BUL" "$(<"$ERR")"
+  "wren-slate: the unsaved bulletin was written to $TT_DIR/RESCUE.BUL" "$(<"$ERR")"
 
 # 2. SIGTERM mid-edit: the next free name, the terminal given back, exit 143.
 start
@@ -54,7 +56,7 @@ tt_expect_terminal_restored
 expect_file RESCUE1.BUL $'Second session\r\n'
 expect_file RESCUE.BUL $'Typed just before the line dropped\r\n'
 tt_expect_eq "the message names the new file" \
-  "Wren-Slate: the unsaved bulletin was written to $TT_DIR/RESCUE1.BUL" "$(<"$ERR")"
+  "wren-slate: the unsaved bulletin was written to $TT_DIR/RESCUE1.BUL" "$(<"$ERR")"
 
 # 3. Ctrl+C typed in the editor and at the menu does nothing; SIGINT sent
 # to the process is a request to stop, like SIGTERM.
@@ -96,5 +98,54 @@ tt_wait_screen_has "New Bulletin" || tt_finish
 tt_keys q
 tt_wait_exit
 tt_expect_eq "exit code after q" 0 "$TT_EXIT"
+rm -f "$TT_DIR"/RESCUE*.BUL
+
+# 6. Saved, but with text below 21 empty lines, which a .BUL file does not
+# hold: the hang-up keeps the whole bulletin.
+start
+edit_new "top"
+tt_keys C-NPage
+tt_raw "END of bulletin"
+tt_wait_screen_has "END of bulletin" || tt_finish
+tt_keys F10
+tt_wait_screen_has "New Bulletin" || tt_finish
+tt_keys 5
+tt_wait_screen_has " Save Bulletin " || tt_finish
+tt_raw NEWS
+tt_keys F10
+tt_wait_for "NEWS.BUL" test -e "$TT_DIR/NEWS.BUL" || tt_finish
+tt_wait_text 10 31 "New Bulletin" || tt_finish
+tt_signal HUP
+tt_wait_for "the program to end after the hang-up" gone
+expect_file NEWS.BUL $'top\r\n'
+gap=
+for _ in {1..98}; do gap+=$'\r\n'; done
+expect_file RESCUE.BUL $'top\r\n'"$gap"$'END of bulletin\r\n'
+rm -f "$TT_DIR"/RESCUE*.BUL "$TT_DIR/NEWS.BUL"
+
+# 7. A quit from the menu with unsaved text keeps it as a hang-up does; the
+# farewell stays as it is and the line below it names the file.
+tt_start "$PROGRAM"
+tt_wait_screen_has "New Bulletin" || tt_finish
+edit_new "Quit without saving"
+tt_keys Escape
+tt_wait_text 10 31 "New Bulletin" || tt_finish
+tt_keys Escape
+tt_wait_exit
+tt_expect_eq "exit code after the quit" 0 "$TT_EXIT"
+tt_expect_terminal_restored
+expect_file RESCUE.BUL $'Quit without saving\r\n'
+tt_expect_eq "farewell row 1" "Thanks for using Wren-Slate v1.00.g" "$(tt_row 1 | sed 's/ *$//')"
+tt_expect_eq "the line below the farewell" "wren-slate: unsaved text kept in RESCUE.BUL." \
+  "$(tt_row 2 | sed 's/ *$//')"
+
+# 8. A quit with nothing unsaved writes nothing and adds no line.
+rm -f "$TT_DIR/RESCUE.BUL"
+tt_start "$PROGRAM"
+tt_wait_screen_has "New Bulletin" || tt_finish
+tt_keys q
+tt_wait_exit
+tt_expect_eq "files after a clean quit" "Wrenslt.CFG" "$(cd "$TT_DIR" && echo *)"
+tt_expect_eq "farewell alone" "Thanks for using Wren-Slate v1.00.g|" "$(tt_screen | sed 's/ *$//' | tr -s '\n' '|')"
 
 tt_finish
