@@ -466,10 +466,13 @@ void OutputFile::CloseInPlace() {
   }
   // From here on the old bytes are being overwritten: a failure puts them
   // back before it is reported.
+  // Putting back is all that can be done; the error reported is the one
+  // that made it necessary, whether or not each step of it succeeds.
   const auto put_back = [&](int err, FileOp op) {
-    WriteAll(fd_, old_bytes, 0);
-    ::ftruncate(fd_, static_cast<off_t>(old_size));
-    ::fsync(fd_);
+    bool restored = WriteAll(fd_, old_bytes, 0) == 0;
+    restored = ::ftruncate(fd_, static_cast<off_t>(old_size)) == 0 && restored;
+    restored = ::fsync(fd_) == 0 && restored;
+    static_cast<void>(restored);
     fail(err, op);
   };
   if (const int err = WriteAll(fd_, bytes_, 0); err != 0) put_back(err, FileOp::kWrite);
