@@ -231,7 +231,12 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
       TerminalBackend terminal;
       termios during{};
       tcgetattr(STDIN_FILENO, &during);
-      if (during.c_lflag & (ICANON | ECHO | ISIG)) return 1;  // raw while it runs
+      if (during.c_lflag & (ICANON | ECHO)) return 1;  // raw while it runs
+      // The suspend character stops the program; interrupt and quit are keys.
+      if (!(during.c_lflag & ISIG) || during.c_cc[VSUSP] != before.c_cc[VSUSP] ||
+          during.c_cc[VINTR] != _POSIX_VDISABLE || during.c_cc[VQUIT] != _POSIX_VDISABLE) {
+        return 4;
+      }
       terminal.Restore();
       terminal.Restore();  // a second call changes nothing
     }
