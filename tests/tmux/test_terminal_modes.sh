@@ -90,7 +90,7 @@ with open(flags_file + ".pid", "w") as f:
 code = child.wait()
 after = [fcntl.fcntl(fd, fcntl.F_GETFL) for fd in (0, 1)]
 with open(flags_file, "w") as f:
-    f.write("%s %s %s\n" % (before, after, bool(after[1] & os.O_NONBLOCK)))
+    f.write("%d,%d %d,%d %s\n" % (*before, *after, bool(after[1] & os.O_NONBLOCK)))
 sys.exit(code if code >= 0 else 128 - code)
 EOF
 FLAGS="$TT_WORK/flags"
@@ -127,7 +127,7 @@ tt_wait_exit
 tt_expect_eq "exit code after SIGTERM while the reader paused" 143 "$TT_EXIT"
 tt_expect_terminal_restored
 expect_rescued "Paused"
-read -r before after nonblocking <<<"$(tr -d ' ' <"$FLAGS" | sed 's/\]\[/] [/; s/\]True/] True/; s/\]False/] False/')"
+read -r before after nonblocking <"$FLAGS"
 tt_expect_eq "the terminal's flags as they were handed over" "$before" "$after"
 tt_expect_eq "still non-blocking afterwards" True "$nonblocking"
 
