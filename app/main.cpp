@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
       std::fputs(outcome.message.c_str(), stderr);
     }
     return outcome.exit_code;
+  } catch (const terminal::TerminalTooSmall& too_small) {
+    // The operator left from the notice asking for a larger terminal.
+    EndSessionEarly(state, *terminal, too_small.what());
+    return 1;
   } catch (const ui::Interrupted& interrupted) {
     // A signal or the end of the terminal's input: the session is over.
     EndSessionEarly(state, *terminal, nullptr);

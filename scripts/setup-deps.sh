@@ -4,7 +4,7 @@
 # exact apt-get line and stops.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux python3
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux python3 procps
           clang libclang-rt-14-dev dpkg-dev lintian locales "$@")
 
 missing=()

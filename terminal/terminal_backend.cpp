@@ -34,20 +34,25 @@ namespace {
 // What the signal handlers may touch. A handler cannot be handed an object,
 // so this is the one piece of process-wide state; it is set only by the
 // handlers and by the backend that installed them.
-volatile std::sig_atomic_t g_signal = 0;    // first of SIGINT/SIGTERM/SIGHUP
-volatile std::sig_atomic_t g_resized = 0;   // SIGWINCH or SIGCONT since the last look
-volatile std::sig_atomic_t g_suspend = 0;   // SIGTSTP not yet acted on
-volatile std::sig_atomic_t g_wake_fd = -1;  // write end of the self-pipe
+volatile std::sig_atomic_t g_signal = 0;     // the first signal that ends the session
+volatile std::sig_atomic_t g_endings = 0;    // how many such signals came
+volatile std::sig_atomic_t g_resized = 0;    // SIGWINCH since the last look
+volatile std::sig_atomic_t g_continued = 0;  // SIGCONT since the last look
+volatile std::sig_atomic_t g_suspend = 0;    // SIGTSTP not yet acted on
+volatile std::sig_atomic_t g_wake_fd = -1;   // write end of the self-pipe
 
 extern "C" void OnSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGWINCH || signal_number == SIGCONT) {
-    // After a stop the terminal may show anything: it is painted anew.
+  if (signal_number == SIGWINCH) {
     g_resized = 1;
+  } else if (signal_number == SIGCONT) {
+    // After a stop the terminal may be in any mode and show anything.
+    g_continued = 1;
   } else if (signal_number == SIGTSTP) {
     g_suspend = 1;
-  } else if (g_signal == 0) {
-    g_signal = signal_number;
+  } else {
+    if (g_signal == 0) g_signal = signal_number;
+    g_endings = g_endings + 1;
   }
   if (g_wake_fd >= 0) {
     const char byte = 0;
@@ -56,7 +61,30 @@ extern "C" void OnSignal(int signal_number) {
   errno = saved_errno;
 }
 
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+// The signals that end the session as SIGTERM does: every one whose default
+// action ends the process and that can be caught, except those that report
+// a fault of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+// SIGTRAP, SIGSYS: the handler would return to the faulting instruction)
+// and SIGXFSZ (ignored, so that a write past the file size limit fails like
+// any other). The real-time signals follow these.
+constexpr int kEndingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2,
+    SIGPIPE,   SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// How often a process in the background looks whether it is in the
+// foreground again.
+constexpr int kBackgroundLookMs = 100;
+
+// The key that leaves the notice for a terminal too small: one that is not
+// typed by chance.
+constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
 
 constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
@@ -66,18 +94,67 @@ constexpr const char* kCursorShapeDefault = "\033[0 q";
 void Catch(int signal_number, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
+  // Handlers never interrupt one another.
+  sigfillset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: poll() is to wake up
   sigaction(signal_number, &action, previous);
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+std::string ErrorText(int error) { return std::strerror(error); }
+
+// Writes every byte, waiting for the terminal whenever it takes no more for
+// now (a descriptor in non-blocking mode). Gives up when the terminal is
+// gone, or when a signal that ends the session arrives meanwhile: a reader
+// that stopped reading must not hold the program, whose unsaved text comes
+// first. A wait for the terminal therefore lasts until it reads, hangs up
+// or the program is asked to stop.
+bool WriteAll(int fd, std::string_view bytes) {
+  const std::sig_atomic_t endings = g_endings;
   while (!bytes.empty()) {
+    if (g_endings != endings) return false;
     const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; nothing more can be shown
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, -1);  // EINTR: looked at again above
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return false;  // the terminal is gone; nothing more can be shown
+    }
   }
+  return true;
+}
+
+// True when this process's group owns the terminal, or when the terminal
+// cannot say (it is not the controlling one, or it is gone: the next call
+// on it finds out).
+bool InForeground() {
+  const pid_t owner = tcgetpgrp(STDIN_FILENO);
+  return owner < 0 || owner == getpgrp();
+}
+
+// Sets the terminal's modes at once, without waiting for output to drain (a
+// reader that stopped reading would hold the program). A signal that
+// interrupts the call does not leave the old modes behind: it is made
+// again. SIGTTOU is held back meanwhile, since the callers set modes only
+// in the foreground or on the way out. False, with errno, when the terminal
+// refuses.
+bool SetTerminalMode(const termios& mode) {
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  int result;
+  do {
+    result = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  } while (result != 0 && errno == EINTR);
+  const int saved_errno = errno;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  errno = saved_errno;
+  return result == 0;
 }
 
 // The number of colours of the terminal description set up, 0 when none.
@@ -174,6 +251,14 @@ struct TerminalBackend::Impl {
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
+  bool quit_at_notice = false;  // the notice's key was pressed
+
+  // The program's modes, alternate screen and mouse reporting are on the
+  // terminal (or may still be, after a stop the program did not see).
+  bool entered = false;
+  // They are due (again), as soon as the process is in the terminal's
+  // foreground: after every continue, and when started in the background.
+  bool enter_due = false;
 
   // An event taken from the input by InputPending, due next.
   std::optional<ui::Event> ready;
@@ -181,13 +266,24 @@ struct TerminalBackend::Impl {
 
   enum class Wait { kTimeout, kInput, kEnded };
 
+  // The screen is drawn only while the terminal is the program's.
+  bool Showing() const { return entered && !enter_due; }
+  void NoteContinue();
   void Draw();
   void OnResize();
-  // Into and out of the program's terminal modes and alternate screen.
-  void Enter();
+  // Into the program's terminal modes and alternate screen; false, with
+  // errno, when the terminal refuses the modes.
+  bool Enter();
+  // Gives the terminal back as it was found; nothing when it is not the
+  // program's.
+  void Leave();
   std::string LeaveBytes() const;
-  // On SIGTSTP: the terminal put back, the process stopped; when it goes
-  // on, the program's modes again and the screen painted anew.
+  // Into the program's modes again when due, the screen painted anew;
+  // false while the process is in the background.
+  bool Resume();
+  void WaitInBackground();
+  // On SIGTSTP: the terminal given back, the process stopped; the modes are
+  // due again when it goes on.
   void Suspend();
   void ReadSize();
   bool Accept(ui::Event& event) const;
@@ -203,15 +299,12 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   try {
     UseUtf8Locale();
     if (tcgetattr(STDIN_FILENO, &impl.original) != 0) {
-      throw TerminalUnavailable("cannot read the terminal's settings");
+      throw TerminalUnavailable("cannot read the terminal's settings: " + ErrorText(errno));
     }
-    // Discarding unread input on the way out keeps mouse reports and
-    // half-read sequences from landing in the shell.
-    impl.undo.push_back([&impl] { tcsetattr(STDIN_FILENO, TCSAFLUSH, &impl.original); });
 
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-      throw TerminalUnavailable("cannot create the signal pipe");
+      throw TerminalUnavailable("cannot create the signal pipe: " + ErrorText(errno));
     }
     impl.wake_read = pipe_fds[0];
     g_wake_fd = pipe_fds[1];
@@ -222,22 +315,33 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     });
 
     g_signal = 0;
+    g_endings = 0;
     g_resized = 0;
+    g_continued = 0;
     g_suspend = 0;
-    for (int signal_number : kHandledSignals) {
+    const auto catch_and_undo = [&impl](int signal_number) {
       struct sigaction previous {};
       Catch(signal_number, &previous);
       impl.undo.push_back(
           [signal_number, previous] { sigaction(signal_number, &previous, nullptr); });
+    };
+    catch_and_undo(SIGWINCH);
+    catch_and_undo(SIGCONT);
+    // A signal ignored when the program starts stays ignored (nohup's
+    // SIGHUP, SIGINT and SIGQUIT for a background job of a shell without
+    // job control), and so does a stop: such a shell ignores SIGTSTP for its
+    // children.
+    const auto catch_unless_ignored = [&catch_and_undo](int signal_number) {
+      struct sigaction current {};
+      if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+        catch_and_undo(signal_number);
+      }
+    };
+    for (int signal_number : kEndingSignals) catch_unless_ignored(signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      catch_unless_ignored(signal_number);
     }
-    // A stop is caught only where it would stop the process: a shell
-    // without job control ignores it for its children.
-    struct sigaction stop {};
-    sigaction(SIGTSTP, nullptr, &stop);
-    if (stop.sa_handler == SIG_DFL) {
-      Catch(SIGTSTP, nullptr);
-      impl.undo.push_back([stop] { sigaction(SIGTSTP, &stop, nullptr); });
-    }
+    catch_unless_ignored(SIGTSTP);
 
     // Only the terminal description is read; the screen is drawn by the
     // renderer and nothing else writes to the terminal. The description
@@ -253,19 +357,36 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
       std::string message = "cannot use the terminal type \"";
       message += term != nullptr ? term : "";
       message += '"';
-      // Over SSH the far side often lacks the description of a newer
-      // terminal; nearly all of them understand xterm's.
-      message += described ? " (it cannot place the cursor as ANSI terminals do)"
-                           : " (no terminfo entry for it; try TERM=xterm-256color)";
+      if (described) {
+        message += " (it cannot place the cursor as ANSI terminals do)";
+      } else {
+        // ncurses says "not found" also when the file could not be opened
+        // (no file descriptor left); what errno it leaves belongs to its
+        // last look elsewhere. A descriptor asked for here tells.
+        const int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (probe < 0) {
+          message += ": cannot read its terminfo entry: " + ErrorText(errno);
+        } else {
+          close(probe);
+          // Over SSH the far side often lacks the description of a newer
+          // terminal; nearly all of them understand xterm's.
+          message += " (no terminfo entry for it; try TERM=xterm-256color)";
+        }
+      }
       throw TerminalUnavailable(message);
     }
 
     termios& mode = impl.raw_mode;
     mode = impl.original;
-    // Raw: no signals from the keyboard (Ctrl+C is a key), no echo, no
-    // translation of the keys; output is left as it is.
+    // Raw: no echo, no translation of the keys, no interrupt or quit
+    // character (Ctrl+C and Ctrl+\ are keys); the suspend character stays
+    // whatever the terminal has (Ctrl+Z stops the program as in any other).
+    // Output is left as it is.
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT);
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    mode.c_lflag |= ISIG;
+    mode.c_cc[VINTR] = _POSIX_VDISABLE;
+    mode.c_cc[VQUIT] = _POSIX_VDISABLE;
     mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
 
@@ -282,8 +403,14 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
 
-    impl.Enter();
-    impl.undo.push_back([&impl] { WriteAll(STDOUT_FILENO, impl.LeaveBytes()); });
+    impl.undo.push_back([&impl] { impl.Leave(); });
+    // Started in the background, the program waits for the foreground
+    // before it touches the terminal.
+    if (!InForeground()) {
+      impl.enter_due = true;
+    } else if (!impl.Enter()) {
+      throw TerminalUnavailable("cannot set the terminal's modes: " + ErrorText(errno));
+    }
   } catch (...) {
     Restore();
     throw;
@@ -305,6 +432,8 @@ void TerminalBackend::Present(const ui::Screen& screen) {
   Impl& impl = *impl_;
   impl.wanted = screen;
   impl.have_wanted = true;
+  impl.NoteContinue();
+  if (!impl.Showing()) return;  // painted when the terminal is the program's again
   if (g_resized != 0) {
     impl.OnResize();  // draws
   } else {
@@ -314,26 +443,37 @@ void TerminalBackend::Present(const ui::Screen& screen) {
 
 bool TerminalBackend::Monochrome() const { return impl_->caps.colors == 0; }
 
-void TerminalBackend::Beep() { WriteAll(STDOUT_FILENO, impl_->bell_text); }
+void TerminalBackend::Beep() {
+  if (impl_->Showing()) WriteAll(STDOUT_FILENO, impl_->bell_text);
+}
 
 bool TerminalBackend::InputPending() {
   Impl& impl = *impl_;
-  if (g_signal != 0 || g_suspend != 0 || impl.ready || impl.input_ended) return true;
+  if (g_signal != 0 || impl.quit_at_notice || impl.ready || impl.input_ended) return true;
+  // A stop or a continue is no input: the toolkit presents its screen
+  // first, so that the screen painted afterwards is the latest.
+  if (g_suspend != 0 || g_continued != 0 || impl.enter_due) return false;
   impl.ready = impl.TakeDecoded();
-  if (impl.ready) return true;
+  if (impl.ready || impl.quit_at_notice) return true;
   if (impl.WaitForInput(0) == Impl::Wait::kEnded) {
     impl.input_ended = true;
     return true;
   }
   impl.ready = impl.TakeDecoded();
-  return impl.ready.has_value();
+  return impl.ready.has_value() || impl.quit_at_notice;
 }
 
 ui::Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   for (;;) {
     if (g_signal != 0) throw ui::Interrupted(g_signal);
+    if (impl.quit_at_notice) throw TerminalTooSmall(impl.cols, impl.rows);
     if (g_suspend != 0) impl.Suspend();
+    impl.NoteContinue();
+    if (impl.enter_due && !impl.Resume()) {
+      impl.WaitInBackground();
+      continue;
+    }
     if (g_resized != 0) impl.OnResize();
     if (impl.ready) {
       const ui::Event event = *impl.ready;
@@ -341,6 +481,7 @@ ui::Event TerminalBackend::NextEvent() {
       return event;
     }
     if (std::optional<ui::Event> event = impl.TakeDecoded()) return *event;
+    if (impl.quit_at_notice) continue;
     if (impl.input_ended) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
@@ -360,6 +501,15 @@ ui::Event TerminalBackend::NextEvent() {
 
 std::optional<ui::Event> TerminalBackend::Impl::TakeDecoded() {
   while (std::optional<ui::Event> event = decoder.Next()) {
+    if (too_small) {
+      // Nothing that the operator cannot see is done, but the notice can
+      // be left.
+      if (event->IsKey(kQuitAtNoticeKey)) {
+        quit_at_notice = true;
+        return std::nullopt;
+      }
+      continue;
+    }
     if (Accept(*event)) return event;
   }
   return std::nullopt;
@@ -383,6 +533,12 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
     if (n == 0) return Wait::kEnded;  // end of input
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) return Wait::kInput;
+      // Read from the background, where the stop that reading there brings
+      // is ignored: the terminal is not the program's until it comes back.
+      if (errno == EIO && !InForeground()) {
+        enter_due = true;
+        return Wait::kInput;
+      }
       return Wait::kEnded;  // EIO after a hang-up, or worse
     }
     decoder.StartRead(buffer[0]);
@@ -395,7 +551,6 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
 }
 
 bool TerminalBackend::Impl::Accept(ui::Event& event) const {
-  if (too_small) return false;
   if (!event.IsMouse()) return true;
   const bool inside = ui::kWholeScreen.Contains(event.col, event.row);
   if (inside) return true;
@@ -406,11 +561,44 @@ bool TerminalBackend::Impl::Accept(ui::Event& event) const {
   return true;
 }
 
-void TerminalBackend::Impl::Enter() {
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+void TerminalBackend::Impl::NoteContinue() {
+  if (g_continued == 0) return;
+  // Whatever happened while the process was stopped (a shell that set its
+  // own modes, a program run meanwhile), the terminal is the program's again
+  // only when it has been set anew.
+  g_continued = 0;
+  enter_due = true;
+}
+
+bool TerminalBackend::Impl::Enter() {
+  if (!SetTerminalMode(raw_mode)) return false;
+  entered = true;
+  enter_due = false;
   std::string out = mouse ? kMouseOn : "";
   out += Capability("smcup");
   WriteAll(STDOUT_FILENO, out);
+  return true;
+}
+
+void TerminalBackend::Impl::Leave() {
+  if (!entered) return;
+  entered = false;
+  // In the background (stopped where the program could not see it coming,
+  // then continued there) the terminal may be written but its modes are the
+  // shell's; SIGTTOU, which a write there may bring, is held back.
+  sigset_t ttou;
+  sigset_t previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  WriteAll(STDOUT_FILENO, LeaveBytes());
+  if (InForeground()) {
+    SetTerminalMode(original);
+    // Unread input is dropped: mouse reports and half-read sequences stay
+    // out of the shell.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::string TerminalBackend::Impl::LeaveBytes() const {
@@ -428,10 +616,34 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   return out;
 }
 
+bool TerminalBackend::Impl::Resume() {
+  if (!InForeground()) return false;
+  if (!Enter()) {
+    // The terminal refuses its modes: it is gone.
+    enter_due = false;
+    input_ended = true;
+    return true;
+  }
+  OnResize();  // the size may have changed meanwhile; paints everything
+  return true;
+}
+
+void TerminalBackend::Impl::WaitInBackground() {
+  // Nothing is read: a read would stop the process (SIGTTIN). No signal
+  // says that the process is in the foreground again (a shell's fg of a job
+  // that runs continues nothing), so it is looked at again and again; a
+  // signal ends the wait at once.
+  pollfd wake{wake_read, POLLIN, 0};
+  if (poll(&wake, 1, kBackgroundLookMs) > 0) {
+    char drain[64];
+    while (read(wake_read, drain, sizeof drain) > 0) {
+    }
+  }
+}
+
 void TerminalBackend::Impl::Suspend() {
   g_suspend = 0;
-  WriteAll(STDOUT_FILENO, LeaveBytes());
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &original);
+  Leave();
   // Stopped here by the default action, until SIGCONT. (In an orphaned
   // process group the kernel drops the stop and this goes straight on.)
   struct sigaction stop_now {};
@@ -440,8 +652,7 @@ void TerminalBackend::Impl::Suspend() {
   sigaction(SIGTSTP, &stop_now, nullptr);
   raise(SIGTSTP);
   Catch(SIGTSTP, nullptr);
-  Enter();
-  OnResize();  // the size may have changed meanwhile; paints everything
+  enter_due = true;
 }
 
 void TerminalBackend::Impl::ReadSize() {
@@ -474,6 +685,12 @@ void TerminalBackend::Impl::Draw() {
   notice_shown = false;
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
 }
+
+TerminalTooSmall::TerminalTooSmall(int cols, int rows)
+    : ui::Interrupted(0),
+      message_("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+               "; it must be at least " + std::to_string(ui::kScreenCols) + " x " +
+               std::to_string(ui::kScreenRows)) {}
 
 void WriteFarewell(std::string_view text) {
   std::fflush(stdout);

@@ -14,8 +14,9 @@
 // Screen size: the 80 x 25 cells stand at the top left of a larger terminal;
 // a smaller one shows a notice asking for 80 x 25 until it is resized, and
 // input is dropped meanwhile, since the operator cannot see what it would
-// do. Mouse events outside the 80 x 25 cells are dropped, except that a
-// release or a drag is held to the nearest cell.
+// do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall). Mouse
+// events outside the 80 x 25 cells are dropped, except that a release or a
+// drag is held to the nearest cell.
 //
 // The terminal: its description (TERM) must place the cursor as ANSI
 // terminals do; the renderer then moves it only in the forms the description
@@ -32,15 +33,32 @@
 // the terminal sets the cursor's shape (Ss), the terminal's own shape comes
 // back at Restore.
 //
-// Signals: SIGINT, SIGTERM and SIGHUP only mark the signal; NextEvent() then
-// throws Interrupted with its number. The end of the terminal's input (end
-// of file, hang-up, a read error) throws Interrupted(0). SIGTSTP (where it
-// would stop the process) gives the terminal back before the process stops;
-// after SIGCONT, and after SIGWINCH, the whole screen is painted anew.
+// Output: every byte of a frame reaches the terminal, waiting for it when
+// its descriptor is in non-blocking mode and it takes no more for now.
+//
+// Signals: every signal whose default action ends the process and that can
+// be caught (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGPIPE, SIGALRM,
+// SIGXCPU, the real-time signals, ...) only marks the signal, unless it was
+// ignored when the backend started; NextEvent() then throws Interrupted with
+// its number. Those that report a fault of the program (SIGSEGV, SIGABRT,
+// ...) keep their defaults, and SIGXFSZ is left alone. The end of the
+// terminal's input (end of file, hang-up, a read error) throws
+// Interrupted(0).
+//
+// Job control: the keyboard's suspend character (Ctrl+Z) and SIGTSTP (where
+// it would stop the process) give the terminal back before the process
+// stops; the interrupt and quit characters are off, so that Ctrl+C and
+// Ctrl+\ are keys. After every continue, however the process was stopped, the
+// program's modes are set anew and the whole screen is painted anew, once
+// the process is in the terminal's foreground: in the background it neither
+// reads nor writes the terminal, and waits. After SIGWINCH the whole screen
+// is painted anew too. Terminal modes are set at once (never waiting for
+// output to drain) and set again when a signal interrupts the call.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "ui/backend.h"
@@ -53,6 +71,18 @@ namespace terminal {
 class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The operator left from the notice that asks for a larger terminal. The
+// session ends as at the end of the terminal's input; what() tells the
+// terminal's size.
+class TerminalTooSmall : public ui::Interrupted {
+ public:
+  TerminalTooSmall(int cols, int rows);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 class TerminalBackend : public ui::Backend {

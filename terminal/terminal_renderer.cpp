@@ -263,33 +263,36 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   std::string out;
   Clear(out, caps, state);
   out += "\033[?7l";
-  std::string notice = "Please make this terminal 80 x 25 or larger (it is ";
-  notice += std::to_string(cols);
-  notice += " x ";
-  notice += std::to_string(rows);
-  notice += ").";
-  // Broken at spaces into lines of the width there is; a word longer than a
-  // line, and lines past the bottom, are cut.
+  std::string size = "Please make this terminal 80 x 25 or larger (it is ";
+  size += std::to_string(cols);
+  size += " x ";
+  size += std::to_string(rows);
+  size += ").";
+  const std::string paragraphs[] = {size, kSizeNoticeQuitText};
+  // Each paragraph broken at spaces into lines of the width there is; a
+  // word longer than a line, and lines past the bottom, are cut.
   int row = 0;
   auto put = [&](const std::string& line) {
     ++row;
     out += Cup(1, row);
     out += line.substr(0, static_cast<std::size_t>(std::max(cols, 0)));
   };
-  std::string line;
-  std::size_t start = 0;
-  while (start < notice.size() && row < rows) {
-    std::size_t end = notice.find(' ', start);
-    if (end == std::string::npos) end = notice.size();
-    const std::string word = notice.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) {
-      put(line);
-      line.clear();
+  for (const std::string& notice : paragraphs) {
+    std::string line;
+    std::size_t start = 0;
+    while (start < notice.size() && row < rows) {
+      std::size_t end = notice.find(' ', start);
+      if (end == std::string::npos) end = notice.size();
+      const std::string word = notice.substr(start, end - start);
+      start = end + 1;
+      if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) {
+        put(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
     }
-    line += (line.empty() ? "" : " ") + word;
+    if (!line.empty() && row < rows) put(line);
   }
-  if (!line.empty() && row < rows) put(line);
   out += "\033[?7h";
   // The text ends somewhere on a line, and the cells are not the screen's.
   state.cells.reset();

@@ -94,9 +94,14 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
 // after them.
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state);
 
+// The line of the size notice that tells how to leave it.
+inline constexpr const char* kSizeNoticeQuitText =
+    "Press Ctrl+Q to quit; unsaved text goes to a rescue file.";
+
 // The bytes that replace everything on a terminal of `rows` x `cols` (too
-// small for the screen) with a notice asking for 80 x 25 in light grey on
-// black, the cursor hidden. Leaves `state` with the cells unknown.
+// small for the screen) with a notice asking for 80 x 25, and below it how
+// to leave, in light grey on black, the cursor hidden. Leaves `state` with
+// the cells unknown.
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);
 
 }  // namespace terminal

@@ -111,27 +111,19 @@ int PopupMenu::NextItem(int from, int step) const {
   return from;
 }
 
-void PopupMenu::Drag(Toolkit& toolkit, int grab_col, int grab_row) {
-  Screen& screen = toolkit.screen();
-  const int dx = grab_col - place_.left;
-  const int dy = grab_row - place_.top;
-  for (;;) {
-    const Event e = toolkit.WaitEvent();
-    if (e.kind == EventKind::kMouseUp) return;
-    if (e.kind != EventKind::kMouseDrag) continue;
-    const Rect& area = settings_.move_area;
-    const int width = place_.Width();
-    const int height = place_.Height();
-    const int left = std::clamp(e.col - dx, area.left, std::max(area.left, area.right - width + 1));
-    const int top = std::clamp(e.row - dy, area.top, std::max(area.top, area.bottom - height + 1));
-    if (left == place_.left && top == place_.top) continue;
-    // The cells beneath come back, but the cursor stays as the run set it.
-    const CursorShape shape = screen.cursor_shape();
-    screen.Restore(beneath_);
-    place_ = Rect{left, top, left + width - 1, top + height - 1};
-    DrawWindow(screen);
-    screen.SetCursorShape(shape);
-  }
+void PopupMenu::MoveTo(Screen& screen, int left, int top) {
+  const Rect& area = settings_.move_area;
+  const int width = place_.Width();
+  const int height = place_.Height();
+  left = std::clamp(left, area.left, std::max(area.left, area.right - width + 1));
+  top = std::clamp(top, area.top, std::max(area.top, area.bottom - height + 1));
+  if (left == place_.left && top == place_.top) return;
+  // The cells beneath come back, but the cursor stays as the run set it.
+  const CursorShape shape = screen.cursor_shape();
+  screen.Restore(beneath_);
+  place_ = Rect{left, top, left + width - 1, top + height - 1};
+  DrawWindow(screen);
+  screen.SetCursorShape(shape);
 }
 
 unsigned PopupMenu::Run(Toolkit& toolkit) {
@@ -154,9 +146,19 @@ unsigned PopupMenu::Run(Toolkit& toolkit) {
   const auto code_of = [this](int line) -> unsigned {
     return lines_[static_cast<std::size_t>(line - 1)].code;
   };
+  // What the left button holds since its press: nothing, an item (the
+  // release chooses the one highlighted) or the top row (the window follows
+  // the pointer, held where it was grabbed).
+  enum class Held { kNothing, kItem, kWindow };
+  Held held = Held::kNothing;
+  int grab_dx = 0;
+  int grab_dy = 0;
   for (;;) {
     const Event e = toolkit.WaitEvent();
     if (e.kind == EventKind::kKey) {
+      // A key ends whatever the button held: the terminal may never report
+      // the release (the pointer left its window), and the keys must work.
+      held = Held::kNothing;
       const int key = UpperCase(e.key);
       for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) {
         const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
@@ -190,21 +192,29 @@ unsigned PopupMenu::Run(Toolkit& toolkit) {
       }
       continue;
     }
-    if (e.kind != EventKind::kMouseDown) continue;
-    if (e.row == place_.top && e.col >= place_.left && e.col <= place_.right) {
-      Drag(toolkit, e.col, e.row);
-      continue;
-    }
-    const int pressed = LineAt(e.col, e.row);
-    if (pressed == 0) continue;
-    Highlight(screen, pressed);
-    for (;;) {
-      const Event m = toolkit.WaitEvent();
-      if (m.kind == EventKind::kMouseUp) return code_of(highlighted_);
-      if (m.kind == EventKind::kMouseDrag || m.kind == EventKind::kMouseDown) {
-        const int over = LineAt(m.col, m.row);
-        if (over != 0) Highlight(screen, over);
-      }
+    switch (held) {
+      case Held::kNothing:
+        if (e.kind != EventKind::kMouseDown) break;
+        if (e.row == place_.top && e.col >= place_.left && e.col <= place_.right) {
+          held = Held::kWindow;
+          grab_dx = e.col - place_.left;
+          grab_dy = e.row - place_.top;
+        } else if (const int pressed = LineAt(e.col, e.row); pressed != 0) {
+          held = Held::kItem;
+          Highlight(screen, pressed);
+        }
+        break;
+      case Held::kItem:
+        if (e.kind == EventKind::kMouseUp) return code_of(highlighted_);
+        if (e.kind == EventKind::kMouseDrag || e.kind == EventKind::kMouseDown) {
+          const int over = LineAt(e.col, e.row);
+          if (over != 0) Highlight(screen, over);
+        }
+        break;
+      case Held::kWindow:
+        if (e.kind == EventKind::kMouseUp) held = Held::kNothing;
+        if (e.kind == EventKind::kMouseDrag) MoveTo(screen, e.col - grab_dx, e.row - grab_dy);
+        break;
     }
   }
 }

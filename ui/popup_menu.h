@@ -49,7 +49,8 @@ class PopupMenu {
   void Highlight(Screen& screen, int line);
   int LineAt(int col, int row) const;  // 0 when not on an item
   int NextItem(int from, int step) const;
-  void Drag(Toolkit& toolkit, int grab_col, int grab_row);
+  // Puts the window's top left at (left, top), kept inside the move area.
+  void MoveTo(Screen& screen, int left, int top);
 
   MenuSettings settings_;
   std::vector<MenuLine> lines_;

@@ -186,6 +186,46 @@ TEST_F(MenuFixture, MousePressDragAndReleaseChoose) {
   EXPECT_EQ(state.main_menu.highlighted(), 5);
 }
 
+// A terminal may never report the release (the pointer left its window):
+// a key ends the press or the drag and acts as usual, and a release that
+// comes later chooses nothing.
+TEST(MainMenuTest, AKeyEndsAPressThatHasNoRelease) {
+  const struct {
+    const char* what;
+    int press_col, press_row;
+    std::vector<Event> then;
+    unsigned code;
+  } cases[] = {
+      {"q on a held item", 30, 12, {Event::Key('q')}, 99},
+      {"Esc on a held item", 30, 12, {Event::Key(key::kEsc)}, 0},
+      {"a hot key on a held item", 30, 12, {Event::Key('2')}, 2},
+      {"Enter chooses the item pressed", 30, 12, {Event::Key(key::kEnter)}, 3},
+      {"q while the window is dragged", 30, 6, {Event::Key('q')}, 99},
+      {"a later release chooses nothing",
+       30,
+       12,
+       {Event::Key(key::kDown), Event::Mouse(EventKind::kMouseUp, 30, 12), Event::Key(key::kEnter)},
+       4},
+      {"a later drag moves nothing",
+       30,
+       6,
+       {Event::Key(key::kDown), Event::Mouse(EventKind::kMouseDrag, 35, 9),
+        Event::Key(key::kEnter)},
+       2},
+  };
+  for (const auto& c : cases) {
+    terminal::ScriptedBackend b;
+    ui::Toolkit tk(b);
+    app::AppState st(tk, [] { return os::CalendarDate{}; });
+    st.main_menu = app::BuildMainMenu();
+    b.Push(Event::Mouse(EventKind::kMouseDown, c.press_col, c.press_row));
+    for (const Event& e : c.then) b.Push(e);
+    EXPECT_EQ(app::RunMainMenu(st), c.code) << c.what;
+    EXPECT_EQ(b.pending(), 0u) << c.what;
+    EXPECT_EQ(st.main_menu.place().left, 22) << c.what;  // the window did not move
+  }
+}
+
 TEST_F(MenuFixture, ClicksOffTheItemsDoNothing) {
   for (const auto& [col, row] :
        {std::pair{40, 9}, {40, 15}, {40, 7}, {40, 8}, {40, 17}, {10, 10}, {60, 12}}) {

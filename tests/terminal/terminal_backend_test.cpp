@@ -8,15 +8,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/keys.h"
 #include "ui/toolkit.h"
@@ -34,11 +38,11 @@ void Mark(const std::string& what) {
 
 class PtyChild {
  public:
-  // Forks a child whose terminal is a new 80 x 25 pty and runs `body` in it;
-  // its result is the child's exit code.
-  explicit PtyChild(const std::function<int()>& body) {
+  // Forks a child whose terminal is a new pty of 80 x `rows` and runs `body`
+  // in it; its result is the child's exit code.
+  explicit PtyChild(const std::function<int()>& body, int rows = 25) {
     winsize size{};
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -76,6 +80,14 @@ class PtyChild {
     seen_ = output_.find(text, seen_) + text.size();
     return true;
   }
+
+  // The terminal's modes, as the child's side has them.
+  termios Modes() const {
+    termios mode{};
+    tcgetattr(master_, &mode);
+    return mode;
+  }
+  void SetModes(const termios& mode) { tcsetattr(master_, TCSANOW, &mode); }
 
   void HangUp() {
     close(master_);
@@ -157,20 +169,38 @@ TEST(TerminalBackendTest, DecodesWhatTheTerminalSendsAndHoldsTheMouseToTheScreen
 }
 
 TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
-  {
-    PtyChild child([] {
+  // Every signal whose default would end the program ends the wait with its
+  // number, so that the session is rescued and the terminal given back.
+  for (const int signal_number :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM,
+        SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+    PtyChild child([signal_number] {
       TerminalBackend terminal;
       Mark("ready");
       try {
         terminal.NextEvent();
       } catch (const ui::Interrupted& interrupted) {
-        return interrupted.signal() == SIGTERM ? 0 : 1;
+        return interrupted.signal() == signal_number ? 0 : 1;
       }
       return 2;
     });
     ASSERT_TRUE(child.WaitFor("<<ready>>"));
-    kill(child.pid(), SIGTERM);
-    EXPECT_EQ(child.Wait(), 0) << "SIGTERM";
+    kill(child.pid(), signal_number);
+    EXPECT_EQ(child.Wait(), 0) << strsignal(signal_number);
+  }
+  {
+    // A signal ignored when the program starts (nohup, a background job)
+    // stays ignored.
+    PtyChild child([] {
+      signal(SIGUSR1, SIG_IGN);
+      TerminalBackend terminal;
+      Mark("ready");
+      return terminal.NextEvent().IsKey('k') ? 0 : 1;
+    });
+    ASSERT_TRUE(child.WaitFor("<<ready>>"));
+    kill(child.pid(), SIGUSR1);
+    child.Send("k");
+    EXPECT_EQ(child.Wait(), 0) << "SIGUSR1 ignored";
   }
   {
     // Closing the other end is a hang-up. SIGHUP is held back here, so the
@@ -196,32 +226,74 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
 }
 
 TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
+  // SIGTSTP sent to the process and the suspend character typed (Ctrl+Z,
+  // the terminal's own) take the same way.
+  const struct {
+    const char* what;
+    std::function<void(PtyChild&)> stop;
+  } stops[] = {
+      {"SIGTSTP", [](PtyChild& child) { kill(child.pid(), SIGTSTP); }},
+      {"Ctrl+Z", [](PtyChild& child) { child.Send("\x1a"); }},
+  };
+  for (const auto& stop : stops) {
+    PtyChild child([] {
+      TerminalBackend terminal;
+      ui::Screen screen;
+      screen.WriteAt(1, 1, 0x07, "Q");
+      terminal.Present(screen);
+      Mark("ready");
+      // The stop arrives while the backend waits. This child leads an
+      // orphaned process group, where the kernel drops the stop itself: the
+      // backend leaves the terminal and comes back at once.
+      const ui::Event event = terminal.NextEvent();
+      termios mode{};
+      tcgetattr(STDIN_FILENO, &mode);
+      if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
+      return event.IsKey('k') ? 0 : 1;
+    });
+    ASSERT_TRUE(child.WaitFor("<<ready>>"));
+    const std::size_t from = child.output().size();
+    stop.stop(child);
+    ASSERT_TRUE(child.WaitFor("\x1b[?1049l")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("\x1b[?1000l")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("\x1b[?1000h")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << stop.what << ": painted anew";
+    child.Send("k");
+    EXPECT_EQ(child.Wait(), 0) << stop.what;
+    EXPECT_NE(child.output().find("\x1b[?25h", from), std::string::npos)
+        << stop.what << ": the cursor shown";
+  }
+}
+
+TEST(TerminalBackendTest, AfterAnyContinueTheModesAreTheProgramsAgain) {
+  // SIGSTOP gives the program no chance to leave; meanwhile someone else
+  // (the shell) puts the terminal back in cooked mode.
   PtyChild child([] {
     TerminalBackend terminal;
     ui::Screen screen;
     screen.WriteAt(1, 1, 0x07, "Q");
     terminal.Present(screen);
     Mark("ready");
-    // The stop arrives while the backend waits. This child leads an orphaned
-    // process group, where the kernel drops the stop itself: the backend
-    // leaves the terminal and comes back at once.
     const ui::Event event = terminal.NextEvent();
     termios mode{};
     tcgetattr(STDIN_FILENO, &mode);
-    if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
+    if (mode.c_lflag & (ICANON | ECHO)) return 2;
     return event.IsKey('k') ? 0 : 1;
   });
   ASSERT_TRUE(child.WaitFor("<<ready>>"));
-  const std::size_t from = child.output().size();
-  kill(child.pid(), SIGTSTP);
-  ASSERT_TRUE(child.WaitFor("\x1b[?1049l"));
-  ASSERT_TRUE(child.WaitFor("\x1b[?1000l"));
-  ASSERT_TRUE(child.WaitFor("\x1b[?1000h"));
-  ASSERT_TRUE(child.WaitFor("\x1b[?1049h"));
+  kill(child.pid(), SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child.pid(), &status, WUNTRACED), child.pid());
+  ASSERT_TRUE(WIFSTOPPED(status));
+  termios cooked = child.Modes();
+  cooked.c_lflag |= ICANON | ECHO;
+  child.SetModes(cooked);
+  kill(child.pid(), SIGCONT);
   ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << "painted anew";
+  EXPECT_FALSE(child.Modes().c_lflag & (ICANON | ECHO)) << "raw again";
   child.Send("k");
   EXPECT_EQ(child.Wait(), 0);
-  EXPECT_NE(child.output().find("\x1b[?25h", from), std::string::npos) << "the cursor shown";
 }
 
 TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
@@ -232,7 +304,12 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
       TerminalBackend terminal;
       termios during{};
       tcgetattr(STDIN_FILENO, &during);
-      if (during.c_lflag & (ICANON | ECHO | ISIG)) return 1;  // raw while it runs
+      if (during.c_lflag & (ICANON | ECHO)) return 1;  // raw while it runs
+      // The suspend character stops the program; interrupt and quit are keys.
+      if (!(during.c_lflag & ISIG) || during.c_cc[VSUSP] != before.c_cc[VSUSP] ||
+          during.c_cc[VINTR] != _POSIX_VDISABLE || during.c_cc[VQUIT] != _POSIX_VDISABLE) {
+        return 4;
+      }
       terminal.Restore();
       terminal.Restore();  // a second call changes nothing
     }
@@ -332,6 +409,71 @@ TEST(TerminalBackendTest, ATypedKeyCostsItsGlyphAndABurstIsOneFrame) {
   // for each key would be 38.
   const int presents = std::stoi(child.output().substr(to + 11));
   EXPECT_LE(presents, 4);
+}
+
+TEST(TerminalBackendTest, CtrlCAndCtrlBackslashAreKeys) {
+  PtyChild child([] {
+    TerminalBackend terminal;
+    Mark("ready");
+    const ui::Event ctrl_c = terminal.NextEvent();
+    const ui::Event ctrl_backslash = terminal.NextEvent();
+    return ctrl_c.IsKey(ui::key::kCtrlC) && ctrl_backslash.IsKey(28) ? 0 : 1;
+  });
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  child.Send("\x03\x1c");
+  EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST(TerminalBackendTest, ANonBlockingTerminalGetsEveryByteOfEveryFrame) {
+  // The frames fill the terminal's buffer many times over while nobody
+  // reads it; each frame changes every cell, from x to y and back.
+  constexpr int kFrames = 40;
+  PtyChild child([] {
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    TerminalBackend terminal;
+    ui::Screen screen;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      screen.FillScreen(0x07, frame % 2 == 0 ? 'x' : 'y');
+      terminal.Present(screen);
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+    Mark("done");
+    return 0;
+  });
+  ASSERT_TRUE(child.started());
+  poll(nullptr, 0, 300);  // the child writes until the terminal takes no more
+  ASSERT_TRUE(child.WaitFor("<<done>>"));
+  EXPECT_EQ(child.Wait(), 0);
+  const std::string& out = child.output();
+  const auto cells = static_cast<std::ptrdiff_t>(ui::kScreenCols * ui::kScreenRows);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'x'), cells * kFrames / 2);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'y'), cells * kFrames / 2);
+}
+
+TEST(TerminalBackendTest, CtrlQLeavesTheNoticeOfATerminalTooSmall) {
+  PtyChild child(
+      [] {
+        TerminalBackend terminal;
+        ui::Screen screen;
+        terminal.Present(screen);
+        Mark("ready");
+        try {
+          terminal.NextEvent();
+        } catch (const TerminalTooSmall& too_small) {
+          return std::string(too_small.what()) ==
+                         "the terminal is 80 x 24; it must be at least 80 x 25"
+                     ? 0
+                     : 1;
+        }
+        return 2;
+      },
+      24);
+  ASSERT_TRUE(child.WaitFor("Press Ctrl+Q to quit"));
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  child.Send("q\r\x03");  // dropped: the operator cannot see what they would do
+  child.Send("\x11");
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
@@ -460,6 +602,30 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
   }
+}
+
+TEST(TerminalBackendTest, WithNoFileDescriptorLeftTheMessageSaysSo) {
+  // Every descriptor taken but the two of the signal pipe: the terminal's
+  // description cannot be opened, which is not the same as there being none.
+  PtyChild child([] {
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    std::vector<int> taken;
+    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+    close(taken.back());
+    close(taken[taken.size() - 2]);
+    try {
+      TerminalBackend terminal;
+    } catch (const TerminalUnavailable& e) {
+      const std::string message = e.what();
+      return message.find("Too many open files") != std::string::npos &&
+                     message.find("no terminfo entry") == std::string::npos
+                 ? 0
+                 : 1;
+    }
+    return 2;
+  });
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 }  // namespace
