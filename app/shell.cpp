@@ -34,28 +34,20 @@ void Dispatch(AppState& state) {
       document::ClearBulletin(state.bulletin);
       EditInPlace(state);
       break;
-    case kMenuLoad: {
+    case kMenuLoad:
       // Load overwrites the bulletin from line 1 on and leaves the lines
-      // below the last one read as they were. To tell which lines the file
-      // gave, it reads into a copy whose every line is longer than a line
-      // read can be; the lines read then replace the bulletin's. The file
-      // holds those only: whatever stands below them is not saved.
-      document::Bulletin read;
-      read.lines.fill(std::string(document::kLineWidth + 1, '-'));
-      document::LoadBulletin(state.toolkit, read, [&state](document::Bulletin& loaded) {
-        document::Bulletin file_holds;
-        for (int number = 1;
-             number <= document::kBulletinLines &&
-             loaded.Line(number).size() <= static_cast<std::size_t>(document::kLineWidth);
-             ++number) {
-          file_holds.Line(number) = loaded.Line(number);
-          state.bulletin.Line(number) = loaded.Line(number);
-        }
-        state.saved_bulletin = file_holds;
-        EditInPlace(state);
-      });
+      // below the last one read as they were. The file holds the lines read
+      // only: whatever stands below them is not saved.
+      document::LoadBulletin(state.toolkit, state.bulletin,
+                             [&state](document::Bulletin& loaded, int lines_read) {
+                               document::Bulletin file_holds;
+                               for (int number = 1; number <= lines_read; ++number) {
+                                 file_holds.Line(number) = loaded.Line(number);
+                               }
+                               state.saved_bulletin = file_holds;
+                               EditInPlace(state);
+                             });
       break;
-    }
     case kMenuEdit:
       EditInPlace(state);
       break;

@@ -27,13 +27,15 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
   file.Close();
 }
 
-void ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
+int ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
   // Read into a copy so that a read failing midway leaves the bulletin as it
   // was; the copy replaces it only once the whole text has been read.
   Bulletin read = bulletin;
+  int lines_read = 0;
   for (int number = 1; number <= kBulletinLines; ++number) {
     const int first = file.Peek();
     if (first == -1 || first == kEndOfText) break;
+    lines_read = number;
     std::string& line = read.Line(number);
     line.clear();
     for (;;) {
@@ -50,16 +52,18 @@ void ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
     }
   }
   bulletin = read;
+  return lines_read;
 }
 
-void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
   os::InputFile file = os::InputFile::Open(file_name);
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
   Bulletin read = bulletin;
-  ReadBulletinText(file, read);
+  const int lines_read = ReadBulletinText(file, read);
   file.Close();
   bulletin = read;
+  return lines_read;
 }
 
 }  // namespace document

@@ -24,11 +24,12 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 // character), 0x1A ends the text, bytes past the 61st of a line are skipped,
 // at most 100 lines are read, and lines below the last one read keep what
 // they held. Reads in constant memory whatever the file's size. Throws
-// os::FileError; the bulletin is then left untouched.
-void ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
+// os::FileError; the bulletin is then left untouched. Returns the number of
+// lines read: the lines of the bulletin that the file holds.
+int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
 
 // The reading rules above applied to an open file, up to the end of its text.
 // Throws os::FileError; the bulletin is then left untouched.
-void ReadBulletinText(os::InputFile& file, Bulletin& bulletin);
+int ReadBulletinText(os::InputFile& file, Bulletin& bulletin);
 
 }  // namespace document

@@ -20,12 +20,9 @@ constexpr const char* kReadingNotice = "Reading the file...";
 
 // Reads `name` into the bulletin; for a long file the status line shows
 // kReadingNotice in its own colours until the read is over.
-void ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
+int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
-  if (!size || *size < kLongReadBytes) {
-    ReadBulletinFile(name, bulletin);
-    return;
-  }
+  if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
   const ui::ScreenImage before = screen.Save();
   const std::string_view notice = kReadingNotice;
@@ -38,19 +35,21 @@ void ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin
         static_cast<std::uint8_t>(in_notice ? notice[static_cast<std::size_t>(at)] : ' '), attr};
   }
   toolkit.Present();
+  int lines_read = 0;
   try {
-    ReadBulletinFile(name, bulletin);
+    lines_read = ReadBulletinFile(name, bulletin);
   } catch (...) {
     screen.Restore(before);
     throw;
   }
   screen.Restore(before);
+  return lines_read;
 }
 
 }  // namespace
 
 void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&)>& edit) {
+                  const std::function<void(Bulletin&, int lines_read)>& edit) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -60,8 +59,8 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // parent directory; FileExists keeps out the empty name and names of
   // nothing.
   if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
-  ReadShowingProgress(toolkit, name, bulletin);
-  edit(bulletin);
+  const int lines_read = ReadShowingProgress(toolkit, name, bulletin);
+  edit(bulletin, lines_read);
 }
 
 }  // namespace document

@@ -11,10 +11,11 @@
 
 namespace document {
 
-// `edit` opens the editor on the bulletin after a file was read. Throws
-// os::FileError when the chosen file cannot be read; the bulletin is then
-// left as it was.
+// `edit` opens the editor on the bulletin after a file was read; it is told
+// how many lines the file gave (lines 1 to that number), the lines below
+// keeping what they held. Throws os::FileError when the chosen file cannot
+// be read; the bulletin is then left as it was.
 void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&)>& edit);
+                  const std::function<void(Bulletin&, int lines_read)>& edit);
 
 }  // namespace document

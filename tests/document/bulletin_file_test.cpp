@@ -115,10 +115,11 @@ TEST(ReadBulletinFileTest, ReadingRules) {
     ScratchDir dir;
     WriteBytes(dir / "in.txt", c.bytes);
     Bulletin bulletin = FullOldBulletin();
-    ReadBulletinFile(dir / "in.txt", bulletin);
+    const int lines_read = ReadBulletinFile(dir / "in.txt", bulletin);
     Bulletin expected = FullOldBulletin();
     for (std::size_t i = 0; i < c.lines.size(); ++i) expected.lines[i] = c.lines[i];
     EXPECT_EQ(bulletin, expected) << c.name;
+    EXPECT_EQ(lines_read, static_cast<int>(c.lines.size())) << c.name;
   }
 }
 

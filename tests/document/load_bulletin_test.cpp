@@ -39,10 +39,11 @@ class LoadBulletinTest : public ::testing::Test {
   // chooser's window is off the screen by then.
   void Load() {
     const ui::ScreenImage before = toolkit_.screen().Save();
-    LoadBulletin(toolkit_, bulletin_, [&](Bulletin& b) {
+    LoadBulletin(toolkit_, bulletin_, [&](Bulletin& b, int lines_read) {
       EXPECT_EQ(&b, &bulletin_);
       EXPECT_EQ(toolkit_.screen().Save(), before);
       ++edits_;
+      lines_read_ = lines_read;
     });
   }
 
@@ -53,6 +54,7 @@ class LoadBulletinTest : public ::testing::Test {
   ui::Toolkit toolkit_{backend_};
   Bulletin bulletin_;
   int edits_ = 0;
+  int lines_read_ = -1;
 };
 
 TEST_F(LoadBulletinTest, FiveLineFileOverAThirtyLineBulletinKeepsLinesSixToThirty) {
@@ -60,6 +62,7 @@ TEST_F(LoadBulletinTest, FiveLineFileOverAThirtyLineBulletinKeepsLinesSixToThirt
   TypeName("FIVE.BUL");
   Load();
   EXPECT_EQ(edits_, 1);
+  EXPECT_EQ(lines_read_, 5);
   const char* expected[] = {"one", "two", "three", "four", "five"};
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(bulletin_.Line(i), expected[i - 1]);
   for (int i = 6; i <= 30; ++i) EXPECT_EQ(bulletin_.Line(i), "old line " + std::to_string(i));
