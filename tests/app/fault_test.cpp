@@ -112,6 +112,17 @@ struct stat StatOf(const std::string& path) {
   return st;
 }
 
+// A check that the file at `path` has the owner, group and permission bits
+// given.
+std::function<void()> OwnedAs(const char* path, uid_t uid, gid_t gid, mode_t mode) {
+  return [=] {
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, uid) << path;
+    EXPECT_EQ(st.st_gid, gid) << path;
+    EXPECT_EQ(st.st_mode & 07777, mode) << path;
+  };
+}
+
 // A file of kOwner's, made by root.
 void WriteOwned(const std::string& path, const std::string& bytes, uid_t uid, gid_t gid,
                 mode_t mode) {
@@ -320,12 +331,7 @@ std::vector<FaultCase> Cases() {
        {{"t", "/"}, {"t/NEWS.BUL", "=keep this text\r\n"}},
        kTyped,
        [] { BecomeSaver({}); },
-       [] {
-         const struct stat st = StatOf("t/NEWS.BUL");
-         EXPECT_EQ(st.st_uid, kOwner);
-         EXPECT_EQ(st.st_gid, kOwner);
-         EXPECT_EQ(st.st_mode & 07777, 0666u);
-       }},
+       OwnedAs("t/NEWS.BUL", kOwner, kOwner, 0666)},
       {"a group member saves another's file: owner, group and mode kept",
        Needs::kRoot,
        [old_bul] {
@@ -338,12 +344,7 @@ std::vector<FaultCase> Cases() {
        {{"NEWS.BUL", "=keep this text\r\n"}},
        kTyped,
        [] { BecomeSaver({kOwner}); },
-       [] {
-         const struct stat st = StatOf("NEWS.BUL");
-         EXPECT_EQ(st.st_uid, kOwner);
-         EXPECT_EQ(st.st_gid, kOwner);
-         EXPECT_EQ(st.st_mode & 07777, 0660u);
-       }},
+       OwnedAs("NEWS.BUL", kOwner, kOwner, 0660)},
       {"the owner saves a file of another group of theirs: replaced, owner and group kept",
        Needs::kRoot,
        [old_bul] {
@@ -356,12 +357,7 @@ std::vector<FaultCase> Cases() {
        {{"NEWS.BUL", "=keep this text\r\n"}},
        kTyped,
        [] { BecomeSaver({kOwner}); },
-       [] {
-         const struct stat st = StatOf("NEWS.BUL");
-         EXPECT_EQ(st.st_uid, kSaver);
-         EXPECT_EQ(st.st_gid, kOwner);
-         EXPECT_EQ(st.st_mode & 07777, 0640u);
-       }},
+       OwnedAs("NEWS.BUL", kSaver, kOwner, 0640)},
       {"root saves another user's file: owner and group kept",
        Needs::kRoot,
        [old_bul] {
@@ -374,12 +370,7 @@ std::vector<FaultCase> Cases() {
        {{"NEWS.BUL", "=keep this text\r\n"}},
        kTyped,
        nullptr,
-       [] {
-         const struct stat st = StatOf("NEWS.BUL");
-         EXPECT_EQ(st.st_uid, kOwner);
-         EXPECT_EQ(st.st_gid, kOwner);
-         EXPECT_EQ(st.st_mode & 07777, 0604u);
-       }},
+       OwnedAs("NEWS.BUL", kOwner, kOwner, 0604)},
       {"read-only file: Save",
        Needs::kAnyone,
        [old_bul] {
