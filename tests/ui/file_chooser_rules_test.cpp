@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "support/scratch_dir.h"
 #include "ui/directory_view.h"
@@ -164,6 +166,50 @@ TEST(NameLess, CaseIgnoredThenBytes) {
   EXPECT_FALSE(NameLess("news", "NEWS"));
   EXPECT_TRUE(NameLess("new", "NEWS"));
   EXPECT_FALSE(NameLess("a", "a"));
+}
+
+// SortEntries folds each name once; the order must be NameLess's exactly.
+// The names are drawn from few letters, both cases, "." and "_" and bytes
+// above 0x7F, often sharing a prefix of more than eight bytes, so that heads
+// tie, rests differ by case only, and some names are each other's prefix.
+TEST(SortEntries, OrdersAsNameLessDoes) {
+  std::mt19937 random(20261224);
+  const std::string alphabet = "aAbBzZ._\x7F\x80\xE9\xC3\xA9~";
+  const std::string prefixes[] = {"", "ARCHIVE_", "archive_2024_", "Archive_2024_0"};
+  auto random_name = [&] {
+    std::string name = prefixes[random() % 4];
+    const std::size_t length = random() % 14;
+    for (std::size_t i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    return name;
+  };
+  for (int round = 0; round < 200; ++round) {
+    os::DirectoryEntries entries;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) {
+      std::string name = random_name();
+      if (name.empty()) continue;
+      entries.files.push_back(name);
+      // The same name in other cases, as a directory may hold it.
+      if (random() % 4 == 0) {
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+          return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        });
+        entries.files.push_back(name);
+      }
+    }
+    entries.directories = entries.files;
+    entries.directories.insert(entries.directories.begin(), "..");
+    if (round % 50 == 0) entries.files.push_back(std::string(300, 'L'));  // beyond NAME_MAX
+
+    std::vector<std::string> files = entries.files;
+    std::sort(files.begin(), files.end(), NameLess);
+    std::vector<std::string> directories = entries.directories;
+    std::sort(directories.begin() + 1, directories.end(), NameLess);
+
+    SortEntries(entries);
+    ASSERT_EQ(entries.files, files) << "round " << round;
+    ASSERT_EQ(entries.directories, directories) << "round " << round;
+  }
 }
 
 }  // namespace
