@@ -45,6 +45,15 @@ TEST(MatchesMask, Table) {
       {".hidden", ".*", true},
       {"x.hidden", "*.hidden", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
+      // Names and masks in UTF-8: "?" is one character, however many bytes.
+      {"caf\xC3\xA9.BUL", "caf?.BUL", true},
+      {"caf\xC3\xA9.BUL", "caf??.BUL", false},
+      {"\xE4\xB8\xAD.BUL", "?.BUL", true},
+      {"caf\xC3\xA9.BUL", "*\xC3\xA9.bul", true},
+      {"caf\xC3\xA9.BUL", "*\xC3\x89.BUL", false},  // only ASCII letters have a case
+      {"x\xC3\xA9\xC3\xA9y", "*?y", true},
+      {"\xC3\xA9", "*??", false},
+      {"bad\xFF.BUL", "bad?.BUL", true},  // a stray byte is a character too
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " against " << c.mask;
@@ -109,6 +118,30 @@ TEST(DisplayName, OnlyCodePage437BytesReachTheScreen) {
   EXPECT_EQ(DisplayName("bad\xFF\xC3.bul"), "bad??.bul");    // not UTF-8
   EXPECT_EQ(DisplayName("line\nbreak\x1B"), "line?break?");  // control characters
   EXPECT_EQ(DisplayName("\xC0\xAF"), "??");                  // overlong "/"
+}
+
+TEST(FileSystemName, TypedCodePage437BecomesUtf8AndShowsBackAsTyped) {
+  struct Case {
+    std::string typed;
+    std::string on_disk;
+  };
+  const Case cases[] = {
+      {"NEWS.BUL", "NEWS.BUL"},  // ASCII as it is
+      {"n\x82", "n\xC3\xA9"},    // é
+      {"caf\x82/*.BUL", "caf\xC3\xA9/*.BUL"},
+      {"\x9C\xE1", "\xC2\xA3\xC3\x9F"},          // £ß
+      {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"},  // ░█, three bytes each
+      {"\x7F", "\xE2\x8C\x82"},                  // ⌂
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileSystemName(c.typed), c.on_disk) << c.typed;
+    EXPECT_EQ(DisplayName(c.on_disk), c.typed) << c.typed;
+  }
+  // Every byte that can be typed comes back as it was.
+  std::string all;
+  for (int b = 0x20; b <= 0xFF; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(DisplayName(FileSystemName(all)), all);
 }
 
 TEST(DetailsText, SizeAndTimeRightAligned) {
