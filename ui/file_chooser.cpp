@@ -21,7 +21,6 @@ namespace ui {
 namespace {
 
 constexpr Rect kChooserPlace{18, 3, 63, 22};
-constexpr std::uint8_t kLabelAttr = 0x70;
 constexpr int kInfoCol = 3;
 constexpr int kInfoWidth = 40;
 constexpr int kDirectoryRow = 17;
@@ -57,7 +56,7 @@ class NameBox : public TextField {
  public:
   explicit NameBox(std::function<void(Form&, Toolkit&)> on_enter)
       : TextField(3, 2, 30, 75), on_enter_(std::move(on_enter)) {
-    SetLabel("Name:", LabelPlace::kAbove, kLabelAttr);
+    SetLabel("Name:", LabelPlace::kAbove, 0x70);
   }
   bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override {
     if (event.IsKey(key::kEnter)) {
@@ -85,9 +84,10 @@ class ListItem : public FormItem {
 
   ListBox& list() { return list_; }
   const ListBox& list() const { return list_; }
+  void SetLabelAttr(std::uint8_t attr) { label_attr_ = attr; }
 
   void Draw(Toolkit& toolkit, bool focused) override {
-    toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, kLabelAttr, label_);
+    toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, label_attr_, label_);
     list_.Draw(toolkit.screen(), focused);
   }
 
@@ -137,6 +137,7 @@ class ListItem : public FormItem {
 
   ListBox list_;
   std::string label_;
+  std::uint8_t label_attr_ = 0x70;
   std::function<void(Form&, Toolkit&)> on_activate_;
   std::function<void()> on_pick_;
 };
@@ -225,7 +226,7 @@ struct FileChooser::Parts {
   bool Fill(Toolkit& toolkit, const std::string& dir, const std::string& new_mask) {
     Screen& screen = toolkit.screen();
     const Window& window = form.window();
-    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, text_attr,
                   Padded("Reading files...", kInfoWidth));
     toolkit.Present();
     std::optional<os::DirectoryEntries> entries = ReadDirectory(dir, new_mask);
@@ -233,7 +234,7 @@ struct FileChooser::Parts {
       toolkit.Beep();
       return false;
     }
-    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, text_attr,
                   Padded("Sorting files...", kInfoWidth));
     toolkit.Present();
     SortEntries(*entries);
@@ -298,11 +299,11 @@ struct FileChooser::Parts {
   }
 
   void DrawInfo(Screen& screen) {
-    screen.WriteAt(kInfoCol, kDirectoryRow, kLabelAttr,
+    screen.WriteAt(kInfoCol, kDirectoryRow, text_attr,
                    Padded(ShortenFromLeft(DisplayName(directory), kInfoWidth), kInfoWidth));
     const std::string& file = file_list.list().HighlightedEntry();
     if (file.empty()) {
-      screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded("", kInfoWidth));
+      screen.WriteAt(kInfoCol, kDetailsRow, text_attr, Padded("", kInfoWidth));
       return;
     }
     // Only the highlighted file is looked at, and only when it changes.
@@ -315,11 +316,27 @@ struct FileChooser::Parts {
         details_text = DetailsText(DisplayName(file), facts->size, local, kInfoWidth);
       }
     }
-    screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded(details_text, kInfoWidth));
+    screen.WriteAt(kInfoCol, kDetailsRow, text_attr, Padded(details_text, kInfoWidth));
+  }
+
+  // The window's ground and its text: a colour on which the name box shows
+  // in the field colours of the moment and the lists (on cyan) stand out:
+  // grey, or blue once the editor has made the focused field grey.
+  void SetColors(const FieldColors& fields) {
+    const std::uint8_t ground = DialogBackground(fields, {ListColors{}.normal});
+    text_attr = static_cast<std::uint8_t>(ground << 4 | (ground == 0x01 ? 0x0F : 0x00));
+    form.window().SetColors({text_attr, text_attr});
+    name.SetLabel("Name:", LabelPlace::kAbove, text_attr);
+    file_list.SetLabelAttr(text_attr);
+    dir_list.SetLabelAttr(text_attr);
+    ButtonColors button_colors;
+    button_colors.shadow = static_cast<std::uint8_t>(ground << 4);
+    for (Button* button : {&ok, &cancel, &help}) button->SetColors(button_colors);
   }
 
   std::string directory;
   std::string mask = "*.*";
+  std::uint8_t text_attr = 0x70;
   bool filled = false;
   std::optional<std::string> details_for;
   std::string details_text;
@@ -352,6 +369,7 @@ int FileChooser::Run(Toolkit& toolkit) {
     Toolkit& toolkit;
     ~Remover() { form.Remove(toolkit); }
   } remover{p.form, toolkit};
+  p.SetColors(toolkit.field_colors);
   // The items first show once the lists are read, so that "No Files" never
   // flashes up over a directory that has files.
   p.form.window().Draw(toolkit.screen());

@@ -19,7 +19,9 @@
 //   3,18:  the highlighted file's size and time, or "Reading files..." and
 //          "Sorting files..." while the lists are filled.
 // Tab and Shift+Tab move the focus through the name box, the file list, the
-// directory list, OK, Cancel and Help, wrapping at either end.
+// directory list, OK, Cancel and Help, wrapping at either end. The window
+// stands on grey, or on blue when the field colours of the moment would hide
+// the name box on grey (as the editor's do).
 //
 // Browsing reads directories by path: the process's current directory is
 // never changed.

@@ -4,8 +4,8 @@
 # and shows back as typed, and one with characters code page 437 lacks is
 # picked from the list. Enter, a double click, F10 and OK choose the same
 # file in the same state. A typed directory opens; a mask in a missing
-# directory beeps. After the editor, the focused Save As field stands out
-# from its dialog.
+# directory beeps. After the editor, the focused Save As field and the
+# chooser's name box stand out from their windows.
 . "$(dirname "$0")/lib.sh"
 
 printf 'Bonjour\r\n' >"$TT_DIR/café.BUL"
@@ -126,6 +126,14 @@ tt_expect_eq "dialog ground" "30 46" "$dialog"
 tt_keys Tab
 field_unfocused() { [[ $(tt_colors_at 8 26) == "36 40" ]]; }
 tt_wait_for "the field to lose the focus" field_unfocused
+tt_keys Escape
+tt_wait_screen_has "Load a Bulletin"
+
+# And the chooser's name box likewise.
+open_chooser
+tt_expect_eq "focused name box" "30 47" "$(tt_colors_at 5 21)"
+ground=$(tt_colors_at 19 20)
+tt_expect_eq "chooser's ground is not the name box's" "" "$(grep -w 47 <<<"${ground#* }")"
 tt_keys Escape
 tt_wait_screen_has "Load a Bulletin"
 

@@ -458,6 +458,31 @@ TEST_F(FileChooserTest, NoFilesNeverEndsWithThree) {
   EXPECT_EQ(backend_.beeps(), 4);
 }
 
+// The name box stands out from the window, focused or not, in the toolkit's
+// own field colours and in the editor's; so do the lists.
+TEST_F(FileChooserTest, TheNameBoxShowsOnTheWindowInEitherFieldColours) {
+  for (const FieldColors& fields : {FieldColors{}, FieldColors{0x03, 0x70, 0x05, 0x05}}) {
+    SCOPED_TRACE(testing::Message() << "active field 0x" << std::hex << int{fields.active});
+    toolkit_.field_colors = fields;
+    for (int tabs : {0, 1}) {
+      RunChooser([&](ScriptedBackend& b) {
+        Tabs(b, tabs);
+        b.PushKey(key::kEsc);
+      });
+      const int ground = AttrShown(20, 19) >> 4;  // an empty cell inside the window
+      EXPECT_EQ(AttrShown(18, 3) >> 4, ground);   // the frame
+      EXPECT_EQ(AttrShown(21, 4) >> 4, ground);   // "Name:"
+      const std::uint8_t field = tabs == 0 ? fields.active : fields.inactive;
+      EXPECT_EQ(AttrShown(kNameCol, kNameRow), field);
+      EXPECT_NE(field >> 4, ground);
+      EXPECT_NE(AttrShown(kFilesCol, kListTop + 11) >> 4, ground);  // an empty list row
+      EXPECT_NE(AttrShown(kOkCol, kOkRow) >> 4, ground);
+    }
+  }
+  // Text stays legible on it.
+  EXPECT_NE(AttrShown(21, 4) & 0x07, AttrShown(21, 4) >> 4);
+}
+
 TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
   struct Case {
     int tabs;  // negative: Shift+Tab
