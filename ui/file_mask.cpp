@@ -42,13 +42,16 @@ std::size_t CharLength(std::string_view text, std::size_t at) {
   return len;
 }
 
-// Whether the characters at name[n] and mask[m] are the same, ASCII letters
-// regardless of case.
-bool SameChar(std::string_view name, std::size_t n, std::string_view mask, std::size_t m) {
+// The length of the character at name[n] when it is the same as the one at
+// mask[m] (ASCII letters regardless of case), else 0.
+std::size_t SameChar(std::string_view name, std::size_t n, std::string_view mask, std::size_t m) {
+  const char a = name[n], b = mask[m];
+  if (((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) & 0x80) == 0) {
+    return AsciiUpper(a) == AsciiUpper(b) ? 1 : 0;
+  }
   const std::size_t length = CharLength(name, n);
-  if (length != CharLength(mask, m)) return false;
-  if (length == 1) return AsciiUpper(name[n]) == AsciiUpper(mask[m]);
-  return name.substr(n, length) == mask.substr(m, length);
+  if (length != CharLength(mask, m)) return 0;
+  return name.substr(n, length) == mask.substr(m, length) ? length : 0;
 }
 
 // Glob matching with one pending "*": on a mismatch the last star takes one
@@ -61,9 +64,12 @@ bool Glob(std::string_view name, std::string_view mask) {
     if (m < mask.size() && mask[m] == '*') {
       star = m++;
       star_n = n;
-    } else if (m < mask.size() && (mask[m] == '?' || SameChar(name, n, mask, m))) {
-      m += CharLength(mask, m);
+    } else if (m < mask.size() && mask[m] == '?') {
+      ++m;
       n += CharLength(name, n);
+    } else if (const std::size_t same = m < mask.size() ? SameChar(name, n, mask, m) : 0) {
+      m += same;
+      n += same;
     } else if (star != std::string_view::npos) {
       m = star + 1;
       star_n += CharLength(name, star_n);
