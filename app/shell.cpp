@@ -7,6 +7,7 @@
 #include "editor/edit_bulletin.h"
 #include "generator/generate_dialog.h"
 #include "os/file_io.h"
+#include "ui/file_mask.h"
 #include "ui/message_box.h"
 
 namespace app {
@@ -73,7 +74,7 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
   ui::ShowMessageBox(
       toolkit, "Error",
       {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
-       "Could not " + os::FileOpName(error.op()) + " " + error.path(), "",
+       "Could not " + os::FileOpName(error.op()) + " " + ui::DisplayName(error.path()), "",
        "The bulletin in memory is unchanged."});
 }
 

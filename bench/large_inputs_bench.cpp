@@ -2,18 +2,24 @@
 //
 //   bench_large_inputs [DIR]
 //
-// In DIR (a fresh temporary directory by default) it makes a directory of
-// 100,000 files and times the file chooser on it: from opening to the first
-// screen with the list, then each scrolling key (PgDn, PgUp, Down, Up, End,
-// Home in the file list) from the key to the next screen. Then it reads a
-// 1 GiB file without a line end as a bulletin (a sparse one; then one of
-// text whose lines end in LF alone, which the reader takes for one line,
-// beside the time of `cat FILE > /dev/null` on it, both once the file is in
-// the page cache) and a configuration file whose first line is 1 MiB long.
-// Prints "name value" lines; peak memory is the process's (getrusage), which
-// includes the directory's names.
+// In DIR (a fresh temporary directory by default) it first makes a directory
+// of 1,000,000 empty files and times, in a child process of its own each, the
+// file chooser from opening to the first screen with the list and
+// `ls -1 -U` on the same directory, with the peak memory of each (medians of
+// three runs). Then it makes a directory of 100,000 files and times the
+// chooser on it: from opening to the first screen with the list, then each
+// scrolling key (PgDn, PgUp, Down, Up, End, Home in the file list) from the
+// key to the next screen. Then it reads a 1 GiB file without a line end as a
+// bulletin (a sparse one; then one of text whose lines end in LF alone, which
+// the reader takes for one line, beside the time of `cat FILE > /dev/null` on
+// it, both once the file is in the page cache) and a configuration file whose
+// first line is 1 MiB long. Prints "name value" lines; the peak memory of the
+// 100,000-file run is the process's (getrusage), which includes the
+// directory's names.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +45,8 @@ namespace key = ui::key;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFiles = 100000;
+constexpr int kManyFiles = 1000000;
+constexpr int kChildRuns = 3;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -73,14 +81,98 @@ class TimingBackend : public ui::Backend {
   std::vector<double> latencies_;
 };
 
-void ChooserFigures(const fs::path& base) {
-  const fs::path dir = base / "many";
+// A directory of `count` files named F000000.BUL and on, each one byte long
+// unless `empty`.
+void MakeFiles(const fs::path& dir, int count, bool empty) {
   fs::create_directory(dir);
-  for (int i = 0; i < kFiles; ++i) {
+  for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "F%06d.BUL", i);
-    std::ofstream(dir / name).put('x');
+    const int fd = ::open((dir / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || (!empty && ::write(fd, "x", 1) != 1) || ::close(fd) != 0) {
+      throw std::runtime_error("cannot make the files in " + dir.string());
+    }
   }
+}
+
+struct ChildFigures {
+  double ms = 0;  // what the child reported, else from fork to its exit
+  long peak_rss_kib = 0;
+};
+
+// Runs `body` in a child process and returns its figures. `body` returns
+// its exit code and may set `reported_ms`, which comes back through a pipe.
+template <typename Body>
+ChildFigures InChild(Body body) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  const Clock::time_point start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(pipe_fds[0]);
+    double reported_ms = -1;
+    const int code = body(reported_ms);
+    if (::write(pipe_fds[1], &reported_ms, sizeof reported_ms) != sizeof reported_ms) _exit(1);
+    _exit(code);
+  }
+  ::close(pipe_fds[1]);
+  double reported_ms = -1;
+  const bool reported = ::read(pipe_fds[0], &reported_ms, sizeof reported_ms) ==
+                        static_cast<ssize_t>(sizeof reported_ms);
+  ::close(pipe_fds[0]);
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("wait4 failed");
+  const double wall = Ms(Clock::now() - start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error("a timed child failed");
+  }
+  return {reported && reported_ms >= 0 ? reported_ms : wall, usage.ru_maxrss};
+}
+
+ChildFigures Median(std::vector<ChildFigures> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const ChildFigures& a, const ChildFigures& b) { return a.ms < b.ms; });
+  return runs[runs.size() / 2];
+}
+
+// The chooser from opening to the listed screen on `dir`, against the whole
+// run of `ls -1 -U dir` (into /dev/null), each in a fresh child process.
+void MillionFilesFigures(const fs::path& base) {
+  const fs::path dir = base / "million";
+  MakeFiles(dir, kManyFiles, true);
+  std::vector<ChildFigures> ours, ls;
+  for (int run = 0; run < kChildRuns; ++run) {
+    ours.push_back(InChild([&dir](double& reported_ms) {
+      TimingBackend backend({key::kEsc});
+      ui::Toolkit toolkit(backend);
+      ui::FileChooser chooser(dir.string());
+      backend.Start();
+      chooser.Run(toolkit);
+      reported_ms = backend.latencies().at(0);
+      return chooser.files().size() == kManyFiles ? 0 : 1;
+    }));
+    ls.push_back(InChild([&dir](double&) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) return 1;
+      ::execlp("ls", "ls", "-1", "-U", dir.c_str(), static_cast<char*>(nullptr));
+      return 127;
+    }));
+  }
+  const ChildFigures chooser = Median(ours), listing = Median(ls);
+  std::printf("chooser_1m_open_to_list_ms %.0f\n", chooser.ms);
+  std::printf("ls_1m_ms %.0f\n", listing.ms);
+  std::printf("chooser_1m_vs_ls %.2f\n", chooser.ms / listing.ms);
+  std::printf("chooser_1m_peak_rss_kib %ld\n", chooser.peak_rss_kib);
+  std::printf("ls_1m_peak_rss_kib %ld\n", listing.peak_rss_kib);
+  std::fflush(stdout);
+  fs::remove_all(dir);
+}
+
+void ChooserFigures(const fs::path& base) {
+  const fs::path dir = base / "many";
+  MakeFiles(dir, kFiles, false);
   std::vector<int> keys = {key::kTab};  // to the file list
   std::vector<std::pair<std::string, int>> scrolls = {
       {"pgdn", key::kPgDn}, {"pgup", key::kPgUp}, {"down", key::kDown}, {"up", key::kUp}};
@@ -188,6 +280,9 @@ int main(int argc, char** argv) {
     base = pattern;
   }
   try {
+    // First, while this process is small: a forked child starts with its
+    // parent's memory.
+    MillionFilesFigures(base);
     ChooserFigures(base);
     LoadFigures(base);
     LfLineFigures(base);

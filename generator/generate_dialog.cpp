@@ -5,6 +5,7 @@
 #include "generator/ascii_writer.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
+#include "ui/file_mask.h"
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/text_field.h"
@@ -26,21 +27,33 @@ bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return false;
   const bool generate = dialog_mode == kGenerateMode;
 
+  // The dialog stands on a colour on which the name field shows, focused or
+  // not, in the field colours of the moment: grey on the toolkit's own, cyan
+  // once the editor has made the focused field grey. Text is black on it.
+  const std::uint8_t ground =
+      static_cast<std::uint8_t>(ui::DialogBackground(toolkit.field_colors) << 4);
+  ui::CheckBoxColors box_colors;
+  box_colors.normal = ground;
+  box_colors.hot = static_cast<std::uint8_t>(ground | 0x04);  // red letter
+  ui::ButtonColors button_colors;
+  button_colors.shadow = ground;
+
   // Everything is made anew for each call, so the field opens empty and the
   // box unchecked whatever the previous call left.
   ui::TextField save_as_field(10, 2, kNameLength, kNameLength);
-  save_as_field.SetLabel("Save As");
-  ui::CheckBoxGroup options_group(25, 2, 17, 4, "Options");
+  save_as_field.SetLabel("Save As", ui::LabelPlace::kLeft, ground);
+  ui::CheckBoxGroup options_group(25, 2, 17, 4, "Options", box_colors);
   if (generate) options_group.AddItem("~C~lear Screen", ui::key::AltLetter('C'));
-  ui::Button action_button(10, 6, generate ? " ~G~enerate " : " ~S~ave ", ui::kFormAccepted);
+  ui::Button action_button(10, 6, generate ? " ~G~enerate " : " ~S~ave ", ui::kFormAccepted,
+                           button_colors);
   action_button.SetHotKey(ui::key::AltLetter(generate ? 'G' : 'S'));
-  ui::Button cancel_button(24, 6, " C~a~ncel ", ui::kFormCancelled);
+  ui::Button cancel_button(24, 6, " C~a~ncel ", ui::kFormCancelled, button_colors);
   cancel_button.SetHotKey(ui::key::AltLetter('A'));
   ui::ControlKeys dialog_keys;
 
   ui::Form form(ui::Window(kDialogPlace,
                            generate ? " Generate ANSI/ASCII Bulletins " : " Save Bulletin ",
-                           ui::FrameStyle::kSingle));
+                           ui::FrameStyle::kSingle, {ground, ground}));
   form.Add(dialog_keys);
   form.Add(save_as_field);
   if (generate) form.Add(options_group);
@@ -54,7 +67,9 @@ bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   form.Remove(toolkit);
   if (result != ui::kFormAccepted) return false;
 
-  save_as_name = save_as_field.text();
+  // Typed in code page 437; the file is created under the file system's
+  // spelling of it, which the chooser shows back as typed.
+  save_as_name = ui::FileSystemName(save_as_field.text());
   clear_screen_option = generate && options_group.checked(0);
   if (save_as_name.empty()) return false;
   if (generate) {

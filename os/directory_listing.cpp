@@ -57,4 +57,9 @@ std::optional<FileDetails> ReadFileDetails(const std::string& path) {
   return FileDetails{static_cast<std::uintmax_t>(st.st_size), st.st_mtime};
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace os

@@ -41,4 +41,7 @@ struct FileDetails {
 // cannot tell.
 std::optional<FileDetails> ReadFileDetails(const std::string& path);
 
+// Whether `path` names a directory, a symbolic link to one included.
+bool IsDirectory(const std::string& path);
+
 }  // namespace os

@@ -249,12 +249,11 @@ InputDecoder::Parse InputDecoder::ParseFront() {
     case 0x7F:
       EmitKey(ui::key::kBackspace);
       break;
-    case 0x0A:
     case 0x0D:
       EmitKey(ui::key::kEnter);
       break;
     default:
-      EmitKey(b);  // Tab, other control codes and printable ASCII
+      EmitKey(b);  // Tab, Ctrl+J (LF), other control codes and printable ASCII
       break;
   }
   return Parse::kDone;

@@ -7,9 +7,10 @@
 //
 // What it understands is what xterm-compatible terminals, tmux, screen,
 // rxvt and the Linux console send for the PC keys the program uses:
-//  - Backspace as ^H or ^? (both 8); Tab 9; Enter as CR or LF (13); Esc 27
-//    when ESC is followed by nothing until Timeout(); other control bytes
-//    are their own code (Ctrl+C is 3); NUL is dropped.
+//  - Backspace as ^H or ^? (both 8); Tab 9; Enter as CR (13), which is what
+//    a terminal sends for it in raw mode; Esc 27 when ESC is followed by
+//    nothing until Timeout(); other control bytes are their own code (Ctrl+C
+//    is 3, Ctrl+J, LF, is 10 and not Enter); NUL is dropped.
 //  - CSI and SS3 sequences for the cursor and editing keys and F1..F10, in
 //    normal and application mode, the Linux console's ESC [ [ A..E, and the
 //    xterm modifier forms (ESC [ 5 ; 5 ~ and the like). A modifier gives the

@@ -30,6 +30,7 @@ class Button : public FormItem {
 
   // The key code (an Alt+letter) that presses the button from anywhere.
   void SetHotKey(int key) { hot_key_ = key; }
+  void SetColors(ButtonColors colors) { colors_ = colors; }
   int hot_key() const { return hot_key_; }
   int result() const { return result_; }
   const std::string& caption() const { return caption_.text; }

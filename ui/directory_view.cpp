@@ -1,7 +1,11 @@
 #include "ui/directory_view.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "ui/ascii.h"
 #include "ui/file_mask.h"
@@ -11,6 +15,85 @@ namespace {
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// A name's place in the order of NameLess, folded once: the first eight
+// bytes of its upper-case spelling as a big-endian number (zeros after a
+// shorter name, which sorts first as no name holds a zero byte), and where
+// the upper-case rest of it stands in the arena, as a length byte and the
+// bytes. Most comparisons are one comparison of `head`.
+struct SortKey {
+  std::uint64_t head;
+  std::uint32_t rest;
+  std::uint32_t index;
+};
+
+constexpr std::size_t kHeadBytes = 8;
+
+// Sorts [first, last) in the order of NameLess.
+void SortNames(std::vector<std::string>::iterator first, std::vector<std::string>::iterator last) {
+  const auto count = static_cast<std::size_t>(last - first);
+  if (count < 2) return;
+  std::size_t arena_size = 0;
+  bool long_name = false;
+  for (auto it = first; it != last; ++it) {
+    const std::size_t rest = it->size() > kHeadBytes ? it->size() - kHeadBytes : 0;
+    long_name = long_name || rest > 255;
+    arena_size += 1 + rest;
+  }
+  // Past what a length byte or the keys can address, the names are compared
+  // as they are.
+  if (long_name || arena_size > std::numeric_limits<std::uint32_t>::max() ||
+      count > std::numeric_limits<std::uint32_t>::max()) {
+    std::sort(first, last,
+              [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+    return;
+  }
+
+  std::string arena;
+  arena.reserve(arena_size);
+  std::vector<SortKey> keys;
+  keys.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& name = first[static_cast<std::ptrdiff_t>(i)];
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < kHeadBytes; ++k) {
+      const auto byte = k < name.size() ? static_cast<unsigned char>(AsciiUpper(name[k])) : 0u;
+      head = (head << 8) | byte;
+    }
+    keys.push_back({head, static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(i)});
+    const std::size_t rest = name.size() > kHeadBytes ? name.size() - kHeadBytes : 0;
+    arena.push_back(static_cast<char>(rest));
+    for (std::size_t k = kHeadBytes; k < name.size(); ++k) arena.push_back(AsciiUpper(name[k]));
+  }
+
+  const char* const folded = arena.data();
+  std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const auto a_length = static_cast<unsigned char>(folded[a.rest]);
+    const auto b_length = static_cast<unsigned char>(folded[b.rest]);
+    const int order =
+        std::memcmp(folded + a.rest + 1, folded + b.rest + 1, std::min(a_length, b_length));
+    if (order != 0) return order < 0;
+    if (a_length != b_length) return a_length < b_length;
+    return first[a.index] < first[b.index];  // equal but for case: byte order
+  });
+
+  // Puts each name where its key now stands, one cycle of the permutation at
+  // a time; a key whose name is in place points at itself.
+  for (std::size_t i = 0; i < count; ++i) {
+    if (keys[i].index == i) continue;
+    std::string held = std::move(first[static_cast<std::ptrdiff_t>(i)]);
+    std::size_t at = i;
+    while (keys[at].index != i) {
+      const std::size_t from = keys[at].index;
+      first[static_cast<std::ptrdiff_t>(at)] = std::move(first[static_cast<std::ptrdiff_t>(from)]);
+      keys[at].index = static_cast<std::uint32_t>(at);
+      at = from;
+    }
+    first[static_cast<std::ptrdiff_t>(at)] = std::move(held);
+    keys[at].index = static_cast<std::uint32_t>(at);
+  }
+}
 
 }  // namespace
 
@@ -31,11 +114,10 @@ bool NameLess(std::string_view a, std::string_view b) {
 }
 
 void SortEntries(os::DirectoryEntries& entries) {
-  const auto less = [](const std::string& a, const std::string& b) { return NameLess(a, b); };
-  std::sort(entries.files.begin(), entries.files.end(), less);
+  SortNames(entries.files.begin(), entries.files.end());
   auto first = entries.directories.begin();
   if (first != entries.directories.end() && *first == "..") ++first;
-  std::sort(first, entries.directories.end(), less);
+  SortNames(first, entries.directories.end());
 }
 
 std::string DetailsText(std::string_view display_name, std::uintmax_t size, const std::tm& modified,

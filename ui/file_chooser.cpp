@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "os/directory_listing.h"
 #include "ui/button.h"
 #include "ui/directory_view.h"
 #include "ui/file_mask.h"
@@ -20,13 +21,15 @@ namespace ui {
 namespace {
 
 constexpr Rect kChooserPlace{18, 3, 63, 22};
-constexpr std::uint8_t kLabelAttr = 0x70;
 constexpr int kInfoCol = 3;
 constexpr int kInfoWidth = 40;
 constexpr int kDirectoryRow = 17;
 constexpr int kDetailsRow = 18;
 // What the Help button hands to the chooser's loop; never returned by Run.
 constexpr int kHelpResult = 5;
+// What Enter on a name in the name box or on a file hands to the chooser's
+// loop, which then decides as for F10 and OK; never returned by Run.
+constexpr int kChooseResult = 6;
 constexpr int kWheelStep = 3;
 
 std::string CurrentDirectory() {
@@ -53,7 +56,7 @@ class NameBox : public TextField {
  public:
   explicit NameBox(std::function<void(Form&, Toolkit&)> on_enter)
       : TextField(3, 2, 30, 75), on_enter_(std::move(on_enter)) {
-    SetLabel("Name:", LabelPlace::kAbove, kLabelAttr);
+    SetLabel("Name:", LabelPlace::kAbove, 0x70);
   }
   bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override {
     if (event.IsKey(key::kEnter)) {
@@ -68,26 +71,37 @@ class NameBox : public TextField {
 };
 
 // A list of the chooser as a form item, with its label on the row above.
-// Enter or a double click on an entry activates it.
+// Enter or a double click on an entry activates it; `on_pick` hears of every
+// move of the highlight the operator makes, and of every click on an entry.
 class ListItem : public FormItem {
  public:
   ListItem(Rect place, std::string label, std::string empty_text,
-           std::function<void(Form&, Toolkit&)> on_activate)
+           std::function<void(Form&, Toolkit&)> on_activate, std::function<void()> on_pick = {})
       : list_(place, std::move(empty_text)),
         label_(std::move(label)),
-        on_activate_(std::move(on_activate)) {}
+        on_activate_(std::move(on_activate)),
+        on_pick_(std::move(on_pick)) {}
 
   ListBox& list() { return list_; }
   const ListBox& list() const { return list_; }
+  void SetLabelAttr(std::uint8_t attr) { label_attr_ = attr; }
 
   void Draw(Toolkit& toolkit, bool focused) override {
-    toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, kLabelAttr, label_);
+    toolkit.screen().WriteAt(list_.place().left, list_.place().top - 1, label_attr_, label_);
     list_.Draw(toolkit.screen(), focused, toolkit.monochrome());
   }
 
   bool HitTest(int col, int row) const override { return list_.Contains(col, row); }
 
   bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override {
+    const int before = list_.highlighted();
+    const bool taken = Handle(form, toolkit, event);
+    if (on_pick_ && list_.highlighted() != before) on_pick_();
+    return taken;
+  }
+
+ private:
+  bool Handle(Form& form, Toolkit& toolkit, const Event& event) {
     switch (event.kind) {
       case EventKind::kKey:
         if (event.key == key::kEnter) {
@@ -100,6 +114,7 @@ class ListItem : public FormItem {
           list_.ClickScrollBar(event.row);
         } else if (const int index = list_.EntryAt(event.col, event.row); index >= 0) {
           list_.Highlight(index);
+          if (on_pick_) on_pick_();
           if (event.double_click) on_activate_(form, toolkit);
         }
         return true;
@@ -120,10 +135,11 @@ class ListItem : public FormItem {
     return false;
   }
 
- private:
   ListBox list_;
   std::string label_;
+  std::uint8_t label_attr_ = 0x70;
   std::function<void(Form&, Toolkit&)> on_activate_;
+  std::function<void()> on_pick_;
 };
 
 // Rows 17 and 18: the directory shown and the highlighted file's details.
@@ -177,8 +193,9 @@ struct FileChooser::Parts {
   explicit Parts(std::string start)
       : directory(std::move(start)),
         name([this](Form& f, Toolkit& t) { NameEnter(f, t); }),
-        file_list(Rect{3, 4, 15, 15}, "Files:", "No Files",
-                  [this](Form& f, Toolkit& t) { PickFile(f, t); }),
+        file_list(
+            Rect{3, 4, 15, 15}, "Files:", "No Files",
+            [](Form& f, Toolkit&) { f.End(kChooseResult); }, [this] { PickInList(); }),
         dir_list(Rect{18, 4, 32, 15}, "Directories:", "",
                  [this](Form& f, Toolkit& t) { EnterDirectory(f, t); }),
         ok(35, 2, "   ~O~K   ", kFormAccepted),
@@ -186,7 +203,7 @@ struct FileChooser::Parts {
         help(35, 8, "  ~H~elp  ", kHelpResult),
         info([this](Screen& s) { DrawInfo(s); }),
         form(Window(kChooserPlace, " Choose a file ", FrameStyle::kSingle)) {
-    name.SetText(mask);
+    name.SetText(DisplayName(mask));
     ok.SetHotKey(key::AltLetter('O'));
     cancel.SetHotKey(key::AltLetter('C'));
     help.SetHotKey(key::AltLetter('H'));
@@ -209,7 +226,7 @@ struct FileChooser::Parts {
   bool Fill(Toolkit& toolkit, const std::string& dir, const std::string& new_mask) {
     Screen& screen = toolkit.screen();
     const Window& window = form.window();
-    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, text_attr,
                   Padded("Reading files...", kInfoWidth));
     toolkit.Present();
     std::optional<os::DirectoryEntries> entries = ReadDirectory(dir, new_mask);
@@ -217,7 +234,7 @@ struct FileChooser::Parts {
       toolkit.Beep();
       return false;
     }
-    WriteInWindow(screen, window, kInfoCol, kDetailsRow, kLabelAttr,
+    WriteInWindow(screen, window, kInfoCol, kDetailsRow, text_attr,
                   Padded("Sorting files...", kInfoWidth));
     toolkit.Present();
     SortEntries(*entries);
@@ -229,18 +246,45 @@ struct FileChooser::Parts {
     return true;
   }
 
+  // The name box holds a name: not empty, without "*" or "?". Every
+  // confirming key then chooses it (or goes to it, when it is a directory).
+  bool NameTyped() const { return !name.text().empty() && !HasWildcard(name.text()); }
+
+  // Enter in the name box: a name is chosen as by F10; a mask, or a
+  // directory followed by one, is applied.
   void NameEnter(Form& f, Toolkit& toolkit) {
-    const NameBoxAction action = NameBoxEnter(name.text(), directory);
-    if (action.accept) {
-      Accept(f, toolkit);
-    } else if (Fill(toolkit, action.directory, action.mask)) {
-      name.SetText(mask);
+    if (NameTyped()) {
+      f.End(kChooseResult);
+      return;
     }
+    const NameBoxAction action = NameBoxEnter(FileSystemName(name.text()), directory);
+    if (Fill(toolkit, action.directory, action.mask)) name.SetText(DisplayName(mask));
   }
 
-  void PickFile(Form& f, Toolkit& toolkit) {
-    if (!file_list.list().empty()) name.SetText(mask);
-    Accept(f, toolkit);
+  // The operator picked a file in the list: the pick is now the choice, and
+  // a name typed before gives way to the mask.
+  void PickInList() {
+    if (NameTyped()) name.SetText(DisplayName(mask));
+  }
+
+  // What F10, OK, and Enter on a name or on a file come to: true when the
+  // chooser ends with 3. A name that is a directory (taken from the shown
+  // one, as a directory in front of a mask is) is gone to instead, with
+  // every file listed.
+  bool Choose(Toolkit& toolkit) {
+    if (NameTyped()) {
+      const std::string typed = FileSystemName(name.text());
+      const std::string target = ResolveDirectory(directory, typed);
+      if (typed.ends_with('/') || os::IsDirectory(target)) {
+        if (Fill(toolkit, target, "*.*")) name.SetText(DisplayName(mask));
+        return false;
+      }
+    }
+    if (file_list.list().empty()) {
+      toolkit.Beep();  // nothing to pick
+      return false;
+    }
+    return true;
   }
 
   void EnterDirectory(Form&, Toolkit& toolkit) {
@@ -254,20 +298,12 @@ struct FileChooser::Parts {
     if (it != dirs.end()) dir_list.list().Highlight(static_cast<int>(it - dirs.begin()));
   }
 
-  void Accept(Form& f, Toolkit& toolkit) {
-    if (file_list.list().empty()) {
-      toolkit.Beep();
-    } else {
-      f.End(kFormAccepted);
-    }
-  }
-
   void DrawInfo(Screen& screen) {
-    screen.WriteAt(kInfoCol, kDirectoryRow, kLabelAttr,
+    screen.WriteAt(kInfoCol, kDirectoryRow, text_attr,
                    Padded(ShortenFromLeft(DisplayName(directory), kInfoWidth), kInfoWidth));
     const std::string& file = file_list.list().HighlightedEntry();
     if (file.empty()) {
-      screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded("", kInfoWidth));
+      screen.WriteAt(kInfoCol, kDetailsRow, text_attr, Padded("", kInfoWidth));
       return;
     }
     // Only the highlighted file is looked at, and only when it changes.
@@ -280,11 +316,27 @@ struct FileChooser::Parts {
         details_text = DetailsText(DisplayName(file), facts->size, local, kInfoWidth);
       }
     }
-    screen.WriteAt(kInfoCol, kDetailsRow, kLabelAttr, Padded(details_text, kInfoWidth));
+    screen.WriteAt(kInfoCol, kDetailsRow, text_attr, Padded(details_text, kInfoWidth));
+  }
+
+  // The window's ground and its text: a colour on which the name box shows
+  // in the field colours of the moment and the lists (on cyan) stand out:
+  // grey, or blue once the editor has made the focused field grey.
+  void SetColors(const FieldColors& fields) {
+    const std::uint8_t ground = DialogBackground(fields, {ListColors{}.normal});
+    text_attr = static_cast<std::uint8_t>(ground << 4 | (ground == 0x01 ? 0x0F : 0x00));
+    form.window().SetColors({text_attr, text_attr});
+    name.SetLabel("Name:", LabelPlace::kAbove, text_attr);
+    file_list.SetLabelAttr(text_attr);
+    dir_list.SetLabelAttr(text_attr);
+    ButtonColors button_colors;
+    button_colors.shadow = static_cast<std::uint8_t>(ground << 4);
+    for (Button* button : {&ok, &cancel, &help}) button->SetColors(button_colors);
   }
 
   std::string directory;
   std::string mask = "*.*";
+  std::uint8_t text_attr = 0x70;
   bool filled = false;
   std::optional<std::string> details_for;
   std::string details_text;
@@ -317,6 +369,7 @@ int FileChooser::Run(Toolkit& toolkit) {
     Toolkit& toolkit;
     ~Remover() { form.Remove(toolkit); }
   } remover{p.form, toolkit};
+  p.SetColors(toolkit.field_colors);
   // The items first show once the lists are read, so that "No Files" never
   // flashes up over a directory that has files.
   p.form.window().Draw(toolkit.screen());
@@ -328,8 +381,8 @@ int FileChooser::Run(Toolkit& toolkit) {
     const int result = p.form.Run(toolkit);
     if (result == kHelpResult) {
       ShowHelp(toolkit);
-    } else if (result == kFormAccepted && p.file_list.list().empty()) {
-      toolkit.Beep();  // F10 or OK with nothing to pick
+    } else if (result == kFormAccepted || result == kChooseResult) {
+      if (p.Choose(toolkit)) return kFormAccepted;
     } else {
       return result;
     }
@@ -338,7 +391,8 @@ int FileChooser::Run(Toolkit& toolkit) {
 
 std::string FileChooser::FileName() const {
   const Parts& p = *parts_;
-  return ChosenName(p.name.text(), p.directory, p.file_list.list().HighlightedEntry());
+  return ChosenName(FileSystemName(p.name.text()), p.directory,
+                    p.file_list.list().HighlightedEntry());
 }
 
 const std::string& FileChooser::directory() const { return parts_->directory; }

@@ -19,10 +19,18 @@
 //   3,18:  the highlighted file's size and time, or "Reading files..." and
 //          "Sorting files..." while the lists are filled.
 // Tab and Shift+Tab move the focus through the name box, the file list, the
-// directory list, OK, Cancel and Help, wrapping at either end.
+// directory list, OK, Cancel and Help, wrapping at either end. The window
+// stands on grey, or on blue when the field colours of the moment would hide
+// the name box on grey (as the editor's do).
 //
 // Browsing reads directories by path: the process's current directory is
 // never changed.
+//
+// Names are shown in code page 437 (DisplayName) and typed in it; a typed
+// name or mask is spelt as the file system spells names (FileSystemName)
+// before it meets one. The lists keep each entry's real name behind what
+// they show, so a name with characters code page 437 lacks (shown as "?")
+// can still be picked.
 #pragma once
 
 #include <memory>
@@ -46,21 +54,31 @@ class FileChooser {
 
   Window& window();
 
-  // Runs until the operator confirms a file (3: F10, OK, Enter or a double
-  // click on a file, Enter in the name box on a name without "*" or "?") or
-  // cancels (4: Esc, Cancel). While the file list is empty it never ends
-  // with 3. The window is removed, and the screen beneath restored, before
-  // it returns.
+  // Runs until the operator confirms a file (3) or cancels (4: Esc, Cancel).
+  // The window is removed, and the screen beneath restored, before it
+  // returns.
+  //
+  // F10, OK, Enter on a name in the name box and Enter or a double click on
+  // a file all confirm by one rule. When the name box holds a name (not
+  // empty, without "*" or "?"), that name is the choice, unless it names a
+  // directory (taken from the shown one, or ending in "/"): the chooser then
+  // goes there, lists every file and keeps running. Otherwise the
+  // highlighted file is the choice. Moving the highlight in the file list,
+  // or clicking a file, is picking: a name in the name box gives way to the
+  // mask, so that the file picked is the choice. While the file list is
+  // empty the chooser never ends with 3. Enter in the name box on a mask
+  // (or on nothing) applies it instead.
   int Run(Toolkit& toolkit);
 
-  // The chosen name: the name box's text as typed when it is not empty and
-  // holds no wildcard, else the shown directory joined with the highlighted
-  // file. A file picked in the list itself (Enter, double click) puts the
-  // mask back in the name box, so that the pick is what comes back.
+  // The chosen name, as the file system spells it: the name box's text when
+  // it holds a name, else the shown directory joined with the highlighted
+  // file.
   std::string FileName() const;
 
   const std::string& directory() const;
+  // As the file system spells it.
   const std::string& mask() const;
+  // As typed and shown: code page 437.
   const std::string& name_text() const;
   const std::vector<std::string>& files() const;
   const std::vector<std::string>& directories() const;

@@ -8,29 +8,6 @@
 namespace ui {
 namespace {
 
-// Glob matching with one pending "*": on a mismatch the last star takes one
-// more character. Linear in practice, never exponential.
-bool Glob(std::string_view name, std::string_view mask) {
-  std::size_t n = 0, m = 0;
-  std::size_t star = std::string_view::npos, star_n = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && mask[m] == '*') {
-      star = m++;
-      star_n = n;
-    } else if (m < mask.size() && (mask[m] == '?' || AsciiUpper(mask[m]) == AsciiUpper(name[n]))) {
-      ++m;
-      ++n;
-    } else if (star != std::string_view::npos) {
-      m = star + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 // The length of the UTF-8 sequence that `lead` starts and its payload bits;
 // 0 when `lead` cannot start one.
 int Utf8Length(unsigned char lead, char32_t* bits) {
@@ -49,6 +26,60 @@ int Utf8Length(unsigned char lead, char32_t* bits) {
     len = 4;
   }
   return len;
+}
+
+// The length of the character that starts at `at`: of the UTF-8 sequence
+// there, or 1 when none is (a stray byte is a character of its own).
+std::size_t CharLength(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0x80) return 1;
+  char32_t cp = 0;
+  const auto len = static_cast<std::size_t>(Utf8Length(lead, &cp));
+  if (len < 2 || at + len > text.size()) return 1;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+  }
+  return len;
+}
+
+// The length of the character at name[n] when it is the same as the one at
+// mask[m] (ASCII letters regardless of case), else 0.
+std::size_t SameChar(std::string_view name, std::size_t n, std::string_view mask, std::size_t m) {
+  const char a = name[n], b = mask[m];
+  if (((static_cast<unsigned char>(a) | static_cast<unsigned char>(b)) & 0x80) == 0) {
+    return AsciiUpper(a) == AsciiUpper(b) ? 1 : 0;
+  }
+  const std::size_t length = CharLength(name, n);
+  if (length != CharLength(mask, m)) return 0;
+  return name.substr(n, length) == mask.substr(m, length) ? length : 0;
+}
+
+// Glob matching with one pending "*": on a mismatch the last star takes one
+// more character. Linear in practice, never exponential. Both texts are
+// walked a whole character at a time.
+bool Glob(std::string_view name, std::string_view mask) {
+  std::size_t n = 0, m = 0;
+  std::size_t star = std::string_view::npos, star_n = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      star = m++;
+      star_n = n;
+    } else if (m < mask.size() && mask[m] == '?') {
+      ++m;
+      n += CharLength(name, n);
+    } else if (const std::size_t same = m < mask.size() ? SameChar(name, n, mask, m) : 0) {
+      m += same;
+      n += same;
+    } else if (star != std::string_view::npos) {
+      m = star + 1;
+      star_n += CharLength(name, star_n);
+      n = star_n;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
 }
 
 }  // namespace
@@ -141,6 +172,31 @@ std::string DisplayName(std::string_view name) {
       const auto glyph = UnicodeToCp437(cp);
       out += glyph && *glyph != 0 ? static_cast<char>(*glyph) : '?';
     }
+  }
+  return out;
+}
+
+std::string FileSystemName(std::string_view typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (const char c : typed) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+      continue;
+    }
+    const char32_t cp = Cp437ToUnicode(b);
+    if (cp < 0x80) {  // byte 0, whose glyph is a space
+      out += static_cast<char>(cp);
+      continue;
+    }
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
   return out;
 }

@@ -12,9 +12,11 @@
 
 namespace ui {
 
-// True when `name` matches the DOS-style `mask`, letters compared without
-// regard to case. "?" stands for exactly one character and "*" for any run
-// of characters, dots included, so the whole name is matched at once: in a
+// True when `name` matches the DOS-style `mask`, both spelt as the file
+// system spells names (see FileSystemName), ASCII letters compared without
+// regard to case. "?" stands for exactly one character (one UTF-8 sequence,
+// or one byte that is not part of one) and "*" for any run of characters,
+// dots included, so the whole name is matched at once: in a
 // name with several dots, "*.BUL" looks only at what follows the last dot
 // ("ARCHIVE.OLD.BUL" matches) and "NEWS.*" only at the start ("NEWS.OLD.BUL"
 // matches). A mask that ends in ".*" also matches a name without any dot, so
@@ -38,8 +40,9 @@ SplitName SplitAtLastSlash(std::string_view text);
 // itself). ".." of "/" is "/".
 std::string ResolveDirectory(std::string_view base, std::string_view path);
 
-// What Enter in the name box does. `accept`: the chooser ends with 3 (the
-// file name part is not empty and holds no wildcard). Otherwise the chooser
+// What Enter in the name box does. `accept`: the text is a name to choose
+// (the file name part is not empty and holds no wildcard), which the chooser
+// then treats as F10 does. Otherwise the chooser
 // goes to `directory` (the directory in front, taken relative to the shown
 // one; the shown one when none is given), lists the files matching `mask`
 // ("*.*" when the file part is empty) and puts the mask in the name box.
@@ -66,5 +69,11 @@ std::string ShortenFromLeft(std::string_view text, int width);
 // their code page 437 glyph, or "?" when it has none; bytes that are not
 // valid UTF-8 and control characters also show as "?".
 std::string DisplayName(std::string_view name);
+
+// A name typed as code page 437 bytes (the screen's and the keyboard's) as
+// the file system spells it: UTF-8, whatever the locale, ASCII unchanged.
+// DisplayName gives the typed bytes back, so a name shown in the chooser can
+// be typed to find it, and a name typed to create a file shows as typed.
+std::string FileSystemName(std::string_view typed);
 
 }  // namespace ui

@@ -4,6 +4,20 @@
 
 namespace ui {
 
+std::uint8_t DialogBackground(const FieldColors& fields,
+                              std::initializer_list<std::uint8_t> also_shown) {
+  const auto taken = [&](std::uint8_t background) {
+    const auto on = [background](std::uint8_t attr) { return (attr >> 4 & 0x07) == background; };
+    return on(fields.active) || on(fields.inactive) ||
+           std::any_of(also_shown.begin(), also_shown.end(), on);
+  };
+  for (const std::uint8_t background :
+       {std::uint8_t{0x07}, std::uint8_t{0x03}, std::uint8_t{0x01}}) {
+    if (!taken(background)) return background;
+  }
+  return 0x02;
+}
+
 TextField::TextField(int col, int row, int shown_width, int max_length)
     : col_(col),
       row_(row),

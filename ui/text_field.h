@@ -23,11 +23,20 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ui/form.h"
 
 namespace ui {
+
+// A background colour (0 to 7) for a dialog on which text fields show in
+// both of the field colours `fields` (and nothing else in `also_shown`
+// blends in): light grey, else cyan, else blue, else green, whichever is
+// the background of none of them. The field colours are toolkit-wide and
+// the editor changes them, so a dialog asks each time it opens.
+std::uint8_t DialogBackground(const FieldColors& fields,
+                              std::initializer_list<std::uint8_t> also_shown = {});
 
 enum class LabelPlace {
   kLeft,   // ends one blank column before the field, on its row

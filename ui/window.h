@@ -44,6 +44,8 @@ class Window {
   int AbsCol(int col) const { return Interior().left + col - 1; }
   int AbsRow(int row) const { return Interior().top + row - 1; }
   const WindowColors& colors() const { return colors_; }
+  // Takes effect at the next Draw.
+  void SetColors(WindowColors colors) { colors_ = colors; }
 
  private:
   Rect place_;

@@ -13,18 +13,49 @@ namespace {
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// The characters of a text: each UTF-8 sequence (a lead byte 0xC2..0xF4
+// followed by all of its continuation bytes) is one, and so is every other
+// byte.
+std::vector<std::string_view> Characters(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t len = 1;
+    if (lead >= 0xC2 && lead <= 0xDF) len = 2;
+    if (lead >= 0xE0 && lead <= 0xEF) len = 3;
+    if (lead >= 0xF0 && lead <= 0xF4) len = 4;
+    bool whole = i + len <= text.size();
+    for (std::size_t k = 1; whole && k < len; ++k) {
+      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) len = 1;
+    out.push_back(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+bool SameCharacter(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.size() == 1 ? Upper(a[0]) == Upper(b[0]) : a == b;
+}
+
 // "?" one character, "*" any run, letters regardless of case: the table of
-// which prefix of the mask matches which prefix of the name.
-bool GlobByTable(std::string_view name, std::string_view mask) {
+// which prefix of the mask matches which prefix of the name, counted in
+// characters.
+bool GlobByTable(std::string_view name_text, std::string_view mask_text) {
+  const std::vector<std::string_view> name = Characters(name_text);
+  const std::vector<std::string_view> mask = Characters(mask_text);
   std::vector<std::vector<bool>> match(mask.size() + 1, std::vector<bool>(name.size() + 1, false));
   match[0][0] = true;
   for (std::size_t m = 1; m <= mask.size(); ++m) {
     for (std::size_t n = 0; n <= name.size(); ++n) {
-      const char c = mask[m - 1];
-      if (c == '*') {
+      const std::string_view c = mask[m - 1];
+      if (c == "*") {
         match[m][n] = match[m - 1][n] || (n > 0 && match[m][n - 1]);
       } else if (n > 0) {
-        match[m][n] = match[m - 1][n - 1] && (c == '?' || Upper(c) == Upper(name[n - 1]));
+        match[m][n] = match[m - 1][n - 1] && (c == "?" || SameCharacter(c, name[n - 1]));
       }
     }
   }
@@ -71,13 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(ui::MatchesMask(name, mask) == MatchesByTable(name, mask));
   if (!name.empty() && name[0] != '.') {
     FUZZ_CHECK(ui::MatchesMask(name, "*.*"));
-    FUZZ_CHECK(ui::MatchesMask(name, std::string(name.size(), '?')));
+    FUZZ_CHECK(ui::MatchesMask(name, std::string(Characters(name).size(), '?')));
   }
   if (!ui::HasWildcard(name)) {
     std::string upper = name;
     for (char& c : upper) c = Upper(c);
     FUZZ_CHECK(ui::MatchesMask(upper, name));
   }
+
+  // A typed name comes back from the file system's spelling byte for byte.
+  std::string typed_name = typed;
+  std::erase(typed_name, '\0');
+  FUZZ_CHECK(ui::DisplayName(ui::FileSystemName(typed_name)) == typed_name);
 
   const ui::SplitName split = ui::SplitAtLastSlash(typed);
   FUZZ_CHECK(split.directory + split.file == typed);

@@ -445,16 +445,19 @@ std::vector<FaultCase> Cases() {
        std::nullopt,
        "",
        {}},
-      {"a name that is a directory: Load",
+      {"a name that is a directory: Load opens it in the chooser, nothing read, no message",
        Needs::kAnyone,
        [] {
          fs::create_directory("OLD.BUL");
          WriteBytes("X.BUL", "x\r\n");
          return std::string();
        },
-       [](HookBackend& b) { LoadTyped(b, "OLD.BUL"); },
-       5,
-       "Could not open OLD.BUL",
+       [](HookBackend& b) {
+         LoadTyped(b, "OLD.BUL");
+         b.PushKey(key::kEsc);  // the chooser, now in OLD.BUL
+       },
+       std::nullopt,
+       "",
        {{"OLD.BUL", "/"}, {"X.BUL", "=x\r\n"}}},
       {"a device that never ends: Load /dev/zero",
        Needs::kAnyone,

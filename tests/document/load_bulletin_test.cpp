@@ -155,16 +155,25 @@ TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelledRefusedOrMissing) {
   }
 }
 
-TEST_F(LoadBulletinTest, TypedDirectoryThrowsAndLeavesTheBulletin) {
+TEST_F(LoadBulletinTest, TypedDirectoryOpensInTheChooser) {
   Write("NEWS.BUL", "news\r\n");
   std::filesystem::create_directory("folder");
+  Write("folder/IN.BUL", "inside\r\n");
   const Bulletin before = bulletin_;
   const ui::ScreenImage screen_before = toolkit_.screen().Save();
-  TypeName("folder");
-  EXPECT_THROW(Load(), os::FileError);
+  TypeName("folder");  // the chooser goes there and keeps running
+  backend_.PushKey(ui::key::kEsc);
+  Load();
   EXPECT_EQ(edits_, 0);
   EXPECT_EQ(bulletin_, before);
   EXPECT_EQ(toolkit_.screen().Save(), screen_before);  // the chooser's window is gone
+
+  // Its files are then picked by their path.
+  TypeName("folder");
+  backend_.PushKey(ui::key::kF10);
+  Load();
+  EXPECT_EQ(edits_, 1);
+  EXPECT_EQ(bulletin_.Line(1), "inside");
 }
 
 TEST_F(LoadBulletinTest, BinaryFileIsReadByTheTextRules) {

@@ -135,6 +135,46 @@ TEST_F(GenerateDialogTest, SaveWindowCellsInTheEditorsFieldColours) {
   for (int col = 26; col <= 33; ++col) EXPECT_EQ(Shown(col, 8).attr, 0x70) << col;
 }
 
+// The name field must stand out from the dialog, focused or not, in the
+// toolkit's own field colours and in the editor's: the dialog's background
+// is none of the field's.
+TEST_F(GenerateDialogTest, TheNameFieldShowsOnTheDialogInEitherFieldColours) {
+  const ui::FieldColors editors{0x03, 0x70, 0x05, 0x05};
+  for (const ui::FieldColors& fields : {ui::FieldColors{}, editors}) {
+    for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+      SCOPED_TRACE(testing::Message()
+                   << "mode " << mode << ", active field 0x" << std::hex << int{fields.active});
+      toolkit_.field_colors = fields;
+      Open(mode, Script("AB", {kEsc}));
+      const int ground = Shown(17, 9).attr >> 4;
+      EXPECT_EQ(Shown(17, 8).attr >> 4, ground);  // the label stands on it
+      EXPECT_EQ(Shown(16, 6).attr >> 4, ground);  // the frame too
+      EXPECT_EQ(Shown(26, 8).attr, fields.active);
+      EXPECT_NE(fields.active >> 4, ground);
+      Open(mode, Script("AB", {kTab, kEsc}));
+      EXPECT_EQ(Shown(26, 8).attr, fields.inactive);
+      EXPECT_NE(fields.inactive >> 4, ground);
+      // The button's shadow on the same ground.
+      EXPECT_EQ(Shown(24 + 1, 13).attr >> 4, ground);
+    }
+  }
+  // The look of the toolkit's own colours stays grey; the editor's turn it cyan.
+  toolkit_.field_colors = editors;
+  Open(4, Script("", {kEsc}));
+  EXPECT_EQ(Shown(17, 9).attr, 0x30);
+  EXPECT_EQ(Shown(41, 9).attr, 0x30);  // the check box line
+}
+
+TEST_F(GenerateDialogTest, ANonAsciiNameIsSavedInUtf8) {
+  // The keyboard gives é as code page 437's 0x82.
+  Open(5, Script("n\x82", {kF10}));
+  EXPECT_EQ(save_as_name_, "n\xC3\xA9");
+  EXPECT_EQ(Files(), (std::set<std::string>{"n\xC3\xA9.BUL"}));
+  Open(4, Script("caf\x82", {kF10}));
+  EXPECT_EQ(Files(),
+            (std::set<std::string>{"n\xC3\xA9.BUL", "caf\xC3\xA9.ASC", "caf\xC3\xA9.ANS"}));
+}
+
 TEST_F(GenerateDialogTest, FocusOrderWithTabAndShiftTab) {
   // Each script types N, moves the focus, then presses Enter or Space where
   // it lands: accepting shows the focus reached the action button.

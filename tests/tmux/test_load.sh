@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Load in a real terminal: the chooser lists the files, a mask filters them,
 # a typed name loads its file, the editor shows the text re-wrapped, and Save
-# writes the re-wrapped lines to a new .BUL. A typed directory brings the
-# error window and leaves the bulletin; control bytes show as glyphs.
+# writes the re-wrapped lines to a new .BUL. A typed directory opens in the
+# chooser and leaves the bulletin; control bytes show as glyphs.
 . "$(dirname "$0")/lib.sh"
 
 # The fixture: a paragraph over three lines that the editor joins, an empty
@@ -76,12 +76,14 @@ tt_expect_eq "the loaded file is untouched" \
   "$(printf 'Hello \r\nWorld of \r\ntext\r\n\r\nSecond para\r\n' | od -An -c)" \
   "$(od -An -c "$TT_DIR/FIX.BUL")"
 
-# A typed directory cannot be read: the error window says so, the menu
-# comes back and the bulletin is as it was.
+# A typed directory opens in the chooser, as "archive/" does; Esc leaves the
+# bulletin as it was.
 open_chooser
 type_name archive
-tt_wait_screen_has "Could not open archive"
-tt_keys Enter
+tt_wait_text 20 21 "$shown_dir/archive"
+tt_expect_eq "no error window" "" "$(tt_screen | grep -F "Could not")"
+tt_expect_eq "every file listed" "*.* " "$(tt_text_at 5 21 4)"
+tt_keys Escape
 tt_wait_screen_has "Load a Bulletin"
 tt_keys 3
 tt_wait_text 6 9 "Hello World of text"

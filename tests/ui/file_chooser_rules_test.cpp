@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "support/scratch_dir.h"
 #include "ui/directory_view.h"
@@ -43,6 +45,15 @@ TEST(MatchesMask, Table) {
       {".hidden", ".*", true},
       {"x.hidden", "*.hidden", true},
       {"aaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
+      // Names and masks in UTF-8: "?" is one character, however many bytes.
+      {"caf\xC3\xA9.BUL", "caf?.BUL", true},
+      {"caf\xC3\xA9.BUL", "caf??.BUL", false},
+      {"\xE4\xB8\xAD.BUL", "?.BUL", true},
+      {"caf\xC3\xA9.BUL", "*\xC3\xA9.bul", true},
+      {"caf\xC3\xA9.BUL", "*\xC3\x89.BUL", false},  // only ASCII letters have a case
+      {"x\xC3\xA9\xC3\xA9y", "*?y", true},
+      {"\xC3\xA9", "*??", false},
+      {"bad\xFF.BUL", "bad?.BUL", true},  // a stray byte is a character too
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " against " << c.mask;
@@ -109,6 +120,30 @@ TEST(DisplayName, OnlyCodePage437BytesReachTheScreen) {
   EXPECT_EQ(DisplayName("\xC0\xAF"), "??");                  // overlong "/"
 }
 
+TEST(FileSystemName, TypedCodePage437BecomesUtf8AndShowsBackAsTyped) {
+  struct Case {
+    std::string typed;
+    std::string on_disk;
+  };
+  const Case cases[] = {
+      {"NEWS.BUL", "NEWS.BUL"},  // ASCII as it is
+      {"n\x82", "n\xC3\xA9"},    // é
+      {"caf\x82/*.BUL", "caf\xC3\xA9/*.BUL"},
+      {"\x9C\xE1", "\xC2\xA3\xC3\x9F"},          // £ß
+      {"\xB0\xDB", "\xE2\x96\x91\xE2\x96\x88"},  // ░█, three bytes each
+      {"\x7F", "\xE2\x8C\x82"},                  // ⌂
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FileSystemName(c.typed), c.on_disk) << c.typed;
+    EXPECT_EQ(DisplayName(c.on_disk), c.typed) << c.typed;
+  }
+  // Every byte that can be typed comes back as it was.
+  std::string all;
+  for (int b = 0x20; b <= 0xFF; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(DisplayName(FileSystemName(all)), all);
+}
+
 TEST(DetailsText, SizeAndTimeRightAligned) {
   std::tm t{};
   t.tm_year = 94;
@@ -164,6 +199,50 @@ TEST(NameLess, CaseIgnoredThenBytes) {
   EXPECT_FALSE(NameLess("news", "NEWS"));
   EXPECT_TRUE(NameLess("new", "NEWS"));
   EXPECT_FALSE(NameLess("a", "a"));
+}
+
+// SortEntries folds each name once; the order must be NameLess's exactly.
+// The names are drawn from few letters, both cases, "." and "_" and bytes
+// above 0x7F, often sharing a prefix of more than eight bytes, so that heads
+// tie, rests differ by case only, and some names are each other's prefix.
+TEST(SortEntries, OrdersAsNameLessDoes) {
+  std::mt19937 random(20261224);
+  const std::string alphabet = "aAbBzZ._\x7F\x80\xE9\xC3\xA9~";
+  const std::string prefixes[] = {"", "ARCHIVE_", "archive_2024_", "Archive_2024_0"};
+  auto random_name = [&] {
+    std::string name = prefixes[random() % 4];
+    const std::size_t length = random() % 14;
+    for (std::size_t i = 0; i < length; ++i) name += alphabet[random() % alphabet.size()];
+    return name;
+  };
+  for (int round = 0; round < 200; ++round) {
+    os::DirectoryEntries entries;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) {
+      std::string name = random_name();
+      if (name.empty()) continue;
+      entries.files.push_back(name);
+      // The same name in other cases, as a directory may hold it.
+      if (random() % 4 == 0) {
+        std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+          return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        });
+        entries.files.push_back(name);
+      }
+    }
+    entries.directories = entries.files;
+    entries.directories.insert(entries.directories.begin(), "..");
+    if (round % 50 == 0) entries.files.push_back(std::string(300, 'L'));  // beyond NAME_MAX
+
+    std::vector<std::string> files = entries.files;
+    std::sort(files.begin(), files.end(), NameLess);
+    std::vector<std::string> directories = entries.directories;
+    std::sort(directories.begin() + 1, directories.end(), NameLess);
+
+    SortEntries(entries);
+    ASSERT_EQ(entries.files, files) << "round " << round;
+    ASSERT_EQ(entries.directories, directories) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -189,6 +189,141 @@ TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   }
 }
 
+// F10, OK, Enter and a double click choose by one rule: a name in the name
+// box, unless the operator has since picked in the file list.
+TEST_F(FileChooserTest, EveryConfirmingKeyChoosesTheSameFile) {
+  const std::pair<const char*, std::function<void(ScriptedBackend&)>> confirmers[] = {
+      {"Enter", [](ScriptedBackend& b) { b.PushKey(key::kEnter); }},
+      {"F10", [](ScriptedBackend& b) { b.PushKey(key::kF10); }},
+      {"Alt+O", [](ScriptedBackend& b) { b.PushKey(key::AltLetter('O')); }},
+      {"click on OK", [](ScriptedBackend& b) { b.PushClick(kOkCol + 2, kOkRow); }},
+      {"double click on the highlighted file",
+       [](ScriptedBackend& b) { b.PushDoubleClick(kFilesCol + 1, kListTop + 2); }},
+  };
+  const auto type_zeta = [](ScriptedBackend& b) {
+    b.PushText("Zeta.txt");  // replaces the selected "*.*"
+    Tabs(b, 1);
+  };
+  for (const auto& [what, confirm] : confirmers) {
+    SCOPED_TRACE(what);
+    // Typed, then moved to readme in the list: readme.
+    EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
+                type_zeta(b);
+                b.PushKey(key::kDown);
+                b.PushKey(key::kDown);
+                confirm(b);
+              }),
+              3);
+    EXPECT_EQ(chooser_->FileName(), root_ + "/readme");
+    EXPECT_EQ(chooser_->name_text(), "*.*");
+
+    // Typed, the file list focused but nothing picked: the typed name (a
+    // double click picks the file it hits).
+    const bool picks = std::string(what).starts_with("double");
+    EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
+                type_zeta(b);
+                confirm(b);
+              }),
+              3);
+    EXPECT_EQ(chooser_->FileName(), picks ? root_ + "/readme" : "Zeta.txt");
+  }
+}
+
+TEST_F(FileChooserTest, ATypedDirectoryIsOpenedByEveryConfirmingKey) {
+  Dir("sub/deeper");
+  const std::function<void(ScriptedBackend&)> confirmers[] = {
+      [](ScriptedBackend& b) { b.PushKey(key::kEnter); },
+      [](ScriptedBackend& b) { b.PushKey(key::kF10); },
+      [](ScriptedBackend& b) { b.PushClick(kOkCol + 2, kOkRow); },
+  };
+  for (const std::string& typed :
+       std::vector<std::string>{"sub", "sub/", "./sub", root_ + "/sub", "Arch/../sub"}) {
+    for (const auto& confirm : confirmers) {
+      SCOPED_TRACE(typed);
+      EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
+                  b.PushText(typed);
+                  confirm(b);
+                  b.PushKey(key::kEsc);
+                }),
+                4);
+      EXPECT_EQ(chooser_->directory(), root_ + "/sub");
+      EXPECT_EQ(chooser_->name_text(), "*.*");
+      EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"INNER.BUL"}));
+    }
+  }
+  // Relative to the directory shown, as a directory in front of a mask is;
+  // and from one without files.
+  RunChooser(
+      [](ScriptedBackend& b) {
+        b.PushText("deeper");
+        b.PushKey(key::kEnter);
+        b.PushText("..");
+        b.PushKey(key::kF10);
+        b.PushKey(key::kEsc);
+      },
+      root_ + "/sub");
+  EXPECT_EQ(chooser_->directory(), root_ + "/sub");
+  EXPECT_EQ(backend_.beeps(), 0);
+}
+
+// Names on disk are UTF-8; the screen and the keyboard are code page 437.
+TEST_F(FileChooserTest, NonAsciiNamesShowAsTheyAreTypedAndFindTheirFile) {
+  File("caf\xC3\xA9.BUL", "x\r\n");   // café.BUL
+  File("\xE4\xB8\xAD.BUL", "x\r\n");  // a character code page 437 lacks
+  Dir("r\xC3\xA9pertoire");           // répertoire
+  File("r\xC3\xA9pertoire/IN.BUL", "");
+
+  RunChooser([](ScriptedBackend& b) { b.PushKey(key::kEsc); });
+  EXPECT_EQ(Shown(kFilesCol, kListTop, 13), "caf\x82.BUL     ");
+  EXPECT_EQ(Shown(kFilesCol, kListTop + 5, 13), "?.BUL        ");
+  EXPECT_EQ(Shown(kDirsCol, kListTop + 3, 15), "[r\x82pertoire]   ");
+
+  // Typed as shown (the keyboard's é is byte 0x82): the file on disk.
+  EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
+              b.PushText("caf\x82.BUL");
+              b.PushKey(key::kEnter);
+            }),
+            3);
+  EXPECT_EQ(chooser_->FileName(), "caf\xC3\xA9.BUL");
+
+  // A mask of such characters, and "?" for one character of several bytes.
+  RunChooser([](ScriptedBackend& b) {
+    b.PushText("*\x82.*");
+    b.PushKey(key::kEnter);
+    b.PushKey(key::kEsc);
+  });
+  EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"caf\xC3\xA9.BUL"}));
+  EXPECT_EQ(chooser_->name_text(), "*\x82.*");
+  RunChooser([](ScriptedBackend& b) {
+    b.PushText("?.BUL");
+    b.PushKey(key::kEnter);
+    b.PushKey(key::kEsc);
+  });
+  EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"\xE4\xB8\xAD.BUL"}));
+
+  // The name that shows as "?" is picked by its real name.
+  EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
+              Tabs(b, 1);
+              b.PushKey(key::kEnd);
+              b.PushKey(key::kEnter);
+            }),
+            3);
+  EXPECT_EQ(chooser_->FileName(), root_ + "/\xE4\xB8\xAD.BUL");
+
+  // A typed directory, and one in front of a mask.
+  for (const char* typed : {"r\x82pertoire", "r\x82pertoire/*.BUL"}) {
+    RunChooser([&](ScriptedBackend& b) {
+      b.PushText(typed);
+      b.PushKey(key::kEnter);
+      b.PushKey(key::kEsc);
+    });
+    EXPECT_EQ(chooser_->directory(), root_ + "/r\xC3\xA9pertoire") << typed;
+    EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"IN.BUL"})) << typed;
+    EXPECT_EQ(Shown(21, kDirectoryRow, static_cast<int>(root_.size()) + 11),
+              root_ + "/r\x82pertoire");
+  }
+}
+
 TEST_F(FileChooserTest, EnterInTheNameBox) {
   // A typed name is handed back exactly as typed.
   EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
@@ -321,6 +456,31 @@ TEST_F(FileChooserTest, NoFilesNeverEndsWithThree) {
             4);
   EXPECT_EQ(Shown(kFilesCol, kListTop, 13), "No Files     ");
   EXPECT_EQ(backend_.beeps(), 4);
+}
+
+// The name box stands out from the window, focused or not, in the toolkit's
+// own field colours and in the editor's; so do the lists.
+TEST_F(FileChooserTest, TheNameBoxShowsOnTheWindowInEitherFieldColours) {
+  for (const FieldColors& fields : {FieldColors{}, FieldColors{0x03, 0x70, 0x05, 0x05}}) {
+    SCOPED_TRACE(testing::Message() << "active field 0x" << std::hex << int{fields.active});
+    toolkit_.field_colors = fields;
+    for (int tabs : {0, 1}) {
+      RunChooser([&](ScriptedBackend& b) {
+        Tabs(b, tabs);
+        b.PushKey(key::kEsc);
+      });
+      const int ground = AttrShown(20, 19) >> 4;  // an empty cell inside the window
+      EXPECT_EQ(AttrShown(18, 3) >> 4, ground);   // the frame
+      EXPECT_EQ(AttrShown(21, 4) >> 4, ground);   // "Name:"
+      const std::uint8_t field = tabs == 0 ? fields.active : fields.inactive;
+      EXPECT_EQ(AttrShown(kNameCol, kNameRow), field);
+      EXPECT_NE(field >> 4, ground);
+      EXPECT_NE(AttrShown(kFilesCol, kListTop + 11) >> 4, ground);  // an empty list row
+      EXPECT_NE(AttrShown(kOkCol, kOkRow) >> 4, ground);
+    }
+  }
+  // Text stays legible on it.
+  EXPECT_NE(AttrShown(21, 4) & 0x07, AttrShown(21, 4) >> 4);
 }
 
 TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
