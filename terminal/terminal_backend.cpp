@@ -95,6 +95,24 @@ std::string Capability(const char* name, std::string_view fallback = {}) {
   return text;
 }
 
+// The sequences for runs and scrolls, each where the description has it in
+// the ANSI form that the renderer sends.
+void ReadRunAndScrollCaps(TerminalCaps& caps) {
+  caps.rep = Capability("rep") == "%p1%c\033[%p2%{1}%-%db";
+  caps.ech = Capability("ech") == "\033[%p1%dX";
+  caps.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.csr = Capability("csr") == "\033[%i%p1%d;%p2%dr";
+  caps.ind = Capability("ind") == "\n";
+  caps.ri = Capability("ri") == "\033M";
+  caps.indn = Capability("indn") == "\033[%p1%dS";
+  caps.rin = Capability("rin") == "\033[%p1%dT";
+  // Inside tmux or screen the description is often the outer terminal's
+  // (TERM=xterm-256color set in tmux.conf); tmux 3.3 repeats only a
+  // character of one byte and screen repeats none.
+  if (std::getenv("STY") != nullptr) caps.rep = false;
+  caps.rep_multibyte = caps.rep && std::getenv("TMUX") == nullptr;
+}
+
 // Output must be UTF-8 whatever the user's locale says: the glyphs of code
 // page 437 need it.
 void UseUtf8Locale() {
@@ -225,6 +243,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.civis = Capability("civis");
     impl.caps.cnorm = Capability("cnorm");
     impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
+    ReadRunAndScrollCaps(impl.caps);
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
 
