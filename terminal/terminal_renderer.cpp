@@ -212,8 +212,11 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   const std::size_t plain = glyph.size() * static_cast<std::size_t>(count);
   std::size_t repeat = SIZE_MAX;
   if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size() + Csi(count - 1, 'b').size();
+  // Erasing only where nothing repeats: the cells that a repeat writes are
+  // the terminal's own, while erased ones are blank cells that some
+  // terminals keep apart (tmux's capture-pane shows them without colours).
   std::size_t erase = SIZE_MAX;
-  if (count >= 2 && Erases(caps, cell.ch)) {
+  if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX) {
     // The cursor stays where the erase starts; moving on costs a few bytes.
     erase = Csi(count, 'X').size() + (last < ui::kScreenCols ? 4 : 0);
   }

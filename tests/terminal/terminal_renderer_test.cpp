@@ -194,7 +194,9 @@ TerminalCaps XtermCaps() {
 TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
   TerminalCaps tmux = XtermCaps();
   tmux.rep_multibyte = false;
-  TerminalCaps no_bce = XtermCaps();
+  TerminalCaps console = XtermCaps();
+  console.rep = false;
+  TerminalCaps no_bce = console;
   no_bce.bce = false;
   const std::string shades(10, '\xB0');
   struct RunCase {
@@ -220,12 +222,12 @@ TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
       {"the bottom-right cell in a run: autowrap off around it", XtermCaps(),
        [&](ui::Screen& s) { Put(s, 71, 25, 0x07, shades); },
        "\033[25;71H\033[?7l\u2591\033[9b\033[?7h\033[5;10H"},
-      {"blanks to the end of the row are erased in their colours", XtermCaps(),
+      {"where nothing repeats, blanks are erased in their colours", console,
        [](ui::Screen& s) { Put(s, 60, 5, 0x17, std::string(21, ' ')); },
        "\033[60G\033[44m\033[21X\033[10G"},
-      {"where erasing is not in the current colours, blanks are repeated", no_bce,
+      {"where erasing is not in the current colours, blanks are written", no_bce,
        [](ui::Screen& s) { Put(s, 60, 5, 0x17, std::string(21, ' ')); },
-       "\033[60G\033[44m \033[20b\033[5;10H"},
+       "\033[60G\033[44m                     \033[5;10H"},
       {"without the capabilities, cell by cell", Caps(16),
        [](ui::Screen& s) { Put(s, 10, 5, 0x07, "xxxxxxxx"); }, "xxxxxxxx\033[8D"},
   };
