@@ -114,9 +114,11 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
 }
 
 // Output must be UTF-8 whatever the user's locale says: the glyphs of code
-// page 437 need it.
+// page 437 need it. Only the character type is taken from the environment:
+// nothing else of the locale is used, and loading every category is most of
+// the start-up's file system calls.
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
