@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ui/cp437.h"
 
@@ -244,9 +245,19 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
 }
 
 // Writes the cells of `cells` that differ from `shown` (null: every cell),
-// and every cell of the rows in `unknown`.
+// and every cell of the rows in `unknown`: row by row, or `by_colour`, all
+// the cells of one colour before those of the next (after a scroll the
+// changed cells are the same few columns of every row, in colours that
+// alternate from row to row).
 void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
-           const RowSet* unknown, const TerminalCaps& caps, TerminalState& state) {
+           const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
+           bool by_colour = false) {
+  struct Run {
+    int col;
+    int row;
+    int count;
+  };
+  std::vector<Run> runs;
   for (int row = 1; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
     auto changed = [&](int col) {
@@ -266,12 +277,32 @@ void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* show
           if (changed(c)) count = c - col + 1;
         }
       }
-      MoveTo(out, state, cells, col, row, caps.colors);
-      const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
-      AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
-      state.attr = cell.attr;
-      WriteRun(out, cell, count, col, row, caps, state);
+      runs.push_back(Run{col, row, count});
       col += count;
+    }
+  }
+  auto write = [&](const Run& run) {
+    const ui::Cell& cell = cells[Index(run.col, run.row)];
+    MoveTo(out, state, cells, run.col, run.row, caps.colors);
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
+    state.attr = cell.attr;
+    WriteRun(out, cell, run.count, run.col, run.row, caps, state);
+  };
+  if (!by_colour) {
+    for (const Run& run : runs) write(run);
+    return;
+  }
+  // The colours in effect first, then in the order they first come.
+  std::vector<std::uint8_t> order;
+  if (state.attr) order.push_back(*state.attr);
+  for (const Run& run : runs) {
+    const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
+    if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
+  }
+  for (std::uint8_t attr : order) {
+    for (const Run& run : runs) {
+      if (cells[Index(run.col, run.row)].attr == attr) write(run);
     }
   }
 }
@@ -444,28 +475,32 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     PlaceCursor(out, screen, caps, state);
     return out;
   }
-  auto render = [&](const Scroll* scroll, TerminalState& st) {
+  auto render = [&](const Scroll* scroll, TerminalState& st, bool by_colour) {
     std::string out;
     ui::CellGrid shown = *st.cells;
     RowSet unknown{};
     if (scroll != nullptr) EmitScroll(out, *scroll, cells, caps, st, shown, unknown);
-    Paint(out, cells, &shown, &unknown, caps, st);
+    Paint(out, cells, &shown, &unknown, caps, st, by_colour);
     st.cells = cells;
     PlaceCursor(out, screen, caps, st);
     return out;
   };
   const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps);
-  if (!scroll) return render(nullptr, state);
-  TerminalState scrolled_state = state;
-  std::string scrolled = render(&*scroll, scrolled_state);
-  TerminalState painted_state = state;
-  std::string painted = render(nullptr, painted_state);
-  if (scrolled.size() < painted.size()) {
-    state = std::move(scrolled_state);
-    return scrolled;
+  if (!scroll) return render(nullptr, state, false);
+  // The shortest of painting the cells as they are, and scrolling first
+  // and then painting row by row or colour by colour.
+  TerminalState best_state = state;
+  std::string best = render(nullptr, best_state, false);
+  for (bool by_colour : {false, true}) {
+    TerminalState scrolled_state = state;
+    std::string scrolled = render(&*scroll, scrolled_state, by_colour);
+    if (scrolled.size() < best.size()) {
+      best = std::move(scrolled);
+      best_state = std::move(scrolled_state);
+    }
   }
-  state = std::move(painted_state);
-  return painted;
+  state = std::move(best_state);
+  return best;
 }
 
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state) {

@@ -263,8 +263,8 @@ TEST(TerminalRendererTest, MovedRowsAreScrolledInARegion) {
   const ScrollCase cases[] = {
       {"up by one with SU", XtermCaps(), 11, "\033[37;40m\033[5;20r\033[S\033[r\033[20;10H"},
       {"down by two with SD", XtermCaps(), 8, "\033[37;40m\033[5;20r\033[2T\033[r\033[5;10H"},
-      {"up with IND at the region's bottom", ind_only, 11, "\033[5;20r\033[20H\n\033[r\033[20H"},
-      {"down with RI at the region's top", ind_only, 9, "\033[5;20r\033[5H\033M\033[r\033[5H"},
+      {"up with IND at the region's bottom", ind_only, 11, "\033[5;20r\033[20H\n\033[r\033[20;10H"},
+      {"down with RI at the region's top", ind_only, 9, "\033[5;20r\033[5H\033M\033[r\033[5;10H"},
   };
   for (const ScrollCase& c : cases) {
     SCOPED_TRACE(c.name);
