@@ -437,6 +437,14 @@ void TerminalBackend::Impl::Draw() {
   }
   too_small = false;
   notice_shown = false;
+  if (cols > ui::kScreenCols && caps.csr) {
+    // A scroll region spans whole rows: beyond the screen's 80 columns they
+    // would scroll too, and come in blank in the colours of the field.
+    TerminalCaps narrow = caps;
+    narrow.csr = false;
+    WriteAll(STDOUT_FILENO, RenderFrame(wanted, narrow, term));
+    return;
+  }
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
 }
 

@@ -4,7 +4,8 @@
 # description has REP, bce and SU/SD; screen; tmux-256color): the editor is
 # typed past the field's bottom, then scrolled with Up, Down, PgUp and the
 # wheel; after each, every cell (character and colours) and the cursor must
-# be what a full repaint of the same screen shows.
+# be what a full repaint of the same screen shows. Once more on a terminal
+# larger than the screen.
 #
 # The pane is watched through a second tmux attached to the first, so that
 # cells that the terminal erased (in the background in effect) show their
@@ -23,7 +24,7 @@ shown() {
   outer capture-pane -p -e -N -t watch | python3 -c '
 import re, sys
 fg, bg, bold = "39", "49", ""
-for line in sys.stdin.read().split("\n")[:25]:
+for line in sys.stdin.read().split("\n"):
     cells = []
     for token in re.findall(r"\x1b\[([0-9;]*)m|(.)", line):
         if token[1] == "":
@@ -77,25 +78,32 @@ expect_as_repainted() {  # what
 
 words="the board keeps its callers informed with short bulletins about file areas door games"
 
-for term in xterm-256color screen tmux-256color; do
-  tt_log "--- TERM=$term"
+# TERM, and the terminal's size: a terminal larger than the screen shows it
+# at the top left, the rest blank.
+check_terminal() {  # program term cols rows
+  local term=$2
+  tt_log "--- TERM=$term, $3 x $4"
   TT_TERM=$term tt_start "$1"
+  if (($3 != 80 || $4 != 25)); then
+    tt_tmux set -g window-size manual >/dev/null
+    tt_tmux resize-window -t "$TT_SESSION" -x "$3" -y "$4"
+  fi
   outer kill-server >/dev/null 2>&1
-  outer -f /dev/null new-session -d -s watch -x 80 -y 25 \
+  outer -f /dev/null new-session -d -s watch -x "$3" -y "$4" \
     "env -u TMUX TERM=tmux-256color tmux -L $TT_SOCKET attach -t $TT_SESSION" ||
-    { tt_fail "the watching tmux did not start"; continue; }
+    { tt_fail "the watching tmux did not start"; return; }
   outer set -g status off >/dev/null
-  tt_wait_screen_has "New Bulletin" || continue
+  tt_wait_screen_has "New Bulletin" || return
   expect_as_repainted "$term: the main menu"
 
   tt_keys 1
-  tt_wait_text 2 3 "┌─┬" || continue
+  tt_wait_text 2 3 "┌─┬" || return
   # 24 lines: the field of 16 rows scrolls eight times by one line.
   for ((line = 1; line <= 24; line++)); do
     tt_raw "$line ${words:0:$((line * 2 % 50 + 10))}"
     tt_keys Enter
   done
-  tt_wait_text 21 9 "$(printf '%61s' '')" || continue
+  tt_wait_text 21 9 "$(printf '%61s' '')" || return
   expect_as_repainted "$term: typed past the field's bottom"
   tt_keys Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up
   expect_as_repainted "$term: Up past the field's top"
@@ -108,10 +116,15 @@ for term in xterm-256color screen tmux-256color; do
   for ((i = 0; i < 3; i++)); do tt_raw $'\e[<64;30;10M'; done
   expect_as_repainted "$term: the wheel up"
   tt_keys F10
-  tt_wait_screen_has "New Bulletin" || continue
+  tt_wait_screen_has "New Bulletin" || return
   expect_as_repainted "$term: back to the menu"
   tt_keys q
   tt_wait_exit
   tt_expect_eq "$term: exit code" 0 "$TT_EXIT"
+}
+
+for term in xterm-256color screen tmux-256color; do
+  check_terminal "$1" "$term" 80 25
 done
+check_terminal "$1" xterm-256color 100 30
 tt_finish
