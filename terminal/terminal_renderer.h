@@ -15,12 +15,15 @@
 // holds its own colours on every terminal.
 //
 // Runs and scrolls, where the description has them: a run of one glyph in
-// one colour is the glyph and a repeat (REP); a run of spaces may be erased
-// (ECH). When a block of rows moved up or down (a text field scrolled), the
-// rows are scrolled in a scroll region (DECSTBM with SU/SD, or IND/RI) and
-// only the cells that the scroll got wrong are painted; a frame takes the
-// scroll only when it comes to fewer bytes than painting the cells. Without
-// these capabilities the output is cell by cell as above.
+// one colour is the glyph and a repeat (REP); where nothing repeats, a run
+// of spaces may be erased (ECH). When a block of rows moved up or down (a
+// text field scrolled), found by comparing the rows of the old and the new
+// screen, the rows are scrolled in a scroll region (DECSTBM with SU/SD, or
+// IND/RI) and only the cells that the scroll got wrong are painted, row by
+// row or colour by colour; a frame takes the scroll only when it comes to
+// fewer bytes than painting the cells. Without these capabilities the
+// output is cell by cell as above. A scroll region spans the terminal's
+// whole rows: the backend allows none on a terminal wider than 80 columns.
 //
 // Colours: DOS and ANSI number red and blue the other way round, so each
 // 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
