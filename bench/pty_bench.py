@@ -8,8 +8,11 @@ is the median over repeated runs, with the ratio of ours to each peer's:
   start-up   fork+exec to the last byte of the first complete frame (ours:
              the main menu; the peers: their empty buffer), detected as the
              frame's own text followed by a quiet period that is not counted;
-             and the bytes of that frame;
-  memory     peak resident set of the child (wait4 ru_maxrss);
+             the instructions from exec to the end when quit at that frame
+             (valgrind's callgrind, one run: they hardly vary); and the bytes
+             of that frame;
+  memory     peak resident set of the program at its first frame and two
+             repaints (VmHWM);
   repaints   the bytes of a full repaint: ours from the menu to the editor
              and back; the peers' redraw (Ctrl+L);
   typing     the same prose (bench/prose.txt) typed into a new bulletin
@@ -51,21 +54,22 @@ class Session:
     def __init__(self, argv, cwd, env):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        self.t0 = time.perf_counter()
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(master)
-                os.setsid()
-                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                if slave > 2:
-                    os.close(slave)
-                os.chdir(cwd)
-                os.execve(argv[0], argv, env)
-            finally:
-                os._exit(127)
+        # posix_spawn (a vfork) rather than fork: a forked child would carry
+        # this interpreter's resident pages into the peak memory measured.
+        # As a new session's leader the child takes the terminal it opens
+        # first as its controlling terminal.
+        name = os.ttyname(slave)
+        here = os.getcwd()
+        os.chdir(cwd)
+        try:
+            self.t0 = time.perf_counter()
+            pid = os.posix_spawn(argv[0], argv, env, setsid=True, file_actions=[
+                (os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0),
+                (os.POSIX_SPAWN_DUP2, 0, 1),
+                (os.POSIX_SPAWN_DUP2, 0, 2),
+            ])
+        finally:
+            os.chdir(here)
         os.close(slave)
         self.pid = pid
         self.fd = master
@@ -174,6 +178,17 @@ def fresh_dirs(program):
     return home, work, env
 
 
+def peak_resident_kib(pid):
+    """The peak resident set of the program running as `pid` (VmHWM: of its
+    own image only, unlike wait4's ru_maxrss, which counts the pages of the
+    process that started it before the exec)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
+
+
 def startup_run(program, quiet):
     home, work, env = fresh_dirs(program)
     try:
@@ -191,11 +206,38 @@ def startup_run(program, quiet):
             if s.settle(quiet) is None:
                 raise RuntimeError(f"{program.name}: no reply to {keys!r}")
             repaints.append(len(s.output) - before)
+        rss_kib = peak_resident_kib(s.pid)
         s.send(program.quit_keys)
         if not s.wait():
             raise RuntimeError(f"{program.name}: did not end with exit 0 after {program.quit_keys!r}")
-        return {"startup_ms": frame_ms, "rss_kib": s.rusage.ru_maxrss, "frame_bytes": frame_bytes,
+        return {"startup_ms": frame_ms, "rss_kib": rss_kib, "frame_bytes": frame_bytes,
                 "repaint_1": repaints[0], "repaint_2": repaints[1]}
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def instructions_run(program, valgrind, quiet):
+    """The instructions the program runs from exec to its end when it is
+    quit at its first frame, counted by callgrind (user space only, the
+    dynamic loader included); None without valgrind."""
+    if not valgrind:
+        return None
+    home, work, env = fresh_dirs(program)
+    out = os.path.join(home, "callgrind.out")
+    try:
+        argv = [valgrind, "--tool=callgrind", f"--callgrind-out-file={out}"] + program.argv
+        s = Session(argv, work, env)
+        if s.settle(quiet, program.first_frame, timeout=60) is None:
+            s.wait(0.5)
+            raise RuntimeError(f"{program.name}: no first frame under callgrind")
+        s.send(program.quit_keys)
+        s.wait(30)
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:"):
+                    return int(line.split()[1])
+        return None
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
@@ -287,6 +329,8 @@ def main():
     ap.add_argument("--nano", default=shutil.which("nano") or "/usr/bin/nano")
     ap.add_argument("--vim", default=shutil.which("vim") or "/usr/bin/vim")
     ap.add_argument("--mg", default=shutil.which("mg") or "/usr/bin/mg")
+    ap.add_argument("--valgrind", default=shutil.which("valgrind"),
+                    help="for the start-up's instruction count; none to leave it out")
     ap.add_argument("--generate", help="the bench_generate program")
     ap.add_argument("--prose", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "prose.txt"))
     ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
@@ -370,12 +414,18 @@ def main():
     results = {}
     failures = []
     for program in programs:
-        r = {"startup": [], "typing_paced": [], "typing_burst": []}
+        r = {"startup": [], "instructions": [], "typing_paced": [], "typing_burst": []}
         for _ in range(args.runs):
             try:
                 r["startup"].append(startup_run(program, quiet))
             except RuntimeError as e:
                 failures.append(str(e))
+        try:
+            valgrind = None if args.valgrind in (None, "", "none") else args.valgrind
+            r["instructions"] = [{"count": instructions_run(program, valgrind, quiet)}]
+        except RuntimeError as e:
+            failures.append(str(e))
+            r["instructions"] = []
         for mode in ("typing_paced", "typing_burst"):
             for _ in range(args.typing_runs):
                 try:
@@ -389,6 +439,7 @@ def main():
 
     rows = [
         ("start-up: exec to first frame (ms)", "startup_ms", "startup", 1),
+        ("start-up: instructions, exec to quit at first frame", "count", "instructions", 0),
         ("start-up: bytes of the first frame", "frame_bytes", "startup", 0),
         ("peak resident memory (KiB)", "rss_kib", "startup", 0),
         ("full repaint 1, bytes (ours: menu to editor)", "repaint_1", "startup", 0),
@@ -406,28 +457,28 @@ def main():
           f"the peers' repaints are their redraw (Ctrl+L)")
     print()
     width = max(len(r[0]) for r in rows) + 2
-    header = f"{'figure':<{width}}{'ours':>9}" + "".join(f"{p:>9}" for p in peers)
+    header = f"{'figure':<{width}}{'ours':>11}" + "".join(f"{p:>11}" for p in peers)
     header += "".join(f"{'/' + p:>8}" for p in peers)
     print(header)
     print("-" * len(header))
     for label, key, section, digits in rows:
         a = fig("ours", key, section)
-        line = f"{label:<{width}}{fmt(a, digits):>9}"
+        line = f"{label:<{width}}{fmt(a, digits):>11}"
         values = [fig(p, key, section) for p in peers]
-        line += "".join(f"{fmt(b, digits):>9}" for b in values)
+        line += "".join(f"{fmt(b, digits):>11}" for b in values)
         line += "".join(f"{(f'{a / b:.2f}' if a is not None and b else '-'):>8}" for b in values)
         print(line)
-    blank = "".join(f"{'-':>9}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
+    blank = "".join(f"{'-':>11}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
 
     if args.generate:
         gen = run_generate(os.path.abspath(args.generate))
         for label, values in gen.items():
             print(f"{'generation, 100 lines, ' + label + ': per call (us)':<{width}}"
-                  f"{fmt(float(values['generate_us']), 1):>9}{blank}")
+                  f"{fmt(float(values['generate_us']), 1):>11}{blank}")
         if gen:
             any_values = next(iter(gen.values()))
             print(f"{'generation: bytes alone, no files (us)':<{width}}"
-                  f"{fmt(float(any_values['generate_bytes_only_us']), 1):>9}{blank}")
+                  f"{fmt(float(any_values['generate_bytes_only_us']), 1):>11}{blank}")
             print(f"(NEWS.ASC {any_values['asc_bytes']} bytes, NEWS.ANS {any_values['ans_bytes']} bytes)")
 
     print()
