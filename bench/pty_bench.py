@@ -1,16 +1,23 @@
 #!/usr/bin/env python3
-"""Wren-Slate against GNU nano on a pseudo-terminal of 80x25.
+"""Wren-Slate against GNU nano, Vim and mg on a pseudo-terminal of 80x25.
 
-Both programs run side by side in one run, on a fresh pseudo-terminal each
+The programs run side by side in one run, on a fresh pseudo-terminal each
 time, with TERM=xterm-256color, LANG=C.UTF-8 and a fresh HOME. Every figure
-is the median over repeated runs, with the ratio ours/nano:
+is the median over repeated runs, with the ratio of ours to each peer's:
 
   start-up   fork+exec to the last byte of the first complete frame (ours:
-             the main menu; nano: its empty buffer), detected as the frame's
-             own text followed by a quiet period that is not counted;
-  memory     peak resident set of the child (wait4 ru_maxrss);
+             the main menu; the peers: their empty buffer), detected as the
+             frame's own text followed by a quiet period that is not counted;
+             the instructions from exec to the end when quit at that frame
+             (valgrind's callgrind, one run: they hardly vary); and the bytes
+             of that frame;
+  memory     peak resident set of the program at its first frame and two
+             repaints (VmHWM);
+  repaints   the bytes of a full repaint: ours from the menu to the editor
+             and back; the peers' redraw (Ctrl+L);
   typing     the same prose (bench/prose.txt) typed into a new bulletin
-             (ours: "1" for New) or nano's empty buffer with hard wrap at 61.
+             (ours: "1" for New) or the peer's empty buffer with hard wrap at
+             61 (the field of 16 rows scrolls about twenty times).
              Paced: each key waits for the reply to the one before, as a
              typist on a slow link would; this gives the bytes written to the
              terminal and the key-to-frame latency. Burst: all keys at once,
@@ -47,21 +54,22 @@ class Session:
     def __init__(self, argv, cwd, env):
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
-        self.t0 = time.perf_counter()
-        pid = os.fork()
-        if pid == 0:
-            try:
-                os.close(master)
-                os.setsid()
-                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(slave, fd)
-                if slave > 2:
-                    os.close(slave)
-                os.chdir(cwd)
-                os.execve(argv[0], argv, env)
-            finally:
-                os._exit(127)
+        # posix_spawn (a vfork) rather than fork: a forked child would carry
+        # this interpreter's resident pages into the peak memory measured.
+        # As a new session's leader the child takes the terminal it opens
+        # first as its controlling terminal.
+        name = os.ttyname(slave)
+        here = os.getcwd()
+        os.chdir(cwd)
+        try:
+            self.t0 = time.perf_counter()
+            pid = os.posix_spawn(argv[0], argv, env, setsid=True, file_actions=[
+                (os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0),
+                (os.POSIX_SPAWN_DUP2, 0, 1),
+                (os.POSIX_SPAWN_DUP2, 0, 2),
+            ])
+        finally:
+            os.chdir(here)
         os.close(slave)
         self.pid = pid
         self.fd = master
@@ -138,14 +146,18 @@ class Session:
 
 
 class Program:
-    def __init__(self, name, argv, frame_texts, quit_keys, new_keys, leave_keys, setup=None):
+    def __init__(self, name, argv, frame_texts, quit_keys, new_keys, leave_keys, repaint_keys,
+                 setup=None):
         self.name = name
         self.argv = argv
         self.frame_texts = frame_texts  # byte strings that the first frame holds
         self.quit_keys = quit_keys  # from the first frame to the end
         self.new_keys = new_keys  # from the first frame to an empty text
         self.leave_keys = leave_keys  # from the typed text to the end
-        self.setup = setup
+        # Two keys from the first frame that each repaint the whole screen and
+        # come back to the first frame after both.
+        self.repaint_keys = repaint_keys
+        self.setup = setup  # setup(work, home)
 
     def first_frame(self, output):
         return all(t in output for t in self.frame_texts)
@@ -155,7 +167,7 @@ def fresh_dirs(program):
     home = tempfile.mkdtemp(prefix="wren-bench-home-")
     work = tempfile.mkdtemp(prefix="wren-bench-work-")
     if program.setup:
-        program.setup(work)
+        program.setup(work, home)
     env = {
         "PATH": "/usr/bin:/bin",
         "HOME": home,
@@ -164,6 +176,17 @@ def fresh_dirs(program):
         "LC_ALL": "C.UTF-8",
     }
     return home, work, env
+
+
+def peak_resident_kib(pid):
+    """The peak resident set of the program running as `pid` (VmHWM: of its
+    own image only, unlike wait4's ru_maxrss, which counts the pages of the
+    process that started it before the exec)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return None
 
 
 def startup_run(program, quiet):
@@ -176,10 +199,45 @@ def startup_run(program, quiet):
             raise RuntimeError(f"{program.name}: no first frame; output {bytes(s.output[-300:])!r}")
         frame_ms = (t - s.t0) * 1000
         frame_bytes = len(s.output)
+        repaints = []
+        for keys in program.repaint_keys:
+            before = len(s.output)
+            s.send(keys)
+            if s.settle(quiet) is None:
+                raise RuntimeError(f"{program.name}: no reply to {keys!r}")
+            repaints.append(len(s.output) - before)
+        rss_kib = peak_resident_kib(s.pid)
         s.send(program.quit_keys)
         if not s.wait():
             raise RuntimeError(f"{program.name}: did not end with exit 0 after {program.quit_keys!r}")
-        return {"startup_ms": frame_ms, "rss_kib": s.rusage.ru_maxrss, "frame_bytes": frame_bytes}
+        return {"startup_ms": frame_ms, "rss_kib": rss_kib, "frame_bytes": frame_bytes,
+                "repaint_1": repaints[0], "repaint_2": repaints[1]}
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def instructions_run(program, valgrind, quiet):
+    """The instructions the program runs from exec to its end when it is
+    quit at its first frame, counted by callgrind (user space only, the
+    dynamic loader included); None without valgrind."""
+    if not valgrind:
+        return None
+    home, work, env = fresh_dirs(program)
+    out = os.path.join(home, "callgrind.out")
+    try:
+        argv = [valgrind, "--tool=callgrind", f"--callgrind-out-file={out}"] + program.argv
+        s = Session(argv, work, env)
+        if s.settle(quiet, program.first_frame, timeout=60) is None:
+            s.wait(0.5)
+            raise RuntimeError(f"{program.name}: no first frame under callgrind")
+        s.send(program.quit_keys)
+        s.wait(30)
+        with open(out) as f:
+            for line in f:
+                if line.startswith("summary:"):
+                    return int(line.split()[1])
+        return None
     finally:
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(work, ignore_errors=True)
@@ -209,6 +267,7 @@ def typing_run(program, keys, paced, key_quiet, quiet):
             s.send(keys)
         last = s.settle(quiet, timeout=30.0, need_output=False)
         typed_bytes = len(s.output) - before
+        per_char = typed_bytes / len(keys)
         total_ms = ((last or s.last_byte) - first_key) * 1000
         text = None
         s.send(program.leave_keys)
@@ -220,6 +279,7 @@ def typing_run(program, keys, paced, key_quiet, quiet):
                 text = f.read().decode("cp437")
         result = {
             "bytes": typed_bytes,
+            "per_char": per_char,
             "total_ms": total_ms,
             "latency_ms": statistics.median(latencies) * 1000 if latencies else None,
             "text": text,
@@ -267,6 +327,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--ours", required=True, help="the wren-slate program")
     ap.add_argument("--nano", default=shutil.which("nano") or "/usr/bin/nano")
+    ap.add_argument("--vim", default=shutil.which("vim") or "/usr/bin/vim")
+    ap.add_argument("--mg", default=shutil.which("mg") or "/usr/bin/mg")
+    ap.add_argument("--valgrind", default=shutil.which("valgrind"),
+                    help="for the start-up's instruction count; none to leave it out")
     ap.add_argument("--generate", help="the bench_generate program")
     ap.add_argument("--prose", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "prose.txt"))
     ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
@@ -283,9 +347,11 @@ def main():
 
     ours_path = os.path.abspath(args.ours)
     version = subprocess.run([ours_path, "--version"], capture_output=True, text=True).stdout.strip()
-    nano_version = subprocess.run([args.nano, "--version"], capture_output=True, text=True).stdout.split("\n")[0].strip()
+    def first_line(argv):
+        out = subprocess.run(argv, capture_output=True, text=True)
+        return (out.stdout or out.stderr).split("\n")[0].strip()
 
-    def ours_setup(work):
+    def ours_setup(work, home):
         with open(os.path.join(work, "Wrenslt.CFG"), "wb") as f:
             f.write(b"The Lantern Hollow Board\r\n")
 
@@ -297,6 +363,7 @@ def main():
         new_keys=b"1",
         # Leave the editor, Save as TYPED (F10 accepts the dialog), quit.
         leave_keys=F10 + b"5" + b"TYPED" + F10 + b"q",
+        repaint_keys=(b"1", F10),
         setup=ours_setup,
     )
     nano = Program(
@@ -307,17 +374,58 @@ def main():
         new_keys=b"",
         # ^X, yes to saving, the name, Enter.
         leave_keys=b"\x18" + b"y" + b"TYPED.BUL\r",
+        repaint_keys=(b"\x0c", b"\x0c"),
     )
+    vim = Program(
+        "vim",
+        # No vimrc, viminfo or swap file; text width 61 wraps while typing.
+        [args.vim, "-u", "NONE", "-i", "NONE", "-n", "-N", "-c", "set tw=61"],
+        [b"~"],
+        quit_keys=b":qa!\r",
+        new_keys=b"i",
+        leave_keys=b"\x1b:wq TYPED.BUL\r",
+        repaint_keys=(b"\x0c", b"\x0c"),
+    )
+
+    def mg_setup(work, home):
+        with open(os.path.join(home, ".mg"), "w") as f:
+            f.write("set-fill-column 61\nauto-fill-mode\n")
+
+    mg = Program(
+        "mg",
+        [args.mg, "-n"],  # no backup files; fill column and auto-fill from ~/.mg
+        [b"*scratch*", b"fill)"],
+        quit_keys=b"\x18\x03",
+        new_keys=b"",
+        # Write file, the name (after the directory it offers), yes to the
+        # final line end, quit.
+        leave_keys=b"\x18\x17" + b"TYPED.BUL\r" + b"y" + b"\x18\x03",
+        repaint_keys=(b"\x0c", b"\x0c"),
+        setup=mg_setup,
+    )
+    programs = (ours, nano, vim, mg)
+    versions = {
+        "ours": version,
+        "nano": first_line([args.nano, "--version"]),
+        "vim": first_line([args.vim, "--version"]),
+        "mg": "mg (Debian package " + first_line(["dpkg-query", "-W", "-f=${Version}", "mg"]) + ")",
+    }
 
     results = {}
     failures = []
-    for program in (ours, nano):
-        r = {"startup": [], "typing_paced": [], "typing_burst": []}
+    for program in programs:
+        r = {"startup": [], "instructions": [], "typing_paced": [], "typing_burst": []}
         for _ in range(args.runs):
             try:
                 r["startup"].append(startup_run(program, quiet))
             except RuntimeError as e:
                 failures.append(str(e))
+        try:
+            valgrind = None if args.valgrind in (None, "", "none") else args.valgrind
+            r["instructions"] = [{"count": instructions_run(program, valgrind, quiet)}]
+        except RuntimeError as e:
+            failures.append(str(e))
+            r["instructions"] = []
         for mode in ("typing_paced", "typing_burst"):
             for _ in range(args.typing_runs):
                 try:
@@ -331,40 +439,51 @@ def main():
 
     rows = [
         ("start-up: exec to first frame (ms)", "startup_ms", "startup", 1),
+        ("start-up: instructions, exec to quit at first frame", "count", "instructions", 0),
         ("start-up: bytes of the first frame", "frame_bytes", "startup", 0),
         ("peak resident memory (KiB)", "rss_kib", "startup", 0),
+        ("full repaint 1, bytes (ours: menu to editor)", "repaint_1", "startup", 0),
+        ("full repaint 2, bytes (ours: editor to menu)", "repaint_2", "startup", 0),
         ("typing 2,000 chars, paced: bytes to terminal", "bytes", "typing_paced", 0),
+        ("typing, paced: bytes per character", "per_char", "typing_paced", 2),
         ("typing, paced: key to frame, median (ms)", "latency_ms", "typing_paced", 2),
         ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
         ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
     ]
-    print(f"{version} against {nano_version}")
+    peers = [p.name for p in programs if p.name != "ours"]
+    print(f"{version} against " + "; ".join(versions[p] for p in peers))
     print(f"pseudo-terminal {COLS}x{ROWS}, TERM=xterm-256color; medians of {args.runs} start-up runs "
-          f"and {args.typing_runs} typing runs per mode; prose {len(prose)} characters")
+          f"and {args.typing_runs} typing runs per mode; prose {len(prose)} characters; "
+          f"the peers' repaints are their redraw (Ctrl+L)")
     print()
     width = max(len(r[0]) for r in rows) + 2
-    print(f"{'figure':<{width}}{'ours':>12}{'nano':>12}{'ours/nano':>11}")
-    print("-" * (width + 35))
+    header = f"{'figure':<{width}}{'ours':>11}" + "".join(f"{p:>11}" for p in peers)
+    header += "".join(f"{'/' + p:>8}" for p in peers)
+    print(header)
+    print("-" * len(header))
     for label, key, section, digits in rows:
         a = fig("ours", key, section)
-        b = fig("nano", key, section)
-        ratio = f"{a / b:.2f}" if a is not None and b else "-"
-        print(f"{label:<{width}}{fmt(a, digits):>12}{fmt(b, digits):>12}{ratio:>11}")
+        line = f"{label:<{width}}{fmt(a, digits):>11}"
+        values = [fig(p, key, section) for p in peers]
+        line += "".join(f"{fmt(b, digits):>11}" for b in values)
+        line += "".join(f"{(f'{a / b:.2f}' if a is not None and b else '-'):>8}" for b in values)
+        print(line)
+    blank = "".join(f"{'-':>11}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
 
     if args.generate:
         gen = run_generate(os.path.abspath(args.generate))
         for label, values in gen.items():
             print(f"{'generation, 100 lines, ' + label + ': per call (us)':<{width}}"
-                  f"{fmt(float(values['generate_us']), 1):>12}{'-':>12}{'-':>11}")
+                  f"{fmt(float(values['generate_us']), 1):>11}{blank}")
         if gen:
             any_values = next(iter(gen.values()))
             print(f"{'generation: bytes alone, no files (us)':<{width}}"
-                  f"{fmt(float(any_values['generate_bytes_only_us']), 1):>12}{'-':>12}{'-':>11}")
+                  f"{fmt(float(any_values['generate_bytes_only_us']), 1):>11}{blank}")
             print(f"(NEWS.ASC {any_values['asc_bytes']} bytes, NEWS.ANS {any_values['ans_bytes']} bytes)")
 
     print()
     expected = words(prose)
-    for name in ("ours", "nano"):
+    for name in [p.name for p in programs]:
         for mode in ("typing_paced", "typing_burst"):
             texts = [x["text"] for x in results[name][mode]]
             checked = [t for t in texts if t is not None]

@@ -61,9 +61,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Depends from the shared libraries the program needs, as dpkg-shlibdeps
-# finds them: libc6, libgcc-s1, libstdc++6 and libtinfo6 (ncurses' terminfo
-# library, the only part of ncurses the program calls; g++ links with
-# --as-needed, so libncursesw6 and libformw6 are not among them).
+# finds them: libc6 and libtinfo6 (ncurses' terminfo library, the only part
+# of ncurses the program calls; g++ links with --as-needed, so libncursesw6
+# and libformw6 are not among them). The C++ library and libgcc are linked
+# into the program (app/CMakeLists.txt), so libstdc++6 and libgcc-s1 are not
+# either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)

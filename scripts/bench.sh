@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Measures Wren-Slate against GNU nano on an 80x25 pseudo-terminal (start-up,
-# memory, typing) and times the bulletin generation, then prints one table.
-# Builds an optimised tree (build-bench) first; installs nano when run as
-# root, otherwise prints the apt-get line and stops. Arguments go to
-# bench/pty_bench.py (--runs N, --typing-runs N, ...).
+# Measures Wren-Slate against GNU nano, Vim and mg on an 80x25
+# pseudo-terminal (start-up, first frame, memory, full repaints, typing) and
+# times the bulletin generation, then prints one table. Builds an optimised
+# tree (build-bench) first; installs the peers when run as root, otherwise
+# prints the apt-get line and stops. Arguments go to bench/pty_bench.py
+# (--runs N, --typing-runs N, ...).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-deps.sh" nano
+"$root/scripts/setup-deps.sh" nano vim mg
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DWREN_TESTS=OFF -DWREN_BENCH=ON >/dev/null
 cmake --build "$root/build-bench" --target wren-slate bench_generate >/dev/null
 # The generation on disk is measured in the build tree's file system.
 cd "$root/build-bench"
 exec python3 "$root/bench/pty_bench.py" --ours app/wren-slate --nano "$(command -v nano)" \
-  --generate bench/bench_generate "$@"
+  --vim "$(command -v vim)" --mg "$(command -v mg)" --generate bench/bench_generate "$@"

@@ -202,14 +202,35 @@ TerminalCaps::Moves AnsiMoves() {
   return moves;
 }
 
+// The sequences for runs and scrolls, each where the description has it in
+// the ANSI form that the renderer sends.
+void ReadRunAndScrollCaps(TerminalCaps& caps) {
+  caps.rep = Capability("rep") == "%p1%c\033[%p2%{1}%-%db";
+  caps.ech = Capability("ech") == "\033[%p1%dX";
+  caps.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.csr = Capability("csr") == "\033[%i%p1%d;%p2%dr";
+  caps.ind = Capability("ind") == "\n";
+  caps.ri = Capability("ri") == "\033M";
+  caps.indn = Capability("indn") == "\033[%p1%dS";
+  caps.rin = Capability("rin") == "\033[%p1%dT";
+  // Inside tmux or screen the description is often the outer terminal's
+  // (TERM=xterm-256color set in tmux.conf); tmux 3.3 repeats only a
+  // character of one byte and screen repeats none.
+  if (std::getenv("STY") != nullptr) caps.rep = false;
+  caps.rep_multibyte = caps.rep && std::getenv("TMUX") == nullptr;
+}
+
 // The screen is drawn in UTF-8 (the glyphs of code page 437 need it). A
 // UTF-8 locale says the terminal takes it; so, in practice, does the C or
 // POSIX locale (plain ASCII), which is what LANG unset gives over SSH or in
 // a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
 // means a terminal that would show the UTF-8 as garbage and send its own
 // bytes for letters: it is refused before the terminal is touched.
+// Only the character type is taken from the environment: nothing else of
+// the locale is used, and loading every category is most of the start-up's
+// file system calls.
 void UseUtf8Locale() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   const std::string_view name = codeset != nullptr ? codeset : "";
   if (name == "UTF-8") return;
@@ -399,6 +420,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.cnorm = Capability("cnorm");
     impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
     impl.caps.moves = AnsiMoves();
+    ReadRunAndScrollCaps(impl.caps);
     impl.mouse = ReportsMouse();
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
@@ -683,6 +705,14 @@ void TerminalBackend::Impl::Draw() {
   }
   too_small = false;
   notice_shown = false;
+  if (cols > ui::kScreenCols && caps.csr) {
+    // A scroll region spans whole rows: beyond the screen's 80 columns they
+    // would scroll too, and come in blank in the colours of the field.
+    TerminalCaps narrow = caps;
+    narrow.csr = false;
+    WriteAll(STDOUT_FILENO, RenderFrame(wanted, narrow, term));
+    return;
+  }
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
 }
 

@@ -1,7 +1,10 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "ui/cp437.h"
 
@@ -195,6 +198,263 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state) {
   state.row = 1;
 }
 
+// Rows of which the terminal's cells are not known: painted whole.
+using RowSet = std::array<bool, ui::kScreenRows + 1>;
+
+bool Repeats(const TerminalCaps& caps, std::uint8_t ch) {
+  return caps.rep && (caps.rep_multibyte || ui::Cp437ToUnicode(ch) < 0x80);
+}
+
+bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
+  // Without colours a background is reverse video, which erasing does not
+  // give.
+  return caps.ech && caps.bce && caps.colors > 0 && ch == ' ';
+}
+
+// Writes `count` cells of `cell` from (col, row), where the cursor stands in
+// the cell's colours: the glyphs one by one, the glyph and a repeat, or an
+// erase, whichever is shortest.
+void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int row,
+              const TerminalCaps& caps, TerminalState& state) {
+  const int last = col + count - 1;
+  std::string glyph;
+  AppendCp437AsUtf8(glyph, cell.ch);
+  const std::size_t plain = glyph.size() * static_cast<std::size_t>(count);
+  std::size_t repeat = SIZE_MAX;
+  if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size() + Csi(count - 1, 'b').size();
+  // Erasing only where nothing repeats: the cells that a repeat writes are
+  // the terminal's own, while erased ones are blank cells that some
+  // terminals keep apart (tmux's capture-pane shows them without colours).
+  std::size_t erase = SIZE_MAX;
+  if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX) {
+    // The cursor stays where the erase starts; moving on costs a few bytes.
+    erase = Csi(count, 'X').size() + (last < ui::kScreenCols ? 4 : 0);
+  }
+  if (erase < plain && erase < repeat) {
+    out += Csi(count, 'X');
+    return;
+  }
+  // Autowrap off for the bottom-right cell, or the terminal might scroll.
+  const bool corner = last == ui::kScreenCols && row == ui::kScreenRows;
+  if (corner) out += "\033[?7l";
+  if (repeat < plain) {
+    out += glyph;
+    out += Csi(count - 1, 'b');
+  } else {
+    for (int i = 0; i < count; ++i) out += glyph;
+  }
+  if (corner) out += "\033[?7h";
+  if (last == ui::kScreenCols) {
+    // At the right margin terminals differ on where the cursor stands.
+    state.col = 0;
+    state.row = 0;
+  } else {
+    state.col = last + 1;
+  }
+}
+
+// Writes the cells of `cells` that differ from `shown` (null: every cell),
+// and every cell of the rows in `unknown`: row by row, or `by_colour`, all
+// the cells of one colour before those of the next (after a scroll the
+// changed cells are the same few columns of every row, in colours that
+// alternate from row to row).
+void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
+           const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
+           bool by_colour = false) {
+  struct Run {
+    int col;
+    int row;
+    int count;
+  };
+  std::vector<Run> runs;
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
+    auto changed = [&](int col) {
+      return whole || (*shown)[Index(col, row)] != cells[Index(col, row)];
+    };
+    for (int col = 1; col <= ui::kScreenCols;) {
+      if (!changed(col)) {
+        ++col;
+        continue;
+      }
+      const ui::Cell& cell = cells[Index(col, row)];
+      // A run of the same cell up to the last one that changed; the cells
+      // between that did not change are written over with what they hold.
+      int count = 1;
+      if (Repeats(caps, cell.ch) || Erases(caps, cell.ch)) {
+        for (int c = col + 1; c <= ui::kScreenCols && cells[Index(c, row)] == cell; ++c) {
+          if (changed(c)) count = c - col + 1;
+        }
+      }
+      runs.push_back(Run{col, row, count});
+      col += count;
+    }
+  }
+  auto write = [&](const Run& run) {
+    const ui::Cell& cell = cells[Index(run.col, run.row)];
+    MoveTo(out, state, cells, run.col, run.row, caps);
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
+    state.attr = cell.attr;
+    WriteRun(out, cell, run.count, run.col, run.row, caps, state);
+  };
+  if (!by_colour) {
+    for (const Run& run : runs) write(run);
+    return;
+  }
+  // The colours in effect first, then in the order they first come.
+  std::vector<std::uint8_t> order;
+  if (state.attr) order.push_back(*state.attr);
+  for (const Run& run : runs) {
+    const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
+    if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
+  }
+  for (std::uint8_t attr : order) {
+    for (const Run& run : runs) {
+      if (cells[Index(run.col, run.row)].attr == attr) write(run);
+    }
+  }
+}
+
+void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps& caps,
+                 TerminalState& state) {
+  const ui::CursorShape shape = screen.cursor_shape();
+  if (shape != ui::CursorShape::kHidden) {
+    MoveTo(out, state, screen.cells(), std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
+           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps);
+  }
+  SetCursor(out, shape, caps, state);
+}
+
+// Rows top..bottom moved by `by` rows: up when positive, down when negative.
+struct Scroll {
+  int top = 0;
+  int bottom = 0;
+  int by = 0;
+};
+
+int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  int equal = 0;
+  for (int col = 1; col <= ui::kScreenCols; ++col) {
+    equal += a[Index(col, row_a)] == b[Index(col, row_b)] ? 1 : 0;
+  }
+  return equal;
+}
+
+// The scroll of one block of rows that leaves the most cells of `cells`
+// right on a terminal showing `shown`, when that is a good many more than
+// stand right already. The rows that a scroll brings in are counted as
+// wrong.
+std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& cells,
+                                 const TerminalCaps& caps) {
+  const bool up = caps.csr && (caps.indn || caps.ind);
+  const bool down = caps.csr && (caps.rin || caps.ri);
+  if (!up && !down) return std::nullopt;
+  constexpr int kRows = ui::kScreenRows;
+  std::array<int, kRows + 1> same{};
+  int changed_rows = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    same[row] = EqualCells(cells, row, shown, row);
+    changed_rows += same[row] < ui::kScreenCols ? 1 : 0;
+  }
+  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
+  // two.
+  if (changed_rows < 3) return std::nullopt;
+  // Prefix sums, over the rows, of the cells gained by moving and of those
+  // lost when a row is brought in blank.
+  std::array<int, kRows + 1> lost{};
+  for (int row = 1; row <= kRows; ++row) lost[row] = lost[row - 1] + same[row];
+  constexpr int kMinGain = 24;
+  std::optional<Scroll> best;
+  int best_gain = kMinGain;
+  for (int by = -(kRows - 2); by <= kRows - 2; ++by) {
+    if (by == 0 || (by > 0 && !up) || (by < 0 && !down)) continue;
+    const int n = by > 0 ? by : -by;
+    // gained[row]: the cells right on `row` when it shows shown's row + by.
+    std::array<int, kRows + 1> gained{};
+    for (int row = 1; row <= kRows; ++row) {
+      const int from = row + by;
+      const int gain = from >= 1 && from <= kRows ? EqualCells(cells, row, shown, from) - same[row]
+                                                  : -ui::kScreenCols;
+      gained[row] = gained[row - 1] + gain;
+    }
+    for (int top = 1; top <= kRows; ++top) {
+      for (int bottom = top + n; bottom <= kRows; ++bottom) {
+        // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
+        // come in blank. Down: top+n..bottom move, top..top+n-1 are new.
+        const int moved_top = by > 0 ? top : top + n;
+        const int moved_bottom = by > 0 ? bottom - n : bottom;
+        const int new_top = by > 0 ? bottom - n + 1 : top;
+        const int new_bottom = by > 0 ? bottom : top + n - 1;
+        const int gain =
+            gained[moved_bottom] - gained[moved_top - 1] - (lost[new_bottom] - lost[new_top - 1]);
+        if (gain > best_gain) {
+          best_gain = gain;
+          best = Scroll{top, bottom, by};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// Scrolls the terminal as `scroll` says and moves the rows of `shown` with
+// it. The rows brought in hold spaces in the background in effect where the
+// terminal erases so (bce); elsewhere they are added to `unknown`.
+void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cells,
+                const TerminalCaps& caps, TerminalState& state, ui::CellGrid& shown,
+                RowSet& unknown) {
+  const int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  const int new_top = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  const int new_bottom = new_top + n - 1;
+  const bool erase_known = caps.bce && caps.colors > 0;
+  std::uint8_t blank = state.attr.value_or(0x07);
+  if (erase_known) {
+    // The colours of the spaces most of the new rows want.
+    std::array<int, 256> spaces{};
+    for (int row = new_top; row <= new_bottom; ++row) {
+      for (int col = 1; col <= ui::kScreenCols; ++col) {
+        const ui::Cell& cell = cells[Index(col, row)];
+        if (cell.ch == ' ') ++spaces[cell.attr];
+      }
+    }
+    const auto most = std::max_element(spaces.begin(), spaces.end());
+    if (*most > 0) blank = static_cast<std::uint8_t>(most - spaces.begin());
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(blank, caps.colors));
+    state.attr = blank;
+  }
+  out += "\033[" + std::to_string(scroll.top) + ';' + std::to_string(scroll.bottom) + 'r';
+  if (scroll.by > 0) {
+    if (caps.indn) {
+      out += Csi(n, 'S');
+    } else {
+      out += Cup(1, scroll.bottom);
+      out.append(static_cast<std::size_t>(n), '\n');
+    }
+  } else if (caps.rin) {
+    out += Csi(n, 'T');
+  } else {
+    out += Cup(1, scroll.top);
+    for (int i = 0; i < n; ++i) out += "\033M";
+  }
+  out += "\033[r";
+  state.col = 0;
+  state.row = 0;
+
+  const ui::CellGrid before = shown;
+  for (int row = scroll.top; row <= scroll.bottom; ++row) {
+    const int from = row + scroll.by;
+    for (int col = 1; col <= ui::kScreenCols; ++col) {
+      if (row >= new_top && row <= new_bottom) {
+        shown[Index(col, row)] = ui::Cell{' ', blank};
+      } else {
+        shown[Index(col, row)] = before[Index(col, from)];
+      }
+    }
+    if (row >= new_top && row <= new_bottom && !erase_known) unknown[row] = true;
+  }
+}
 }  // namespace
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
@@ -213,48 +473,43 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
 }
 
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
-  std::string out;
   const ui::CellGrid& cells = screen.cells();
-  const bool full = !state.cells;
-  if (full) {
+  if (!state.cells) {
     // The clear blanks what lies beyond the 80 x 25 cells; every cell
     // within is written below.
+    std::string out;
     Clear(out, caps, state);
+    Paint(out, cells, nullptr, nullptr, caps, state);
+    state.cells = cells;
+    PlaceCursor(out, screen, caps, state);
+    return out;
   }
-  for (int row = 1; row <= ui::kScreenRows; ++row) {
-    for (int col = 1; col <= ui::kScreenCols; ++col) {
-      const ui::Cell& cell = cells[Index(col, row)];
-      if (!full && (*state.cells)[Index(col, row)] == cell) continue;
-      MoveTo(out, state, cells, col, row, caps);
-      const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
-      AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
-      state.attr = cell.attr;
-      if (col == ui::kScreenCols && row == ui::kScreenRows) {
-        // Autowrap off, or the terminal might scroll.
-        out += "\033[?7l";
-        AppendCp437AsUtf8(out, cell.ch);
-        out += "\033[?7h";
-      } else {
-        AppendCp437AsUtf8(out, cell.ch);
-      }
-      if (col == ui::kScreenCols) {
-        // At the right margin terminals differ on where the cursor stands.
-        state.col = 0;
-        state.row = 0;
-      } else {
-        ++state.col;
-      }
+  auto render = [&](const Scroll* scroll, TerminalState& st, bool by_colour) {
+    std::string out;
+    ui::CellGrid shown = *st.cells;
+    RowSet unknown{};
+    if (scroll != nullptr) EmitScroll(out, *scroll, cells, caps, st, shown, unknown);
+    Paint(out, cells, &shown, &unknown, caps, st, by_colour);
+    st.cells = cells;
+    PlaceCursor(out, screen, caps, st);
+    return out;
+  };
+  const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps);
+  if (!scroll) return render(nullptr, state, false);
+  // The shortest of painting the cells as they are, and scrolling first
+  // and then painting row by row or colour by colour.
+  TerminalState best_state = state;
+  std::string best = render(nullptr, best_state, false);
+  for (bool by_colour : {false, true}) {
+    TerminalState scrolled_state = state;
+    std::string scrolled = render(&*scroll, scrolled_state, by_colour);
+    if (scrolled.size() < best.size()) {
+      best = std::move(scrolled);
+      best_state = std::move(scrolled_state);
     }
   }
-  state.cells = cells;
-
-  const ui::CursorShape shape = screen.cursor_shape();
-  if (shape != ui::CursorShape::kHidden) {
-    MoveTo(out, state, cells, std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
-           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps);
-  }
-  SetCursor(out, shape, caps, state);
-  return out;
+  state = std::move(best_state);
+  return best;
 }
 
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state) {

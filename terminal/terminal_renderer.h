@@ -10,8 +10,20 @@
 // a carriage return or writing through a few unchanged cells; colours are
 // sent only when they differ from those in effect, and then only the part
 // that changed. The colours in effect carry over from frame to frame.
-// Spaces are written as spaces in their colours, never erased, so every
-// cell holds its own foreground and background on every terminal.
+// Spaces are written as spaces in their colours; they are erased (ECH) only
+// where the terminal erases in the current background (bce), so every cell
+// holds its own colours on every terminal.
+//
+// Runs and scrolls, where the description has them: a run of one glyph in
+// one colour is the glyph and a repeat (REP); where nothing repeats, a run
+// of spaces may be erased (ECH). When a block of rows moved up or down (a
+// text field scrolled), found by comparing the rows of the old and the new
+// screen, the rows are scrolled in a scroll region (DECSTBM with SU/SD, or
+// IND/RI) and only the cells that the scroll got wrong are painted, row by
+// row or colour by colour; a frame takes the scroll only when it comes to
+// fewer bytes than painting the cells. Without these capabilities the
+// output is cell by cell as above. A scroll region spans the terminal's
+// whole rows: the backend allows none on a terminal wider than 80 columns.
 //
 // Colours: DOS and ANSI number red and blue the other way round, so each
 // 3-bit colour has bits 0 and 2 swapped. A bright foreground (8..15) is the
@@ -62,6 +74,18 @@ struct TerminalCaps {
     bool cud = true;
   };
   Moves moves;
+
+  // Runs and scrolls. Each is set only where the description has the
+  // sequence in its ANSI form, which is what the renderer sends.
+  bool rep = false;            // CSI n b: repeat the last graphic character
+  bool rep_multibyte = false;  // ... also one sent as several UTF-8 bytes
+  bool ech = false;            // CSI n X: erase n cells from the cursor
+  bool bce = false;            // erasing and scrolling fill in the current background
+  bool csr = false;            // CSI t ; b r: the scroll region
+  bool ind = false;            // LF at the region's bottom scrolls it up
+  bool ri = false;             // ESC M at the region's top scrolls it down
+  bool indn = false;           // CSI n S: the region up by n
+  bool rin = false;            // CSI n T: the region down by n
 };
 
 // What the terminal is known to show and be set to. Anything unknown is
@@ -72,7 +96,8 @@ struct TerminalState {
   std::optional<ui::CellGrid> cells;
   // The attribute whose colours are in effect.
   std::optional<std::uint8_t> attr;
-  // The cursor's cell, 1-based; 0 when unknown.
+  // The cursor's cell, 1-based; 0 when unknown (also after a scroll region
+  // was set, which moves it home on some terminals and not on others).
   int col = 0;
   int row = 0;
   std::optional<ui::CursorShape> cursor;

@@ -48,7 +48,7 @@ $files"
 
 # The libraries, without their versions, that README.md's Installing lists.
 depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | sort | paste -sd' ')"
-[ "$depends" = "libc6 libgcc-s1 libstdc++6 libtinfo6" ] || fail "Depends: $depends"
+[ "$depends" = "libc6 libtinfo6" ] || fail "Depends: $depends"
 
 dpkg-deb -x "$deb" "$tmp/root"
 latest="$(zcat "$tmp/root/usr/share/doc/wren-slate/changelog.gz" | head -1)"

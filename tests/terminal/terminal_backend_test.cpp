@@ -426,7 +426,8 @@ TEST(TerminalBackendTest, CtrlCAndCtrlBackslashAreKeys) {
 
 TEST(TerminalBackendTest, ANonBlockingTerminalGetsEveryByteOfEveryFrame) {
   // The frames fill the terminal's buffer many times over while nobody
-  // reads it; each frame changes every cell, from x to y and back.
+  // reads it; each frame changes every cell, from x to y and back, and no
+  // cell is its neighbour's repeat, so that every cell is sent as itself.
   constexpr int kFrames = 40;
   PtyChild child([] {
     const int flags = fcntl(STDOUT_FILENO, F_GETFL);
@@ -434,7 +435,12 @@ TEST(TerminalBackendTest, ANonBlockingTerminalGetsEveryByteOfEveryFrame) {
     TerminalBackend terminal;
     ui::Screen screen;
     for (int frame = 0; frame < kFrames; ++frame) {
-      screen.FillScreen(0x07, frame % 2 == 0 ? 'x' : 'y');
+      for (int row = 1; row <= ui::kScreenRows; ++row) {
+        for (int col = 1; col <= ui::kScreenCols; ++col) {
+          screen.At(col, row) =
+              ui::Cell{static_cast<std::uint8_t>((col + frame) % 2 ? 'x' : 'y'), 0x07};
+        }
+      }
       terminal.Present(screen);
     }
     fcntl(STDOUT_FILENO, F_SETFL, flags);

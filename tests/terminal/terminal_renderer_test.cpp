@@ -247,5 +247,108 @@ TEST(TerminalRendererTest, SizeNoticeFitsTheTerminalAndTheNextFrameRepaints) {
   EXPECT_TRUE(frame.ends_with("\033[?7h\033[5;10H<normal>")) << "the cursor shown again";
 }
 
+// An xterm-256color description: repeat, erase, scroll region with SU/SD.
+TerminalCaps XtermCaps() {
+  TerminalCaps caps = Caps(16);
+  caps.rep = caps.rep_multibyte = caps.ech = caps.bce = true;
+  caps.csr = caps.ind = caps.ri = caps.indn = caps.rin = true;
+  return caps;
+}
+
+TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
+  TerminalCaps tmux = XtermCaps();
+  tmux.rep_multibyte = false;
+  TerminalCaps console = XtermCaps();
+  console.rep = false;
+  TerminalCaps no_bce = console;
+  no_bce.bce = false;
+  const std::string shades(10, '\xB0');
+  struct RunCase {
+    const char* name;
+    TerminalCaps caps;
+    std::function<void(ui::Screen&)> change;
+    std::string expected;
+  };
+  const RunCase cases[] = {
+      {"a run of one glyph is the glyph and a repeat", XtermCaps(),
+       [&](ui::Screen& s) { Put(s, 10, 5, 0x07, shades); }, "\u2591\033[9b\033[10G"},
+      {"a short run is written out", XtermCaps(), [](ui::Screen& s) { Put(s, 10, 5, 0x07, "xx"); },
+       "xx\033[2D"},
+      {"an unchanged cell inside the run is repeated over", XtermCaps(),
+       [](ui::Screen& s) {
+         Put(s, 10, 5, 0x07, "xxxxx");
+         Put(s, 16, 5, 0x07, "xxxx");
+       },
+       "xxxxx xxxx\033[10G"},
+      {"where only one-byte glyphs repeat, a shade is written out", tmux,
+       [&](ui::Screen& s) { Put(s, 10, 5, 0x07, shades + "xxxxxx"); },
+       "\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591x\033[5b\033[10G"},
+      {"the bottom-right cell in a run: autowrap off around it", XtermCaps(),
+       [&](ui::Screen& s) { Put(s, 71, 25, 0x07, shades); },
+       "\033[25;71H\033[?7l\u2591\033[9b\033[?7h\033[5;10H"},
+      {"where nothing repeats, blanks are erased in their colours", console,
+       [](ui::Screen& s) { Put(s, 60, 5, 0x17, std::string(21, ' ')); },
+       "\033[60G\033[44m\033[21X\033[10G"},
+      {"where erasing is not in the current colours, blanks are written", no_bce,
+       [](ui::Screen& s) { Put(s, 60, 5, 0x17, std::string(21, ' ')); },
+       "\033[60G\033[44m                     \033[5;10H"},
+      {"without the capabilities, cell by cell", Caps(16),
+       [](ui::Screen& s) { Put(s, 10, 5, 0x07, "xxxxxxxx"); }, "xxxxxxxx\033[8D"},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown(c.caps);
+    c.change(shown.screen);
+    EXPECT_EQ(shown.Next(), c.expected);
+    EXPECT_EQ(shown.Next(), "");
+  }
+}
+
+// Rows 5 to 20 hold lines of text that differ, white on blue.
+void PutLines(ui::Screen& screen, int first_line) {
+  for (int row = 5; row <= 20; ++row) {
+    const int line = first_line + row - 5;
+    std::string text = "line " + std::to_string(line) + " ";
+    while (text.size() < 40) text += static_cast<char>('a' + (line * 7 + text.size()) % 26);
+    Put(screen, 10, row, 0x1F, text);
+  }
+}
+
+TEST(TerminalRendererTest, MovedRowsAreScrolledInARegion) {
+  TerminalCaps ind_only = XtermCaps();
+  ind_only.indn = ind_only.rin = false;
+  ind_only.bce = ind_only.ech = false;
+  struct ScrollCase {
+    const char* name;
+    TerminalCaps caps;
+    int first_line;  // of the new frame; the shown one starts at line 10
+    std::string starts;
+  };
+  const ScrollCase cases[] = {
+      {"up by one with SU", XtermCaps(), 11, "\033[37;40m\033[5;20r\033[S\033[r\033[20;10H"},
+      {"down by two with SD", XtermCaps(), 8, "\033[37;40m\033[5;20r\033[2T\033[r\033[5;10H"},
+      {"up with IND at the region's bottom", ind_only, 11, "\033[5;20r\033[20H\n\033[r\033[20;10H"},
+      {"down with RI at the region's top", ind_only, 9, "\033[5;20r\033[5H\033M\033[r\033[5;10H"},
+  };
+  for (const ScrollCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown(c.caps);
+    PutLines(shown.screen, 10);
+    shown.Next();
+    PutLines(shown.screen, c.first_line);
+    const std::string out = shown.Next();
+    EXPECT_EQ(out.substr(0, c.starts.size()), c.starts) << out;
+    // Only the rows brought in are painted: a line of 40 and a few moves.
+    EXPECT_LT(out.size(), 2u * 100) << out;
+    EXPECT_EQ(shown.Next(), "");
+  }
+  Shown plain(Caps(16));
+  PutLines(plain.screen, 10);
+  plain.Next();
+  PutLines(plain.screen, 11);
+  EXPECT_EQ(plain.Next().find("\033[r"), std::string::npos)
+      << "no scroll region where there is none";
+}
+
 }  // namespace
 }  // namespace terminal

@@ -1,0 +1,473 @@
+// The renderer's bytes played on a small terminal emulator of the sequences
+// it sends (cursor moves, SGR, scroll region, SU/SD, IND/RI, REP, ECH,
+// autowrap): for random successions of frames, with every set of
+// capabilities, the emulator must show each frame exactly as a full repaint
+// cell by cell shows it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "terminal/terminal_renderer.h"
+#include "ui/cp437.h"
+
+namespace terminal {
+namespace {
+
+constexpr int kCols = ui::kScreenCols;
+constexpr int kRows = ui::kScreenRows;
+
+struct VtCell {
+  char32_t ch = ' ';
+  int fg = -1;  // -1: the terminal's default
+  int bg = -1;
+  bool bold = false;
+  bool reverse = false;
+};
+
+// Cells that look the same: the foreground of a space does not show.
+bool LookAlike(const VtCell& a, const VtCell& b) {
+  if (a.ch != b.ch || a.bg != b.bg || a.reverse != b.reverse) return false;
+  return a.ch == ' ' || (a.fg == b.fg && a.bold == b.bold);
+}
+
+// An 80 x 25 terminal in the manner of xterm: a pending wrap after the last
+// column, the scroll region homing the cursor, erasing in the current
+// background where `bce`. REP stops at the right margin, as tmux's does, and
+// without `repeats_multibyte` it repeats only a character of one byte (tmux
+// 3.3). A sequence it does not know fails the test.
+class MiniTerminal {
+ public:
+  MiniTerminal(bool bce, bool repeats_multibyte)
+      : bce_(bce), repeats_multibyte_(repeats_multibyte) {
+    Erase(0, kCols * kRows);
+  }
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1B) {
+        i = Escape(bytes, i + 1);
+      } else if (c == '\r') {
+        col_ = 1;
+        pending_ = false;
+        ++i;
+      } else if (c == '\n') {
+        LineFeed();
+        ++i;
+      } else if (c < 0x20) {
+        ADD_FAILURE() << "control " << int{c};
+        ++i;
+      } else {
+        char32_t cp = c;
+        int extra = 0;
+        if (c >= 0xF0) {
+          cp = c & 0x07;
+          extra = 3;
+        } else if (c >= 0xE0) {
+          cp = c & 0x0F;
+          extra = 2;
+        } else if (c >= 0xC0) {
+          cp = c & 0x1F;
+          extra = 1;
+        }
+        ++i;
+        for (; extra > 0 && i < bytes.size(); --extra, ++i) {
+          cp = (cp << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+        }
+        Print(cp, /*wrap=*/true);
+        last_ = cp;
+      }
+    }
+  }
+
+  const VtCell& At(int col, int row) const { return cells_[Index(col, row)]; }
+  int col() const { return col_; }
+  int row() const { return row_; }
+  bool cursor_visible() const { return cursor_visible_; }
+
+ private:
+  static std::size_t Index(int col, int row) {
+    return static_cast<std::size_t>((row - 1) * kCols + col - 1);
+  }
+
+  VtCell Blank() const {
+    VtCell cell;
+    if (bce_) cell.bg = pen_.bg;
+    return cell;
+  }
+  void Erase(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) cells_[i] = Blank();
+  }
+
+  // Rows top..bottom up by n (n > 0) or down by -n.
+  void ScrollRegion(int top, int bottom, int n) {
+    const int height = bottom - top + 1;
+    std::vector<VtCell> copy(cells_.begin() + static_cast<long>(Index(1, top)),
+                             cells_.begin() + static_cast<long>(Index(1, bottom + 1)));
+    for (int row = top; row <= bottom; ++row) {
+      const int from = row - top + n;
+      for (int col = 1; col <= kCols; ++col) {
+        cells_[Index(col, row)] = from >= 0 && from < height
+                                      ? copy[static_cast<std::size_t>(from * kCols + col - 1)]
+                                      : Blank();
+      }
+    }
+  }
+
+  void LineFeed() {
+    pending_ = false;
+    if (row_ == bottom_) {
+      ScrollRegion(top_, bottom_, 1);
+    } else if (row_ < kRows) {
+      ++row_;
+    }
+  }
+
+  void Print(char32_t cp, bool wrap) {
+    if (pending_) {
+      if (!wrap) return;
+      col_ = 1;
+      LineFeed();
+    }
+    VtCell& cell = cells_[Index(col_, row_)];
+    cell = pen_;
+    cell.ch = cp;
+    if (col_ == kCols) {
+      pending_ = autowrap_;
+    } else {
+      ++col_;
+    }
+  }
+
+  std::size_t Escape(std::string_view bytes, std::size_t i) {
+    if (i >= bytes.size()) {
+      ADD_FAILURE() << "ESC at the end";
+      return i;
+    }
+    if (bytes[i] == 'M') {  // RI
+      pending_ = false;
+      if (row_ == top_) {
+        ScrollRegion(top_, bottom_, -1);
+      } else if (row_ > 1) {
+        --row_;
+      }
+      return i + 1;
+    }
+    if (bytes[i] != '[') {
+      ADD_FAILURE() << "ESC " << bytes[i];
+      return i + 1;
+    }
+    ++i;
+    std::string prefix;
+    if (i < bytes.size() && bytes[i] == '?') prefix = bytes[i++];
+    std::vector<int> params;
+    std::string number;
+    std::string intermediate;
+    for (; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        number += c;
+      } else if (c == ';') {
+        params.push_back(number.empty() ? -1 : std::stoi(number));
+        number.clear();
+      } else if (c == ' ') {
+        intermediate += c;
+      } else {
+        break;
+      }
+    }
+    if (!number.empty() || !params.empty())
+      params.push_back(number.empty() ? -1 : std::stoi(number));
+    if (i >= bytes.size()) {
+      ADD_FAILURE() << "unfinished CSI";
+      return i;
+    }
+    Csi(prefix, intermediate, params, bytes[i]);
+    return i + 1;
+  }
+
+  static int Param(const std::vector<int>& p, std::size_t k, int fallback) {
+    return k < p.size() && p[k] > 0 ? p[k] : fallback;
+  }
+
+  void Csi(const std::string& prefix, const std::string& intermediate, const std::vector<int>& p,
+           char final_byte) {
+    if (!intermediate.empty()) {
+      EXPECT_EQ(final_byte, 'q') << "CSI with an intermediate";
+      return;  // DECSCUSR: the cursor's shape
+    }
+    if (prefix == "?") {
+      for (int mode : p) {
+        if (mode == 7) autowrap_ = final_byte == 'h';
+        if (mode == 25) cursor_visible_ = final_byte == 'h';
+      }
+      return;
+    }
+    const int n = Param(p, 0, 1);
+    switch (final_byte) {
+      case 'H':
+        row_ = std::min(Param(p, 0, 1), kRows);
+        col_ = std::min(Param(p, 1, 1), kCols);
+        pending_ = false;
+        break;
+      case 'A':
+        row_ = std::max(row_ - n, 1);
+        pending_ = false;
+        break;
+      case 'B':
+        row_ = std::min(row_ + n, kRows);
+        pending_ = false;
+        break;
+      case 'C':
+        col_ = std::min(col_ + n, kCols);
+        pending_ = false;
+        break;
+      case 'D':
+        col_ = std::max(col_ - n, 1);
+        pending_ = false;
+        break;
+      case 'G':
+        col_ = std::min(n, kCols);
+        pending_ = false;
+        break;
+      case 'J':
+        EXPECT_EQ(Param(p, 0, 0), 2) << "only the whole screen is erased";
+        Erase(0, kCols * kRows);
+        break;
+      case 'X':
+        Erase(Index(col_, row_),
+              Index(col_, row_) + static_cast<std::size_t>(std::min(n, kCols - col_ + 1)));
+        break;
+      case 'b':
+        if (last_ >= 0x80 && !repeats_multibyte_) break;
+        for (int k = 0; k < n; ++k) Print(last_, /*wrap=*/false);
+        break;
+      case 'r':
+        top_ = Param(p, 0, 1);
+        bottom_ = Param(p, 1, kRows);
+        EXPECT_LT(top_, bottom_);
+        row_ = 1;
+        col_ = 1;
+        pending_ = false;
+        break;
+      case 'S':
+        ScrollRegion(top_, bottom_, n);
+        break;
+      case 'T':
+        ScrollRegion(top_, bottom_, -n);
+        break;
+      case 'm':
+        Sgr(p);
+        break;
+      default:
+        ADD_FAILURE() << "CSI " << final_byte;
+    }
+  }
+
+  void Sgr(std::vector<int> p) {
+    if (p.empty()) p.push_back(0);
+    for (int v : p) {
+      if (v <= 0) {
+        pen_ = VtCell{};
+      } else if (v == 1) {
+        pen_.bold = true;
+      } else if (v == 7) {
+        pen_.reverse = true;
+      } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
+        pen_.fg = v;
+      } else if (v >= 40 && v <= 47) {
+        pen_.bg = v;
+      } else {
+        ADD_FAILURE() << "SGR " << v;
+      }
+    }
+  }
+
+  bool bce_;
+  bool repeats_multibyte_;
+  std::array<VtCell, kCols * kRows> cells_{};
+  VtCell pen_;
+  char32_t last_ = ' ';
+  int col_ = 1;
+  int row_ = 1;
+  int top_ = 1;
+  int bottom_ = kRows;
+  bool pending_ = false;
+  bool autowrap_ = true;
+  bool cursor_visible_ = true;
+};
+
+struct CapsCase {
+  const char* name;
+  TerminalCaps caps;
+};
+
+TerminalCaps Described(int colors, bool rep, bool rep_multibyte, bool ech, bool bce, bool ind,
+                       bool ri, bool indn, bool rin) {
+  TerminalCaps caps;
+  caps.colors = colors;
+  caps.civis = "\033[?25l";
+  caps.cnorm = "\033[?25h";
+  caps.cvvis = "\033[?25h";
+  caps.rep = rep;
+  caps.rep_multibyte = rep_multibyte;
+  caps.ech = ech;
+  caps.bce = bce;
+  caps.csr = ind || ri || indn || rin;
+  caps.ind = ind;
+  caps.ri = ri;
+  caps.indn = indn;
+  caps.rin = rin;
+  return caps;
+}
+
+const CapsCase kTerminals[] = {
+    {"xterm-256color", Described(16, true, true, true, true, true, true, true, true)},
+    {"xterm-256color inside tmux", Described(16, true, false, true, true, true, true, true, true)},
+    {"screen", Described(8, false, false, false, false, true, true, true, true)},
+    {"vt100: IND and RI only, no colours",
+     Described(0, false, false, false, false, true, false, false, false)},
+    {"linux console", Described(8, false, false, true, true, true, true, false, false)},
+    {"none of them", Described(16, false, false, false, false, false, false, false, false)},
+};
+
+// A screen like the program's: a desktop, a framed field with striped side
+// columns and a scroll bar, lines of text in the field.
+class Frames {
+ public:
+  explicit Frames(unsigned seed) : rng_(seed) {
+    const std::uint8_t glyphs[] = {' ', 0xB0, 0xB1, 0xDB, '-'};
+    screen_.FillScreen(static_cast<std::uint8_t>(Pick(0x00, 0x7F)), glyphs[Pick(0, 4)]);
+    left_ = Pick(1, 10);
+    right_ = Pick(left_ + 10, kCols);
+    for (int row = 1; row <= kRows; ++row) {
+      const std::uint8_t stripe = row % 2 == 0 ? 0x30 : 0x10;
+      for (int col = left_; col <= right_; ++col) screen_.At(col, row) = ui::Cell{' ', stripe};
+    }
+    for (int row = 1; row <= kRows; ++row) NewLine(row);
+    screen_.PlaceCursor(Pick(1, kCols), Pick(1, kRows));
+  }
+
+  const ui::Screen& screen() const { return screen_; }
+
+  // The next frame: the field's text scrolled by a few lines, or edited, or
+  // a part of the screen painted over.
+  void Next() {
+    const int kind = Pick(0, 9);
+    if (kind <= 4) {
+      const int top = Pick(1, kRows - 1);
+      const int bottom = Pick(top + 1, kRows);
+      const int by = (Pick(0, 1) == 0 ? 1 : -1) * Pick(1, std::min(4, bottom - top));
+      const ui::Screen before = screen_;
+      for (int row = top; row <= bottom; ++row) {
+        const int from = row + by;
+        if (from < top || from > bottom) {
+          NewLine(row);
+          continue;
+        }
+        for (int col = left_ + 3; col <= right_ - 3; ++col) {
+          screen_.At(col, row) = before.At(col, from);
+        }
+      }
+      const int thumb = Pick(1, kRows);
+      screen_.At(right_ - 3, thumb) = ui::Cell{0x08, 0x70};
+    } else if (kind <= 7) {
+      for (int k = Pick(1, 20); k > 0; --k) {
+        screen_.At(Pick(1, kCols), Pick(1, kRows)) = ui::Cell{
+            static_cast<std::uint8_t>(Pick(' ', 0xFE)), static_cast<std::uint8_t>(Pick(0, 0xFF))};
+      }
+    } else {
+      const int left = Pick(1, kCols);
+      const int top = Pick(1, kRows);
+      screen_.FillRect(left, top, Pick(left, kCols), Pick(top, kRows),
+                       static_cast<std::uint8_t>(Pick(0, 0x7F)), Pick(0, 1) == 0 ? ' ' : 0xB0);
+    }
+    screen_.PlaceCursor(Pick(1, kCols), Pick(1, kRows));
+    const ui::CursorShape shapes[] = {ui::CursorShape::kHidden, ui::CursorShape::kUnderline,
+                                      ui::CursorShape::kLowerHalf};
+    screen_.SetCursorShape(shapes[Pick(0, 2)]);
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+  void NewLine(int row) {
+    const int length = Pick(0, right_ - left_ - 6);
+    for (int col = left_ + 3; col <= right_ - 3; ++col) {
+      const bool text = col - left_ - 3 < length;
+      screen_.At(col, row) = ui::Cell{static_cast<std::uint8_t>(text ? Pick('a', 'e') : ' '), 0x70};
+    }
+  }
+
+  std::mt19937 rng_;
+  ui::Screen screen_;
+  int left_ = 1;
+  int right_ = kCols;
+};
+
+// True when they are.
+bool ExpectSameScreen(const MiniTerminal& shown, const MiniTerminal& expected,
+                      const ui::Screen& screen) {
+  int wrong = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int col = 1; col <= kCols; ++col) {
+      const VtCell& a = shown.At(col, row);
+      const VtCell& b = expected.At(col, row);
+      if (!LookAlike(a, b) && ++wrong <= 3) {
+        ADD_FAILURE() << "cell " << col << "," << row << ": U+" << std::hex << int(a.ch) << std::dec
+                      << " " << a.fg << "/" << a.bg << ", expected U+" << std::hex << int(b.ch)
+                      << std::dec << " " << b.fg << "/" << b.bg;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  const bool visible = screen.cursor_shape() != ui::CursorShape::kHidden;
+  EXPECT_EQ(shown.cursor_visible(), visible);
+  if (visible) {
+    EXPECT_EQ(shown.col(), screen.cursor_col());
+    EXPECT_EQ(shown.row(), screen.cursor_row());
+  }
+  return wrong == 0 && shown.cursor_visible() == visible &&
+         (!visible || (shown.col() == screen.cursor_col() && shown.row() == screen.cursor_row()));
+}
+
+TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows) {
+  for (const CapsCase& terminal : kTerminals) {
+    SCOPED_TRACE(terminal.name);
+    TerminalCaps plain = terminal.caps;
+    plain.rep = plain.ech = plain.csr = false;
+    std::size_t scrolled = 0;
+    bool same = true;  // only the first wrong frame is reported
+    for (unsigned seed = 1; seed <= 60 && same; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      Frames frames(seed);
+      MiniTerminal shown(terminal.caps.bce, terminal.caps.rep_multibyte);
+      TerminalState state;
+      shown.Feed(RenderFrame(frames.screen(), terminal.caps, state));
+      for (int step = 0; step < 8 && same; ++step) {
+        frames.Next();
+        const std::string bytes = RenderFrame(frames.screen(), terminal.caps, state);
+        if (bytes.find("\033[r") != std::string::npos) ++scrolled;
+        shown.Feed(bytes);
+        MiniTerminal expected(terminal.caps.bce, false);
+        TerminalState fresh;
+        expected.Feed(RenderFrame(frames.screen(), plain, fresh));
+        same = ExpectSameScreen(shown, expected, frames.screen());
+        EXPECT_EQ(state.cells, frames.screen().cells());
+      }
+    }
+    // The frames do make the renderer scroll where it can.
+    if (terminal.caps.csr) {
+      EXPECT_GT(scrolled, 10u);
+    } else {
+      EXPECT_EQ(scrolled, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace terminal
