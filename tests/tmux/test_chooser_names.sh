@@ -109,7 +109,7 @@ open_chooser
 before=$(bells)
 type_name "nodir/*.BUL"
 tt_keys Enter
-tt_wait_for "a bell" test "$(bells)" -gt "$before"
+tt_wait_for "a bell" eval '[[ "$(bells)" -gt "$before" ]]'
 tt_expect_eq "still the start directory" "$(realpath "$TT_DIR") " \
   "$(tt_text_at 20 21 $(($(realpath "$TT_DIR" | wc -m))))"
 tt_expect_eq "mask kept for mending" "nodir/*.BUL" "$(tt_text_at 5 21 11)"
