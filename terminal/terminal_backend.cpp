@@ -192,13 +192,21 @@ std::string Expanded(const char* name, int first, int second = 0) {
 // The ANSI cursor movements (as the renderer writes them) that the
 // description has. The sample counts are checked, so a capability in
 // another form counts as missing.
+// A description written as xterm's is taken at its word, without the cost
+// of expanding each capability.
+bool HasAnsiForm(const char* name, std::string_view usual, int sample, std::string_view expected) {
+  if (Capability(name) == usual) return true;
+  return Expanded(name, sample) == expected;
+}
+
 TerminalCaps::Moves AnsiMoves() {
   TerminalCaps::Moves moves;
-  moves.hpa = Expanded("hpa", 11) == "\033[12G";  // hpa counts columns from 0
-  moves.cuf = Expanded("cuf", 12) == "\033[12C";
-  moves.cub = Expanded("cub", 12) == "\033[12D";
-  moves.cuu = Expanded("cuu", 12) == "\033[12A";
-  moves.cud = Expanded("cud", 12) == "\033[12B";
+  // hpa counts columns from 0.
+  moves.hpa = HasAnsiForm("hpa", "\033[%i%p1%dG", 11, "\033[12G");
+  moves.cuf = HasAnsiForm("cuf", "\033[%p1%dC", 12, "\033[12C");
+  moves.cub = HasAnsiForm("cub", "\033[%p1%dD", 12, "\033[12D");
+  moves.cuu = HasAnsiForm("cuu", "\033[%p1%dA", 12, "\033[12A");
+  moves.cud = HasAnsiForm("cud", "\033[%p1%dB", 12, "\033[12B");
   return moves;
 }
 
@@ -226,9 +234,9 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
 // a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
 // means a terminal that would show the UTF-8 as garbage and send its own
 // bytes for letters: it is refused before the terminal is touched.
-// Only the character type is taken from the environment: nothing else of
-// the locale is used, and loading every category is most of the start-up's
-// file system calls.
+// Only the character type is taken from the environment, and only to learn
+// the character set: the program does its own UTF-8 both ways and calls
+// nothing that depends on the locale, so the C locale is left as it is.
 void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -240,7 +248,6 @@ void UseUtf8Locale() {
     message += "; the screen needs UTF-8 (try LC_ALL=C.UTF-8 on a UTF-8 terminal)";
     throw TerminalUnavailable(message);
   }
-  std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 // Mouse reports (xterm's modes 1000, 1002 and 1006) are asked for where the
@@ -373,7 +380,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     const bool described =
         cur_term != nullptr || setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK;
     // The renderer addresses the cursor as ANSI terminals do.
-    if (!described || Expanded("cup", 4, 9) != "\033[5;10H") {
+    if (!described ||
+        (Capability("cup") != "\033[%i%p1%d;%p2%dH" && Expanded("cup", 4, 9) != "\033[5;10H")) {
       const char* term = std::getenv("TERM");
       std::string message = "cannot use the terminal type \"";
       message += term != nullptr ? term : "";
