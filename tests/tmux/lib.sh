@@ -130,6 +130,14 @@ tt_keys() { tt_tmux send-keys -t "$TT_SESSION" "$@"; }
 # sequences, UTF-8 text).
 tt_raw() { tt_tmux send-keys -t "$TT_SESSION" -l "$1"; }
 
+# From the main menu: New, then `text` typed on the editor's first line.
+tt_edit_new() {
+  tt_keys 1
+  tt_wait_text 2 3 "┌─┬" || tt_finish
+  tt_raw "$1"
+  tt_wait_text 6 9 "$1" || tt_finish
+}
+
 # xterm SGR mouse reports for the left button at (col, row).
 tt_mouse_press() { tt_raw $'\e'"[<0;$1;$2M"; }
 tt_mouse_drag() { tt_raw $'\e'"[<32;$1;$2M"; }

@@ -71,10 +71,7 @@ expect_typing_works() {  # text-so-far more-text what
 type_line '"$PROGRAM" 2>"$ERR"'
 tt_wait_screen_has "New Bulletin" || tt_finish
 PID=$(program_pid)
-tt_keys 1
-tt_wait_text 2 3 "┌─┬" || tt_finish
-tt_raw "Typed"
-tt_wait_text 6 9 "Typed" || tt_finish
+tt_edit_new "Typed"
 
 # 1. SIGTSTP, bg, fg.
 kill -TSTP "$PID"

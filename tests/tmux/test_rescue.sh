@@ -22,13 +22,6 @@ start() {
   tt_wait_screen_has "New Bulletin" || tt_finish
 }
 
-edit_new() {  # text
-  tt_keys 1
-  tt_wait_text 2 3 "┌─┬" || tt_finish
-  tt_raw "$1"
-  tt_wait_text 6 9 "$1" || tt_finish
-}
-
 gone() { ! kill -0 "$TT_PID" 2>/dev/null; }
 
 expect_file() {  # name bytes
@@ -39,7 +32,7 @@ expect_file() {  # name bytes
 
 # 1. The pane is killed while the operator types: the terminal hangs up.
 start
-edit_new "Typed just before the line dropped"
+tt_edit_new "Typed just before the line dropped"
 tt_tmux kill-pane -t "$TT_SESSION"
 tt_wait_for "the program to end after the hang-up" gone
 expect_file RESCUE.BUL $'Typed just before the line dropped\r\n'
@@ -48,7 +41,7 @@ tt_expect_eq "the message names the file" \
 
 # 2. SIGTERM mid-edit: the next free name, the terminal given back, exit 143.
 start
-edit_new "Second session"
+tt_edit_new "Second session"
 tt_signal TERM
 tt_wait_exit
 tt_expect_eq "exit code after SIGTERM" 143 "$TT_EXIT"
@@ -61,7 +54,7 @@ tt_expect_eq "the message names the new file" \
 # 3. Ctrl+C typed in the editor and at the menu does nothing; SIGINT sent
 # to the process is a request to stop, like SIGTERM.
 start
-edit_new "Ctrl+C"
+tt_edit_new "Ctrl+C"
 tt_keys C-c
 tt_keys End
 tt_raw " is only a key"
@@ -103,7 +96,7 @@ rm -f "$TT_DIR"/RESCUE*.BUL
 # 6. Saved, but with text below 21 empty lines, which a .BUL file does not
 # hold: the hang-up keeps the whole bulletin.
 start
-edit_new "top"
+tt_edit_new "top"
 tt_keys C-NPage
 tt_raw "END of bulletin"
 tt_wait_screen_has "END of bulletin" || tt_finish
@@ -127,7 +120,7 @@ rm -f "$TT_DIR"/RESCUE*.BUL "$TT_DIR/NEWS.BUL"
 # farewell stays as it is and the line below it names the file.
 tt_start "$PROGRAM"
 tt_wait_screen_has "New Bulletin" || tt_finish
-edit_new "Quit without saving"
+tt_edit_new "Quit without saving"
 tt_keys Escape
 tt_wait_text 10 31 "New Bulletin" || tt_finish
 tt_keys Escape

@@ -16,10 +16,7 @@ start_editing() {  # text
   : >"$ERR"
   tt_start bash -c 'exec "$0" 2>"$1"' "$PROGRAM" "$ERR"
   tt_wait_screen_has "New Bulletin" || tt_finish
-  tt_keys 1
-  tt_wait_text 2 3 "┌─┬" || tt_finish
-  tt_raw "$1"
-  tt_wait_text 6 9 "$1" || tt_finish
+  tt_edit_new "$1"
 }
 
 # The modes of the pane's terminal as stty shows them: the shell's, not the

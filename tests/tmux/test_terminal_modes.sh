@@ -19,13 +19,6 @@ start() {  # [wrapper...]: the program with its standard error in $ERR
   tt_wait_screen_has "New Bulletin" || tt_finish
 }
 
-edit_new() {  # text
-  tt_keys 1
-  tt_wait_text 2 3 "┌─┬" || tt_finish
-  tt_raw "$1"
-  tt_wait_text 6 9 "$1" || tt_finish
-}
-
 expect_rescued() {  # text
   local actual
   actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
@@ -37,7 +30,7 @@ still_running() { ! tt_program_exited; }
 
 # --- The size notice at 80 x 24 ----------------------------------------
 start
-edit_new "Before the shrink"
+tt_edit_new "Before the shrink"
 tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 24
 tt_wait_text 1 1 "Please make this terminal 80 x 25 or larger (it is 80 x 24)." || tt_finish
 tt_wait_text 2 1 "Press Ctrl+Q to quit; unsaved text goes to a rescue file." || tt_finish
@@ -118,7 +111,7 @@ else
   tt_screen >&2
 fi
 
-edit_new "Paused"
+tt_edit_new "Paused"
 flood
 kill -TERM "$PID"
 sleep 0.3
