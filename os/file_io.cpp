@@ -28,6 +28,14 @@ bool ParentExists(const std::string& path) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Clears O_NONBLOCK, with which a file that is not known to be regular is
+// opened so that the open itself cannot wait. Returns 0 or an errno.
+int ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
+  return 0;
+}
+
 }  // namespace
 
 FileError::FileError(int code, FileOp op, std::string path)
@@ -207,14 +215,6 @@ bool CopyAttributes(int fd, const struct stat& old) {
     return false;
   }
   return ::fchmod(fd, old.st_mode & 07777) == 0;
-}
-
-// Clears O_NONBLOCK, with which a file that is not known to be regular is
-// opened so that the open itself cannot wait. Returns 0 or an errno.
-int ClearNonBlocking(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return errno;
-  return 0;
 }
 
 // All of `bytes` at `offset`, or at the current position when `offset` is
@@ -465,14 +465,14 @@ void OutputFile::CloseInPlace() {
     fail(err, FileOp::kRead);
   }
   // From here on the old bytes are being overwritten: a failure puts them
-  // back before it is reported.
-  // Putting back is all that can be done; the error reported is the one
-  // that made it necessary, whether or not each step of it succeeds.
+  // back, as far as the file lets it, and reports the error that made it
+  // necessary.
   const auto put_back = [&](int err, FileOp op) {
-    bool restored = WriteAll(fd_, old_bytes, 0) == 0;
-    restored = ::ftruncate(fd_, static_cast<off_t>(old_size)) == 0 && restored;
-    restored = ::fsync(fd_) == 0 && restored;
-    static_cast<void>(restored);
+    WriteAll(fd_, old_bytes, 0);
+    if (::ftruncate(fd_, static_cast<off_t>(old_size)) != 0) {
+      // Nothing more can be done for the file; the error below says what failed.
+    }
+    ::fsync(fd_);
     fail(err, op);
   };
   if (const int err = WriteAll(fd_, bytes_, 0); err != 0) put_back(err, FileOp::kWrite);
@@ -520,9 +520,7 @@ InputFile InputFile::Open(const std::string& path) {
     ::close(fd);
     throw FileError(5, FileOp::kOpen, path);
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    const int err = errno;
+  if (const int err = ClearNonBlocking(fd); err != 0) {
     ::close(fd);
     ThrowFileError(err, FileOp::kOpen, path);
   }

@@ -135,6 +135,29 @@ bool InForeground() {
   return owner < 0 || owner == getpgrp();
 }
 
+// SIGTTOU held back while it lives: the terminal's modes are set, and the
+// terminal written on the way out, even where the process is not in the
+// foreground at that moment.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &previous_);
+  }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+  ~TtouHeld() {
+    const int saved_errno = errno;
+    sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    errno = saved_errno;
+  }
+
+ private:
+  sigset_t previous_;
+};
+
 // Sets the terminal's modes at once, without waiting for output to drain (a
 // reader that stopped reading would hold the program). A signal that
 // interrupts the call does not leave the old modes behind: it is made
@@ -142,18 +165,11 @@ bool InForeground() {
 // in the foreground or on the way out. False, with errno, when the terminal
 // refuses.
 bool SetTerminalMode(const termios& mode) {
-  sigset_t ttou;
-  sigset_t previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  const TtouHeld held;
   int result;
   do {
     result = tcsetattr(STDIN_FILENO, TCSANOW, &mode);
   } while (result != 0 && errno == EINTR);
-  const int saved_errno = errno;
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
-  errno = saved_errno;
   return result == 0;
 }
 
@@ -189,16 +205,17 @@ std::string Expanded(const char* name, int first, int second = 0) {
   return out;
 }
 
-// The ANSI cursor movements (as the renderer writes them) that the
-// description has. The sample counts are checked, so a capability in
-// another form counts as missing.
-// A description written as xterm's is taken at its word, without the cost
-// of expanding each capability.
+// Whether capability `name` gives the ANSI form the renderer writes: the
+// form xterm's description has (`usual`) is taken at its word, without the
+// cost of expanding it; any other is expanded for a sample count, so that a
+// capability in another form counts as missing.
 bool HasAnsiForm(const char* name, std::string_view usual, int sample, std::string_view expected) {
   if (Capability(name) == usual) return true;
   return Expanded(name, sample) == expected;
 }
 
+// The ANSI cursor movements (as the renderer writes them) that the
+// description has.
 TerminalCaps::Moves AnsiMoves() {
   TerminalCaps::Moves moves;
   // hpa counts columns from 0.
@@ -233,10 +250,10 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
 // POSIX locale (plain ASCII), which is what LANG unset gives over SSH or in
 // a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
 // means a terminal that would show the UTF-8 as garbage and send its own
-// bytes for letters: it is refused before the terminal is touched.
-// Only the character type is taken from the environment, and only to learn
-// the character set: the program does its own UTF-8 both ways and calls
-// nothing that depends on the locale, so the C locale is left as it is.
+// bytes for letters: it is refused before the terminal is touched. Only the
+// character type is taken from the environment, and only to learn the
+// character set: the program does its own UTF-8 both ways and calls nothing
+// that depends on the locale, so the C locale is left as it is.
 void UseUtf8Locale() {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -272,6 +289,7 @@ struct TerminalBackend::Impl {
   TerminalState term;  // what the terminal shows and is set to
   std::string bell_text;
   bool mouse = false;          // mouse reports asked for
+  bool has_csr = false;        // the description's scroll region, in its ANSI form
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -310,6 +328,8 @@ struct TerminalBackend::Impl {
   // false while the process is in the background.
   bool Resume();
   void WaitInBackground();
+  // Empties the self-pipe that the signal handlers write to.
+  void DrainWakePipe() const;
   // On SIGTSTP: the terminal given back, the process stopped; the modes are
   // due again when it goes on.
   void Suspend();
@@ -429,6 +449,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
     impl.caps.moves = AnsiMoves();
     ReadRunAndScrollCaps(impl.caps);
+    impl.has_csr = impl.caps.csr;
     impl.mouse = ReportsMouse();
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
@@ -552,11 +573,7 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
     return errno == EINTR || errno == EAGAIN ? Wait::kInput : Wait::kEnded;
   }
   if (ready_count == 0) return Wait::kTimeout;
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(wake_read, drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) DrainWakePipe();
   if (fds[0].revents & POLLIN) {
     unsigned char buffer[256];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -616,11 +633,7 @@ void TerminalBackend::Impl::Leave() {
   // In the background (stopped where the program could not see it coming,
   // then continued there) the terminal may be written but its modes are the
   // shell's; SIGTTOU, which a write there may bring, is held back.
-  sigset_t ttou;
-  sigset_t previous;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  const TtouHeld held;
   WriteAll(STDOUT_FILENO, LeaveBytes());
   if (InForeground()) {
     SetTerminalMode(original);
@@ -628,7 +641,6 @@ void TerminalBackend::Impl::Leave() {
     // out of the shell.
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 std::string TerminalBackend::Impl::LeaveBytes() const {
@@ -664,10 +676,12 @@ void TerminalBackend::Impl::WaitInBackground() {
   // that runs continues nothing), so it is looked at again and again; a
   // signal ends the wait at once.
   pollfd wake{wake_read, POLLIN, 0};
-  if (poll(&wake, 1, kBackgroundLookMs) > 0) {
-    char drain[64];
-    while (read(wake_read, drain, sizeof drain) > 0) {
-    }
+  if (poll(&wake, 1, kBackgroundLookMs) > 0) DrainWakePipe();
+}
+
+void TerminalBackend::Impl::DrainWakePipe() const {
+  char drain[64];
+  while (read(wake_read, drain, sizeof drain) > 0) {
   }
 }
 
@@ -691,6 +705,10 @@ void TerminalBackend::Impl::ReadSize() {
     rows = size.ws_row;
     cols = size.ws_col;
   }
+  // A scroll region spans whole rows: on a terminal wider than the screen's
+  // 80 columns they would scroll too, and come in blank in the colours of
+  // the field.
+  caps.csr = has_csr && cols <= ui::kScreenCols;
 }
 
 void TerminalBackend::Impl::OnResize() {
@@ -713,14 +731,6 @@ void TerminalBackend::Impl::Draw() {
   }
   too_small = false;
   notice_shown = false;
-  if (cols > ui::kScreenCols && caps.csr) {
-    // A scroll region spans whole rows: beyond the screen's 80 columns they
-    // would scroll too, and come in blank in the colours of the field.
-    TerminalCaps narrow = caps;
-    narrow.csr = false;
-    WriteAll(STDOUT_FILENO, RenderFrame(wanted, narrow, term));
-    return;
-  }
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
 }
 
