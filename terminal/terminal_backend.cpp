@@ -86,8 +86,8 @@ constexpr int kBackgroundLookMs = 100;
 // typed by chance.
 constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
 
-constexpr const char* kMouseOn = "\033[?1000h\033[?1002h\033[?1006h";
-constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
+constexpr const char* kMouseOn = "\033[?1000;1002;1006h";
+constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
 // DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
 
@@ -290,6 +290,7 @@ struct TerminalBackend::Impl {
   std::string bell_text;
   bool mouse = false;          // mouse reports asked for
   bool has_csr = false;        // the description's scroll region, in its ANSI form
+  bool has_am = false;         // the description's automatic margins (am)
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -450,6 +451,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.moves = AnsiMoves();
     ReadRunAndScrollCaps(impl.caps);
     impl.has_csr = impl.caps.csr;
+    impl.has_am = tigetflag(const_cast<char*>("am")) > 0;
     impl.mouse = ReportsMouse();
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
@@ -709,6 +711,7 @@ void TerminalBackend::Impl::ReadSize() {
   // 80 columns they would scroll too, and come in blank in the colours of
   // the field.
   caps.csr = has_csr && cols <= ui::kScreenCols;
+  caps.auto_margin = has_am && cols == ui::kScreenCols;
 }
 
 void TerminalBackend::Impl::OnResize() {

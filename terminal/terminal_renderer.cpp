@@ -137,6 +137,7 @@ std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, in
 void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, int col, int row,
             const TerminalCaps& caps) {
   if (state.col == col && state.row == row) return;
+  state.wrap_row = 0;
   std::string best = Cup(col, row);
   const bool vertical = row == state.row || (row < state.row ? caps.moves.cuu : caps.moves.cud);
   if (state.col > 0 && state.row > 0 && vertical) {
@@ -186,16 +187,18 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
   state.cursor = shape;
 }
 
-// Clears the whole terminal in light grey on black, the colours of an empty
-// DOS screen (on terminals that erase in the current background), and puts
-// the cursor at the top left.
-void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state) {
-  constexpr std::uint8_t kBlank = 0x07;
-  AppendSgr(out, nullptr, PenFor(kBlank, caps.colors));
+// Clears the whole terminal on black, the background of an empty DOS
+// screen (on terminals that erase in the current background), in the
+// foreground of `attr`, and puts the cursor at the top left.
+void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
+           std::uint8_t attr = 0x07) {
+  const auto blank = static_cast<std::uint8_t>(attr & 0x0F);
+  AppendSgr(out, nullptr, PenFor(blank, caps.colors));
   out += "\033[H\033[2J";
-  state.attr = kBlank;
+  state.attr = blank;
   state.col = 1;
   state.row = 1;
+  state.wrap_row = 0;
 }
 
 // Rows of which the terminal's cells are not known: painted whole.
@@ -215,7 +218,7 @@ bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
 // the cell's colours: the glyphs one by one, the glyph and a repeat, or an
 // erase, whichever is shortest.
 void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int row,
-              const TerminalCaps& caps, TerminalState& state) {
+              const TerminalCaps& caps, TerminalState& state, bool glyph_first) {
   const int last = col + count - 1;
   std::string glyph;
   AppendCp437AsUtf8(glyph, cell.ch);
@@ -226,12 +229,13 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   // the terminal's own, while erased ones are blank cells that some
   // terminals keep apart (tmux's capture-pane shows them without colours).
   std::size_t erase = SIZE_MAX;
-  if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX) {
+  if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX && !glyph_first) {
     // The cursor stays where the erase starts; moving on costs a few bytes.
     erase = Csi(count, 'X').size() + (last < ui::kScreenCols ? 4 : 0);
   }
   if (erase < plain && erase < repeat) {
     out += Csi(count, 'X');
+    state.wrap_row = 0;
     return;
   }
   // Autowrap off for the bottom-right cell, or the terminal might scroll.
@@ -245,11 +249,14 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   }
   if (corner) out += "\033[?7h";
   if (last == ui::kScreenCols) {
-    // At the right margin terminals differ on where the cursor stands.
+    // At the right margin terminals differ on where the cursor stands;
+    // they agree on where the next glyph goes.
     state.col = 0;
     state.row = 0;
+    state.wrap_row = row < ui::kScreenRows ? row : 0;
   } else {
     state.col = last + 1;
+    state.wrap_row = 0;
   }
 }
 
@@ -292,11 +299,20 @@ void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* show
   }
   auto write = [&](const Run& run) {
     const ui::Cell& cell = cells[Index(run.col, run.row)];
-    MoveTo(out, state, cells, run.col, run.row, caps);
+    // Straight on from the end of the row above: the glyph wraps there by
+    // itself (a colour change on the way leaves the wrap pending).
+    const bool wraps = caps.auto_margin && run.col == 1 && state.wrap_row != 0 &&
+                       state.wrap_row == run.row - 1;
+    if (wraps) {
+      state.col = 1;
+      state.row = run.row;
+    } else {
+      MoveTo(out, state, cells, run.col, run.row, caps);
+    }
     const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
     AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
     state.attr = cell.attr;
-    WriteRun(out, cell, run.count, run.col, run.row, caps, state);
+    WriteRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
   };
   if (!by_colour) {
     for (const Run& run : runs) write(run);
@@ -441,6 +457,7 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
   out += "\033[r";
   state.col = 0;
   state.row = 0;
+  state.wrap_row = 0;
 
   const ui::CellGrid before = shown;
   for (int row = scroll.top; row <= scroll.bottom; ++row) {
@@ -478,7 +495,9 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     // The clear blanks what lies beyond the 80 x 25 cells; every cell
     // within is written below.
     std::string out;
-    Clear(out, caps, state);
+    // On black in the first cell's foreground, which then often needs no
+    // colours of its own.
+    Clear(out, caps, state, cells[0].attr);
     Paint(out, cells, nullptr, nullptr, caps, state);
     state.cells = cells;
     PlaceCursor(out, screen, caps, state);
@@ -553,6 +572,7 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   state.cells.reset();
   state.col = 0;
   state.row = 0;
+  state.wrap_row = 0;
   SetCursor(out, ui::CursorShape::kHidden, caps, state);
   return out;
 }

@@ -86,6 +86,9 @@ struct TerminalCaps {
   bool ri = false;             // ESC M at the region's top scrolls it down
   bool indn = false;           // CSI n S: the region up by n
   bool rin = false;            // CSI n T: the region down by n
+  // A glyph written after the 80th column of a row lands at the start of
+  // the next (terminfo's am, on a terminal exactly 80 columns wide).
+  bool auto_margin = false;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is
@@ -100,6 +103,10 @@ struct TerminalState {
   // was set, which moves it home on some terminals and not on others).
   int col = 0;
   int row = 0;
+  // The row whose 80th column was the last thing written, with the cursor
+  // not moved since: the next glyph, where auto_margin, goes to column 1 of
+  // the row below. 0: none.
+  int wrap_row = 0;
   std::optional<ui::CursorShape> cursor;
   // A DECSCUSR went out; the terminal's own shape is due back at the end.
   bool shape_sent = false;

@@ -255,8 +255,8 @@ TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
     const std::size_t from = child.output().size();
     stop.stop(child);
     ASSERT_TRUE(child.WaitFor("\x1b[?1049l")) << stop.what;
-    ASSERT_TRUE(child.WaitFor("\x1b[?1000l")) << stop.what;
-    ASSERT_TRUE(child.WaitFor("\x1b[?1000h")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("1000l")) << stop.what;
+    ASSERT_TRUE(child.WaitFor("\x1b[?1000;")) << stop.what;
     ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << stop.what;
     ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << stop.what << ": painted anew";
     child.Send("k");
@@ -328,8 +328,8 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
   ASSERT_TRUE(child.WaitFor("<<done>>"));
   EXPECT_EQ(child.Wait(), 0);
   const std::string& out = child.output();
-  const std::size_t mouse_on = out.find("\x1b[?1000h\x1b[?1002h\x1b[?1006h");
-  const std::size_t mouse_off = out.find("\x1b[?1006l\x1b[?1002l\x1b[?1000l");
+  const std::size_t mouse_on = out.find("\x1b[?1000;1002;1006h");
+  const std::size_t mouse_off = out.find("\x1b[?1006;1002;1000l");
   const std::size_t alt_on = out.find("\x1b[?1049h");
   const std::size_t alt_off = out.find("\x1b[?1049l");
   ASSERT_NE(mouse_on, std::string::npos);
@@ -338,7 +338,7 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
   EXPECT_NE(alt_off, std::string::npos);
   EXPECT_LT(mouse_on, mouse_off);
   EXPECT_LT(alt_on, alt_off);
-  EXPECT_EQ(out.find("\x1b[?1000h", mouse_on + 1), std::string::npos) << "sent once only";
+  EXPECT_EQ(out.find("\x1b[?1000;", mouse_on + 1), std::string::npos) << "sent once only";
 }
 
 // Counts the frames the toolkit hands to the terminal.
@@ -536,8 +536,8 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
     const std::string& out = child.output();
     const std::size_t first = out.find("<<first>>");
     const std::string frame = out.substr(first + 9, out.find("<<second>>") - first - 9);
-    EXPECT_EQ(out.find("\x1b[?1000h") != std::string::npos, c.mouse) << "mouse on";
-    EXPECT_EQ(out.find("\x1b[?1000l") != std::string::npos, c.mouse) << "mouse off";
+    EXPECT_EQ(out.find("\x1b[?1000;") != std::string::npos, c.mouse) << "mouse on";
+    EXPECT_EQ(out.find("1000l") != std::string::npos, c.mouse) << "mouse off";
     EXPECT_EQ(frame.find("\x1b[70G") != std::string::npos, c.hpa) << frame;
     if (!c.hpa) {
       EXPECT_NE(frame.find("\x1b[7ma"), std::string::npos) << frame;

@@ -307,8 +307,9 @@ struct CapsCase {
 };
 
 TerminalCaps Described(int colors, bool rep, bool rep_multibyte, bool ech, bool bce, bool ind,
-                       bool ri, bool indn, bool rin) {
+                       bool ri, bool indn, bool rin, bool am = true) {
   TerminalCaps caps;
+  caps.auto_margin = am;
   caps.colors = colors;
   caps.civis = "\033[?25l";
   caps.cnorm = "\033[?25h";
@@ -332,7 +333,7 @@ const CapsCase kTerminals[] = {
     {"vt100: IND and RI only, no colours",
      Described(0, false, false, false, false, true, false, false, false)},
     {"linux console", Described(8, false, false, true, true, true, true, false, false)},
-    {"none of them", Described(16, false, false, false, false, false, false, false, false)},
+    {"none of them", Described(16, false, false, false, false, false, false, false, false, false)},
 };
 
 // A screen like the program's: a desktop, a framed field with striped side
