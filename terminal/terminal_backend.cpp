@@ -232,6 +232,7 @@ TerminalCaps::Moves AnsiMoves() {
 void ReadRunAndScrollCaps(TerminalCaps& caps) {
   caps.rep = Capability("rep") == "%p1%c\033[%p2%{1}%-%db";
   caps.ech = Capability("ech") == "\033[%p1%dX";
+  caps.el = Capability("el") == "\033[K";
   caps.bce = tigetflag(const_cast<char*>("bce")) > 0;
   caps.csr = Capability("csr") == "\033[%i%p1%d;%p2%dr";
   caps.ind = Capability("ind") == "\n";
@@ -242,6 +243,9 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
   // (TERM=xterm-256color set in tmux.conf); tmux 3.3 repeats only a
   // character of one byte and screen repeats none.
   if (std::getenv("STY") != nullptr) caps.rep = false;
+  // tmux's capture-pane shows cells erased to the end of a row without
+  // their colours, and screen erases in its own colours unless told.
+  if (std::getenv("STY") != nullptr || std::getenv("TMUX") != nullptr) caps.el = false;
   caps.rep_multibyte = caps.rep && std::getenv("TMUX") == nullptr;
 }
 

@@ -240,6 +240,19 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   }
   // Autowrap off for the bottom-right cell, or the terminal might scroll.
   const bool corner = last == ui::kScreenCols && row == ui::kScreenRows;
+  // Blanks to the end of the row can be erased there, on a terminal as wide
+  // as the screen. Where nothing wraps on to the next row, that is no loss;
+  // otherwise a move to the next row is likely to follow.
+  if (last == ui::kScreenCols && caps.el && caps.auto_margin && caps.bce && caps.colors > 0 &&
+      cell.ch == ' ' && !glyph_first) {
+    const std::size_t to_end = 3 + (row < ui::kScreenRows ? 4 : 0);
+    if (to_end < std::min(plain, repeat) + (corner ? 10 : 0)) {
+      out += "\033[K";
+      state.col = col;
+      state.wrap_row = 0;
+      return;
+    }
+  }
   if (corner) out += "\033[?7l";
   if (repeat < plain) {
     out += glyph;
@@ -301,8 +314,8 @@ void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* show
     const ui::Cell& cell = cells[Index(run.col, run.row)];
     // Straight on from the end of the row above: the glyph wraps there by
     // itself (a colour change on the way leaves the wrap pending).
-    const bool wraps = caps.auto_margin && run.col == 1 && state.wrap_row != 0 &&
-                       state.wrap_row == run.row - 1;
+    const bool wraps =
+        caps.auto_margin && run.col == 1 && state.wrap_row != 0 && state.wrap_row == run.row - 1;
     if (wraps) {
       state.col = 1;
       state.row = run.row;

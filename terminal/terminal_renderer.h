@@ -80,6 +80,7 @@ struct TerminalCaps {
   bool rep = false;            // CSI n b: repeat the last graphic character
   bool rep_multibyte = false;  // ... also one sent as several UTF-8 bytes
   bool ech = false;            // CSI n X: erase n cells from the cursor
+  bool el = false;             // CSI K: erase to the end of the row
   bool bce = false;            // erasing and scrolling fill in the current background
   bool csr = false;            // CSI t ; b r: the scroll region
   bool ind = false;            // LF at the region's bottom scrolls it up

@@ -242,6 +242,10 @@ class MiniTerminal {
         Erase(Index(col_, row_),
               Index(col_, row_) + static_cast<std::size_t>(std::min(n, kCols - col_ + 1)));
         break;
+      case 'K':
+        EXPECT_EQ(Param(p, 0, 0), 0) << "only to the end of the row";
+        Erase(Index(col_, row_), Index(kCols, row_) + 1);
+        break;
       case 'b':
         if (last_ >= 0x80 && !repeats_multibyte_) break;
         for (int k = 0; k < n; ++k) Print(last_, /*wrap=*/false);
@@ -317,6 +321,7 @@ TerminalCaps Described(int colors, bool rep, bool rep_multibyte, bool ech, bool 
   caps.rep = rep;
   caps.rep_multibyte = rep_multibyte;
   caps.ech = ech;
+  caps.el = ech;
   caps.bce = bce;
   caps.csr = ind || ri || indn || rin;
   caps.ind = ind;
@@ -328,7 +333,12 @@ TerminalCaps Described(int colors, bool rep, bool rep_multibyte, bool ech, bool 
 
 const CapsCase kTerminals[] = {
     {"xterm-256color", Described(16, true, true, true, true, true, true, true, true)},
-    {"xterm-256color inside tmux", Described(16, true, false, true, true, true, true, true, true)},
+    {"xterm-256color inside tmux",
+     [] {
+       TerminalCaps caps = Described(16, true, false, true, true, true, true, true, true);
+       caps.el = false;
+       return caps;
+     }()},
     {"screen", Described(8, false, false, false, false, true, true, true, true)},
     {"vt100: IND and RI only, no colours",
      Described(0, false, false, false, false, true, false, false, false)},

@@ -304,6 +304,53 @@ TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
   }
 }
 
+TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
+  TerminalCaps wraps = XtermCaps();
+  wraps.auto_margin = true;
+  wraps.el = true;
+  TerminalCaps wider = XtermCaps();  // wider than 80 columns, or no am
+  wider.el = true;
+  struct WrapCase {
+    const char* name;
+    TerminalCaps caps;
+    std::function<void(ui::Screen&)> change;
+    std::string expected;
+  };
+  const WrapCase cases[] = {
+      {"the next glyph wraps by itself, a colour change on the way", wraps,
+       [](ui::Screen& s) {
+         Put(s, 75, 5, 0x07, "abcdef");
+         Put(s, 1, 6, 0x1F, "gh");
+       },
+       "\033[75Gabcdef\033[97;44mgh\033[5;10H"},
+      {"not where the cursor may stay in the 80th column", wider,
+       [](ui::Screen& s) {
+         Put(s, 75, 5, 0x07, "abcdef");
+         Put(s, 1, 6, 0x1F, "gh");
+       },
+       "\033[75Gabcdef\033[6H\033[97;44mgh\033[5;10H"},
+      {"not to another column of the next row", wraps,
+       [](ui::Screen& s) {
+         Put(s, 75, 5, 0x07, "abcdef");
+         Put(s, 2, 6, 0x1F, "gh");
+       },
+       "\033[75Gabcdef\033[6;2H\033[97;44mgh\033[5;10H"},
+      {"blanks to the bottom-right corner are erased, not written with autowrap off", wraps,
+       [](ui::Screen& s) { Put(s, 70, 25, 0x17, std::string(11, ' ')); },
+       "\033[25;70H\033[44m\033[K\033[5;10H"},
+      {"where the row is wider than the screen, they are written", wider,
+       [](ui::Screen& s) { Put(s, 70, 25, 0x17, std::string(11, ' ')); },
+       "\033[25;70H\033[44m\033[?7l \033[10b\033[?7h\033[5;10H"},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown(c.caps);
+    c.change(shown.screen);
+    EXPECT_EQ(shown.Next(), c.expected);
+    EXPECT_EQ(shown.Next(), "");
+  }
+}
+
 // Rows 5 to 20 hold lines of text that differ, white on blue.
 void PutLines(ui::Screen& screen, int first_line) {
   for (int row = 5; row <= 20; ++row) {
