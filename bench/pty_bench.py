@@ -24,6 +24,13 @@ is the median over repeated runs, with the ratio of ours to each peer's:
              as fast as the terminal takes them; this gives the time from
              the first key to the last frame.
 
+The pseudo-terminal answers as xterm does the one query a program may send
+that these figures depend on: whether it keeps left and right margins
+(DECRQM of mode 69, which Wren-Slate asks where the description has xterm's
+smglr): "known, reset". With the margins the field scrolls only its text
+columns. One more typing row gives ours on a terminal that does not answer
+(tmux, VTE, most others), where a scroll repaints the striped side columns.
+
 Generation (bench_generate) is ours only and is run on tmpfs and on the
 disk of the current directory.
 
@@ -51,7 +58,13 @@ F10 = b"\x1b[21~"
 class Session:
     """One program on its own pseudo-terminal."""
 
-    def __init__(self, argv, cwd, env):
+    # xterm's answer to "ESC [ ? 69 $ p": mode 69 known and reset.
+    MARGINS_QUERY = b"\x1b[?69$p"
+    MARGINS_ANSWER = b"\x1b[?69;2$y"
+
+    def __init__(self, argv, cwd, env, answers=True):
+        self.answers = answers
+        self.answered = 0
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         # posix_spawn (a vfork) rather than fork: a forked child would carry
@@ -96,6 +109,11 @@ class Session:
             return False
         self.output += data
         self.last_byte = time.perf_counter()
+        if self.answers:
+            asked = self.output.count(self.MARGINS_QUERY)
+            for _ in range(asked - self.answered):
+                os.write(self.fd, self.MARGINS_ANSWER)
+            self.answered = asked
         return True
 
     def settle(self, quiet, predicate=None, timeout=10.0, need_output=True):
@@ -243,10 +261,10 @@ def instructions_run(program, valgrind, quiet):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def typing_run(program, keys, paced, key_quiet, quiet):
+def typing_run(program, keys, paced, key_quiet, quiet, answers=True):
     home, work, env = fresh_dirs(program)
     try:
-        s = Session(program.argv, work, env)
+        s = Session(program.argv, work, env, answers)
         if s.settle(quiet, program.first_frame) is None:
             raise RuntimeError(f"{program.name}: no first frame")
         if program.new_keys:
@@ -414,7 +432,8 @@ def main():
     results = {}
     failures = []
     for program in programs:
-        r = {"startup": [], "instructions": [], "typing_paced": [], "typing_burst": []}
+        r = {"startup": [], "instructions": [], "typing_paced": [], "typing_burst": [],
+             "typing_silent": []}
         for _ in range(args.runs):
             try:
                 r["startup"].append(startup_run(program, quiet))
@@ -426,10 +445,13 @@ def main():
         except RuntimeError as e:
             failures.append(str(e))
             r["instructions"] = []
-        for mode in ("typing_paced", "typing_burst"):
+        for mode in ("typing_paced", "typing_burst", "typing_silent"):
+            if mode == "typing_silent" and program.name != "ours":
+                continue  # the peers ask nothing of the terminal
             for _ in range(args.typing_runs):
                 try:
-                    r[mode].append(typing_run(program, keys, mode == "typing_paced", key_quiet, quiet))
+                    r[mode].append(typing_run(program, keys, mode != "typing_burst", key_quiet, quiet,
+                                              answers=mode != "typing_silent"))
                 except RuntimeError as e:
                     failures.append(str(e))
         results[program.name] = r
@@ -446,6 +468,7 @@ def main():
         ("full repaint 2, bytes (ours: editor to menu)", "repaint_2", "startup", 0),
         ("typing 2,000 chars, paced: bytes to terminal", "bytes", "typing_paced", 0),
         ("typing, paced: bytes per character", "per_char", "typing_paced", 2),
+        ("typing, paced, no margins answer: bytes per character", "per_char", "typing_silent", 2),
         ("typing, paced: key to frame, median (ms)", "latency_ms", "typing_paced", 2),
         ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
         ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
@@ -484,7 +507,9 @@ def main():
     print()
     expected = words(prose)
     for name in [p.name for p in programs]:
-        for mode in ("typing_paced", "typing_burst"):
+        for mode in ("typing_paced", "typing_burst", "typing_silent"):
+            if not results[name][mode]:
+                continue
             texts = [x["text"] for x in results[name][mode]]
             checked = [t for t in texts if t is not None]
             good = sum(1 for t in checked if words(t) == expected)

@@ -12,6 +12,8 @@ namespace {
 constexpr std::uint8_t kEscByte = 0x1B;
 // Longer than any key or mouse report; a CSI that grows past it is junk.
 constexpr std::size_t kMaxSequence = 32;
+// Reports of modes kept unread at most; older ones give way.
+constexpr std::size_t kMaxReports = 8;
 
 // The scan codes the PC keyboard gives for one key alone and with each
 // single modifier; 0 where it gives none.
@@ -187,6 +189,13 @@ std::int64_t SteadyMs() {
 
 InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
 
+std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
+  if (reports_.empty()) return std::nullopt;
+  const ModeReport report = reports_.front();
+  reports_.pop_front();
+  return report;
+}
+
 std::optional<ui::Event> InputDecoder::Next() {
   if (events_.empty()) return std::nullopt;
   ui::Event event = events_.front();
@@ -318,8 +327,11 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
   }
   for (std::size_t i = 2; i < buffer_.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(buffer_[i]);
-    // rxvt ends shifted keys with '$', which is otherwise an intermediate.
-    const bool rxvt_shift = b == '$' && i > 2;
+    // rxvt ends shifted keys with '$' after one number, which is otherwise
+    // an intermediate (as in a report of a mode, ESC [ ? Pm ; Ps $ y).
+    const bool rxvt_shift = b == '$' && i > 2 && buffer_[2] != '?' &&
+                            std::string_view(buffer_).substr(2, i - 2).find(';') ==
+                                std::string_view::npos;
     if (IsParamOrIntermediate(b) && !rxvt_shift) continue;
     if (!IsFinalByte(b) && !rxvt_shift) {
       Consume(i);  // cut short by a byte of its own: drop what came so far
@@ -328,6 +340,14 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     const std::string params = buffer_.substr(2, i - 2);
     const char final_byte = static_cast<char>(b);
     Consume(i + 1);
+    if (final_byte == 'y' && params.size() > 2 && params[0] == '?' && params.back() == '$') {
+      const auto report = NumericParams(std::string_view(params).substr(1, params.size() - 2));
+      if (report && report->size() == 2) {
+        if (reports_.size() >= kMaxReports) reports_.pop_front();
+        reports_.push_back(ModeReport{(*report)[0], (*report)[1]});
+      }
+      return Parse::kDone;
+    }
     if (!params.empty() && params[0] == '<') {
       if (final_byte == 'M' || final_byte == 'm') ParseSgrMouse(params.substr(1), final_byte);
       return Parse::kDone;

@@ -25,6 +25,8 @@
 //  - UTF-8 text, each character as its code page 437 byte; a character that
 //    code page 437 lacks is dropped, and so is one whose byte is a control
 //    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
+//  - The terminal's answers to a query of a DEC private mode (DECRQM),
+//    ESC [ ? Pm ; Ps $ y: kept apart from the events, for NextReport().
 //  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10
 //    form (ESC [ M b x y): left press, release, motion with the left button
 //    held, and the wheel. Other buttons are dropped.
@@ -77,6 +79,14 @@ class InputDecoder {
 
   std::optional<ui::Event> Next();
 
+  // What the terminal said of a DEC private mode: 0 not known, 1 set, 2
+  // reset, 3 always set, 4 always reset.
+  struct ModeReport {
+    int mode = 0;
+    int value = 0;
+  };
+  std::optional<ModeReport> NextReport();
+
  private:
   enum class Parse { kNeedMore, kDone };
 
@@ -96,6 +106,7 @@ class InputDecoder {
   std::string buffer_;       // bytes of the unit being decoded
   bool discarding_ = false;  // inside an overlong CSI: drop to its final byte
   std::deque<ui::Event> events_;
+  std::deque<ModeReport> reports_;
   bool have_press_ = false;
   int press_col_ = 0;
   int press_row_ = 0;

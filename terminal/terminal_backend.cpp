@@ -88,6 +88,10 @@ constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
 
 constexpr const char* kMouseOn = "\033[?1000;1002;1006h";
 constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
+// DECLRMM, the mode in which the terminal keeps left and right margins, and
+// the query whether it knows it.
+constexpr int kLrMarginMode = 69;
+constexpr const char* kAskLrMargins = "\033[?69$p";
 // DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
 
@@ -292,9 +296,14 @@ struct TerminalBackend::Impl {
   TerminalCaps caps;
   TerminalState term;  // what the terminal shows and is set to
   std::string bell_text;
-  bool mouse = false;          // mouse reports asked for
-  bool has_csr = false;        // the description's scroll region, in its ANSI form
-  bool has_am = false;         // the description's automatic margins (am)
+  bool mouse = false;    // mouse reports asked for
+  bool has_csr = false;  // the description's scroll region, in its ANSI form
+  bool has_am = false;   // the description's automatic margins (am)
+  // The description has xterm's left and right margins (smglr), so the
+  // terminal is asked whether it really keeps them (DECRQM of mode 69); the
+  // answer that it does sets has_lr_margins.
+  bool asks_lr_margins = false;
+  bool has_lr_margins = false;
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -456,6 +465,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     ReadRunAndScrollCaps(impl.caps);
     impl.has_csr = impl.caps.csr;
     impl.has_am = tigetflag(const_cast<char*>("am")) > 0;
+    impl.asks_lr_margins = Capability("smglr") == "\033[?69h\033[%i%p1%d;%p2%ds";
     impl.mouse = ReportsMouse();
     impl.bell_text = Capability("bel", "\a");
     impl.ReadSize();
@@ -596,6 +606,13 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
     }
     decoder.StartRead(buffer[0]);
     for (ssize_t i = 0; i < n; ++i) decoder.Add(buffer[i]);
+    while (const std::optional<InputDecoder::ModeReport> report = decoder.NextReport()) {
+      // 1 or 2: the mode is known and can be set and reset.
+      if (report->mode == kLrMarginMode && (report->value == 1 || report->value == 2)) {
+        has_lr_margins = true;
+        caps.lr_margins = caps.csr;
+      }
+    }
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
     return Wait::kEnded;
   }
@@ -629,6 +646,12 @@ bool TerminalBackend::Impl::Enter() {
   enter_due = false;
   std::string out = mouse ? kMouseOn : "";
   out += Capability("smcup");
+  // Asked once, before the first frame clears the screen: a terminal that
+  // shows the query instead of answering it has it wiped at once.
+  if (asks_lr_margins) {
+    out += kAskLrMargins;
+    asks_lr_margins = false;
+  }
   WriteAll(STDOUT_FILENO, out);
   return true;
 }
@@ -655,7 +678,12 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   // Colours reset and the cursor at the bottom left, where the shell goes on
   // when there is no alternate screen to leave; the keypad back in its
   // normal mode.
-  out += "\033[0m\033[";
+  out += "\033[0m";
+  // A frame cut short (by a signal while the terminal would take nothing)
+  // may have left a scroll region or left and right margins set.
+  if (caps.csr) out += "\033[r";
+  if (has_lr_margins) out += "\033[?69l";
+  out += "\033[";
   out += std::to_string(rows);
   out += 'H';
   out += Capability("rmcup");
@@ -716,6 +744,7 @@ void TerminalBackend::Impl::ReadSize() {
   // the field.
   caps.csr = has_csr && cols <= ui::kScreenCols;
   caps.auto_margin = has_am && cols == ui::kScreenCols;
+  caps.lr_margins = has_lr_margins && caps.csr;
 }
 
 void TerminalBackend::Impl::OnResize() {

@@ -355,11 +355,14 @@ void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps&
   SetCursor(out, shape, caps, state);
 }
 
-// Rows top..bottom moved by `by` rows: up when positive, down when negative.
+// Rows top..bottom moved by `by` rows: up when positive, down when negative;
+// only columns left..right of them where those are not the whole row.
 struct Scroll {
   int top = 0;
   int bottom = 0;
   int by = 0;
+  int left = 1;
+  int right = ui::kScreenCols;
 };
 
 int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
@@ -427,6 +430,50 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
   return best;
 }
 
+// `scroll` narrowed to the columns that gain by it, where the terminal keeps
+// left and right margins; nothing when that is the whole row.
+std::optional<Scroll> NarrowScroll(const Scroll& scroll, const ui::CellGrid& shown,
+                                   const ui::CellGrid& cells, const TerminalCaps& caps) {
+  if (!caps.lr_margins) return std::nullopt;
+  const int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  const int new_top = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  const int new_bottom = new_top + n - 1;
+  // The cells right after the scroll less those right before, column by
+  // column; then the columns with the largest sum (Kadane's way).
+  int best = 0;
+  int best_left = 0;
+  int best_right = 0;
+  int sum = 0;
+  int left = 1;
+  for (int col = 1; col <= ui::kScreenCols; ++col) {
+    int gain = 0;
+    for (int row = scroll.top; row <= scroll.bottom; ++row) {
+      const ui::Cell& want = cells[Index(col, row)];
+      const int before = want == shown[Index(col, row)] ? 1 : 0;
+      if (row >= new_top && row <= new_bottom) {
+        gain -= before;
+      } else {
+        gain += (want == shown[Index(col, row + scroll.by)] ? 1 : 0) - before;
+      }
+    }
+    if (sum <= 0) {
+      sum = 0;
+      left = col;
+    }
+    sum += gain;
+    if (sum > best) {
+      best = sum;
+      best_left = left;
+      best_right = col;
+    }
+  }
+  if (best <= 0 || (best_left == 1 && best_right == ui::kScreenCols)) return std::nullopt;
+  Scroll narrow = scroll;
+  narrow.left = best_left;
+  narrow.right = best_right;
+  return narrow;
+}
+
 // Scrolls the terminal as `scroll` says and moves the rows of `shown` with
 // it. The rows brought in hold spaces in the background in effect where the
 // terminal erases so (bce); elsewhere they are added to `unknown`.
@@ -442,7 +489,7 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
     // The colours of the spaces most of the new rows want.
     std::array<int, 256> spaces{};
     for (int row = new_top; row <= new_bottom; ++row) {
-      for (int col = 1; col <= ui::kScreenCols; ++col) {
+      for (int col = scroll.left; col <= scroll.right; ++col) {
         const ui::Cell& cell = cells[Index(col, row)];
         if (cell.ch == ' ') ++spaces[cell.attr];
       }
@@ -453,20 +500,29 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
     AppendSgr(out, state.attr ? &pen : nullptr, PenFor(blank, caps.colors));
     state.attr = blank;
   }
+  const bool narrow = scroll.left != 1 || scroll.right != ui::kScreenCols;
+  if (narrow) {
+    out +=
+        "\033[?69h\033[" + std::to_string(scroll.left) + ';' + std::to_string(scroll.right) + 's';
+  }
   out += "\033[" + std::to_string(scroll.top) + ';' + std::to_string(scroll.bottom) + 'r';
+  // IND and RI scroll only with the cursor between the margins.
   if (scroll.by > 0) {
     if (caps.indn) {
       out += Csi(n, 'S');
     } else {
-      out += Cup(1, scroll.bottom);
+      out += Cup(scroll.left, scroll.bottom);
       out.append(static_cast<std::size_t>(n), '\n');
     }
   } else if (caps.rin) {
     out += Csi(n, 'T');
   } else {
-    out += Cup(1, scroll.top);
+    out += Cup(scroll.left, scroll.top);
     for (int i = 0; i < n; ++i) out += "\033M";
   }
+  // The margins back to the whole row, and the mode off, so that ESC [ s
+  // means what it means elsewhere.
+  if (narrow) out += "\033[s\033[?69l";
   out += "\033[r";
   state.col = 0;
   state.row = 0;
@@ -475,7 +531,7 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
   const ui::CellGrid before = shown;
   for (int row = scroll.top; row <= scroll.bottom; ++row) {
     const int from = row + scroll.by;
-    for (int col = 1; col <= ui::kScreenCols; ++col) {
+    for (int col = scroll.left; col <= scroll.right; ++col) {
       if (row >= new_top && row <= new_bottom) {
         shown[Index(col, row)] = ui::Cell{' ', blank};
       } else {
@@ -528,16 +584,23 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   };
   const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps);
   if (!scroll) return render(nullptr, state, false);
-  // The shortest of painting the cells as they are, and scrolling first
-  // and then painting row by row or colour by colour.
+  // The shortest of painting the cells as they are, and scrolling (the whole
+  // rows, or only some columns of them) first and then painting row by row
+  // or colour by colour.
   TerminalState best_state = state;
   std::string best = render(nullptr, best_state, false);
-  for (bool by_colour : {false, true}) {
-    TerminalState scrolled_state = state;
-    std::string scrolled = render(&*scroll, scrolled_state, by_colour);
-    if (scrolled.size() < best.size()) {
-      best = std::move(scrolled);
-      best_state = std::move(scrolled_state);
+  std::vector<Scroll> scrolls{*scroll};
+  if (std::optional<Scroll> narrow = NarrowScroll(*scroll, *state.cells, cells, caps)) {
+    scrolls.push_back(*narrow);
+  }
+  for (const Scroll& candidate : scrolls) {
+    for (bool by_colour : {false, true}) {
+      TerminalState scrolled_state = state;
+      std::string scrolled = render(&candidate, scrolled_state, by_colour);
+      if (scrolled.size() < best.size()) {
+        best = std::move(scrolled);
+        best_state = std::move(scrolled_state);
+      }
     }
   }
   state = std::move(best_state);

@@ -87,6 +87,10 @@ struct TerminalCaps {
   bool ri = false;             // ESC M at the region's top scrolls it down
   bool indn = false;           // CSI n S: the region up by n
   bool rin = false;            // CSI n T: the region down by n
+  // The scroll region can also be narrowed to columns: xterm's DECLRMM
+  // (ESC [ ? 69 h) and DECSLRM (ESC [ l ; r s), which the terminal said it
+  // knows.
+  bool lr_margins = false;
   // A glyph written after the 80th column of a row lands at the start of
   // the next (terminfo's am, on a terminal exactly 80 columns wide).
   bool auto_margin = false;

@@ -190,6 +190,44 @@ struct MouseCase {
   int row;
 };
 
+TEST(InputDecoderTest, ModeReportsAreKeptApartFromTheKeys) {
+  struct ReportCase {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+    std::vector<std::pair<int, int>> reports;
+  };
+  const ReportCase cases[] = {
+      {"a report between keys", "a\033[?69;2$yb", {'a', 'b'}, {{69, 2}}},
+      {"split across reads", "\033[?69;1$y", {}, {{69, 1}}},
+      {"rxvt's Shift+Insert still a key", "\033[2$", {ui::key::kIns}, {}},
+      {"a report without its value is dropped whole", "\033[?69$yx", {'x'}, {}},
+      {"one of another form is dropped whole", "\033[69;2$yx", {'x'}, {}},
+  };
+  for (const ReportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputDecoder decoder([] { return std::int64_t{0}; });
+    for (char ch : c.bytes) {
+      decoder.StartRead(static_cast<std::uint8_t>(ch));  // one byte a read
+      decoder.Add(static_cast<std::uint8_t>(ch));
+    }
+    decoder.Timeout();
+    std::vector<int> keys;
+    for (const ui::Event& event : Drain(decoder)) keys.push_back(event.key);
+    EXPECT_EQ(keys, c.keys);
+    std::vector<std::pair<int, int>> reports;
+    while (auto report = decoder.NextReport()) reports.emplace_back(report->mode, report->value);
+    EXPECT_EQ(reports, c.reports);
+  }
+  // However many come unread, only the last few are kept.
+  InputDecoder decoder;
+  for (int i = 0; i < 1000; ++i) Feed(decoder, "\033[?69;2$y");
+  int kept = 0;
+  while (decoder.NextReport()) ++kept;
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 1000);
+}
+
 TEST(InputDecoderTest, MouseReports) {
   const MouseCase cases[] = {
       {"SGR left press", "\033[<0;12;7M", ui::EventKind::kMouseDown, 12, 7},

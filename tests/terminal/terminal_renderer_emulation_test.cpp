@@ -103,6 +103,11 @@ class MiniTerminal {
     for (std::size_t i = from; i < to; ++i) cells_[i] = Blank();
   }
 
+  // The columns that scroll: the margins while DECLRMM is set.
+  int Left() const { return lr_mode_ ? left_ : 1; }
+  int Right() const { return lr_mode_ ? right_ : kCols; }
+  bool InsideMargins() const { return col_ >= Left() && col_ <= Right(); }
+
   // Rows top..bottom up by n (n > 0) or down by -n.
   void ScrollRegion(int top, int bottom, int n) {
     const int height = bottom - top + 1;
@@ -110,7 +115,7 @@ class MiniTerminal {
                              cells_.begin() + static_cast<long>(Index(1, bottom + 1)));
     for (int row = top; row <= bottom; ++row) {
       const int from = row - top + n;
-      for (int col = 1; col <= kCols; ++col) {
+      for (int col = Left(); col <= Right(); ++col) {
         cells_[Index(col, row)] = from >= 0 && from < height
                                       ? copy[static_cast<std::size_t>(from * kCols + col - 1)]
                                       : Blank();
@@ -121,7 +126,7 @@ class MiniTerminal {
   void LineFeed() {
     pending_ = false;
     if (row_ == bottom_) {
-      ScrollRegion(top_, bottom_, 1);
+      if (InsideMargins()) ScrollRegion(top_, bottom_, 1);
     } else if (row_ < kRows) {
       ++row_;
     }
@@ -151,7 +156,7 @@ class MiniTerminal {
     if (bytes[i] == 'M') {  // RI
       pending_ = false;
       if (row_ == top_) {
-        ScrollRegion(top_, bottom_, -1);
+        if (InsideMargins()) ScrollRegion(top_, bottom_, -1);
       } else if (row_ > 1) {
         --row_;
       }
@@ -204,6 +209,9 @@ class MiniTerminal {
       for (int mode : p) {
         if (mode == 7) autowrap_ = final_byte == 'h';
         if (mode == 25) cursor_visible_ = final_byte == 'h';
+        // Margins stay as they were when the mode goes off, unused until it
+        // is set again (as libvterm keeps them).
+        if (mode == 69) lr_mode_ = final_byte == 'h';
       }
       return;
     }
@@ -258,6 +266,15 @@ class MiniTerminal {
         col_ = 1;
         pending_ = false;
         break;
+      case 's':
+        EXPECT_TRUE(lr_mode_) << "ESC [ s is DECSLRM only while DECLRMM is set";
+        left_ = Param(p, 0, 1);
+        right_ = Param(p, 1, kCols);
+        EXPECT_LT(left_, right_);
+        row_ = 1;
+        col_ = 1;
+        pending_ = false;
+        break;
       case 'S':
         ScrollRegion(top_, bottom_, n);
         break;
@@ -302,6 +319,9 @@ class MiniTerminal {
   int bottom_ = kRows;
   bool pending_ = false;
   bool autowrap_ = true;
+  bool lr_mode_ = false;
+  int left_ = 1;
+  int right_ = kCols;
   bool cursor_visible_ = true;
 };
 
@@ -337,6 +357,18 @@ const CapsCase kTerminals[] = {
      [] {
        TerminalCaps caps = Described(16, true, false, true, true, true, true, true, true);
        caps.el = false;
+       return caps;
+     }()},
+    {"xterm with left and right margins",
+     [] {
+       TerminalCaps caps = Described(16, true, true, true, true, true, true, true, true);
+       caps.lr_margins = true;
+       return caps;
+     }()},
+    {"left and right margins, IND and RI only",
+     [] {
+       TerminalCaps caps = Described(16, false, false, false, false, true, true, false, false);
+       caps.lr_margins = true;
        return caps;
      }()},
     {"screen", Described(8, false, false, false, false, true, true, true, true)},
@@ -452,6 +484,7 @@ TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows)
     TerminalCaps plain = terminal.caps;
     plain.rep = plain.ech = plain.csr = false;
     std::size_t scrolled = 0;
+    std::size_t narrowed = 0;
     bool same = true;  // only the first wrong frame is reported
     for (unsigned seed = 1; seed <= 60 && same; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed));
@@ -463,6 +496,7 @@ TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows)
         frames.Next();
         const std::string bytes = RenderFrame(frames.screen(), terminal.caps, state);
         if (bytes.find("\033[r") != std::string::npos) ++scrolled;
+        if (bytes.find("\033[?69h") != std::string::npos) ++narrowed;
         shown.Feed(bytes);
         MiniTerminal expected(terminal.caps.bce, false);
         TerminalState fresh;
@@ -476,6 +510,12 @@ TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows)
       EXPECT_GT(scrolled, 10u);
     } else {
       EXPECT_EQ(scrolled, 0u);
+    }
+    // ... and narrows the scroll to the text between the striped columns.
+    if (terminal.caps.lr_margins) {
+      EXPECT_GT(narrowed, 10u);
+    } else {
+      EXPECT_EQ(narrowed, 0u);
     }
   }
 }
