@@ -301,8 +301,10 @@ struct TerminalBackend::Impl {
   bool has_am = false;   // the description's automatic margins (am)
   // The description has xterm's left and right margins (smglr), so the
   // terminal is asked whether it really keeps them (DECRQM of mode 69); the
-  // answer that it does sets has_lr_margins.
+  // answer that it does sets has_lr_margins. An answer to no question is
+  // ignored.
   bool asks_lr_margins = false;
+  bool asked_lr_margins = false;
   bool has_lr_margins = false;
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
@@ -608,7 +610,8 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
     for (ssize_t i = 0; i < n; ++i) decoder.Add(buffer[i]);
     while (const std::optional<InputDecoder::ModeReport> report = decoder.NextReport()) {
       // 1 or 2: the mode is known and can be set and reset.
-      if (report->mode == kLrMarginMode && (report->value == 1 || report->value == 2)) {
+      if (asked_lr_margins && report->mode == kLrMarginMode &&
+          (report->value == 1 || report->value == 2)) {
         has_lr_margins = true;
         caps.lr_margins = caps.csr;
       }
@@ -651,6 +654,7 @@ bool TerminalBackend::Impl::Enter() {
   if (asks_lr_margins) {
     out += kAskLrMargins;
     asks_lr_margins = false;
+    asked_lr_margins = true;
   }
   WriteAll(STDOUT_FILENO, out);
   return true;

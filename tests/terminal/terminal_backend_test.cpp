@@ -546,6 +546,67 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
   }
 }
 
+// Left and right margins are asked about once, where the description has
+// xterm's, before the first frame; only the terminal's yes narrows a scroll
+// (here, the text between two striped columns moving up a row), and leaving
+// turns the margins off again.
+TEST(TerminalBackendTest, ScrollsBetweenMarginsOnlyWhereTheTerminalKeepsThem) {
+  const struct {
+    const char* term;
+    const char* answer;  // what the terminal says to the query
+    bool asked;
+    bool narrowed;
+  } cases[] = {
+      {"xterm-256color", "\x1b[?69;2$y", true, true},
+      {"xterm-256color", "\x1b[?69;0$y", true, false},  // mode not known
+      {"xterm-256color", "", true, false},              // no answer
+      {"tmux-256color", "\x1b[?69;2$y", false, false},  // never asked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " answering " + (c.answer[0] ? c.answer + 1 : "nothing"));
+    PtyChild child([&c] {
+      setenv("TERM", c.term, 1);
+      TerminalBackend terminal;
+      ui::Screen screen;
+      auto paint = [&screen](int first) {
+        for (int row = 3; row <= 20; ++row) {
+          const std::uint8_t stripe = row % 2 == 0 ? 0x30 : 0x10;
+          screen.FillRect(1, row, 4, row, stripe, ' ');
+          screen.FillRect(77, row, 80, row, stripe, ' ');
+          std::string text = "line " + std::to_string(first + row) + " ";
+          text.resize(60, static_cast<char>('a' + (first + row) % 26));
+          screen.WriteAt(10, row, 0x70, text);
+        }
+      };
+      paint(0);
+      terminal.Present(screen);
+      Mark("first");
+      terminal.NextEvent();  // the answer, if any, and then a key
+      paint(1);
+      terminal.Present(screen);
+      Mark("second");
+      terminal.Restore();
+      return 0;
+    });
+    ASSERT_TRUE(child.WaitFor("<<first>>"));
+    child.Send(std::string(c.answer) + "x");
+    ASSERT_TRUE(child.WaitFor("<<second>>"));
+    EXPECT_EQ(child.Wait(), 0);
+    const std::string& out = child.output();
+    const std::size_t query = out.find("\x1b[?69$p");
+    EXPECT_EQ(query != std::string::npos, c.asked);
+    if (c.asked) {
+      EXPECT_LT(query, out.find("\x1b[2J")) << "before the first frame clears";
+      EXPECT_EQ(out.find("\x1b[?69$p", query + 1), std::string::npos) << "asked once";
+    }
+    const std::size_t second = out.find("<<first>>");
+    const std::string frame = out.substr(second, out.find("<<second>>") - second);
+    EXPECT_EQ(frame.find("\x1b[?69h") != std::string::npos, c.narrowed) << frame;
+    EXPECT_EQ(out.find("\x1b[?69l", out.find("<<second>>")) != std::string::npos, c.narrowed)
+        << "margins off on the way out";
+  }
+}
+
 // A locale directory holding en_US in ISO-8859-1, made with localedef; empty
 // when it cannot be made.
 std::string Latin1LocaleDir() {

@@ -389,6 +389,36 @@ TEST(TerminalRendererTest, MovedRowsAreScrolledInARegion) {
     EXPECT_LT(out.size(), 2u * 100) << out;
     EXPECT_EQ(shown.Next(), "");
   }
+  // Columns striped in colours that alternate from row to row on both sides
+  // of the text: where the terminal keeps left and right margins, only the
+  // text between them scrolls and the stripes are left alone.
+  TerminalCaps margins = XtermCaps();
+  margins.lr_margins = true;
+  for (const TerminalCaps& caps : {margins, XtermCaps()}) {
+    SCOPED_TRACE(caps.lr_margins ? "with margins" : "without");
+    Shown shown(caps);
+    for (int row = 5; row <= 20; ++row) {
+      const std::uint8_t stripe = row % 2 == 0 ? 0x30 : 0x10;
+      Put(shown.screen, 5, row, stripe, "     ");
+      Put(shown.screen, 50, row, stripe, "     ");
+    }
+    PutLines(shown.screen, 10);
+    shown.Next();
+    PutLines(shown.screen, 11);
+    const std::string out = shown.Next();
+    if (caps.lr_margins) {
+      // Columns 16 to 49: where the lines differ from one another.
+      EXPECT_EQ(
+          out.rfind("\033[97;44m\033[?69h\033[16;49s\033[5;20r\033[S\033[s\033[?69l\033[r", 0), 0u)
+          << out;
+      EXPECT_LT(out.size(), 100u) << "the new line alone: " << out;
+    } else {
+      EXPECT_EQ(out.find("\033[?69h"), std::string::npos) << out;
+      EXPECT_GT(out.size(), 200u) << "the stripes repainted: " << out;
+    }
+    EXPECT_EQ(shown.Next(), "");
+  }
+
   Shown plain(Caps(16));
   PutLines(plain.screen, 10);
   plain.Next();
