@@ -245,16 +245,30 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
   caps.rep_multibyte = caps.rep && std::getenv("TMUX") == nullptr;
 }
 
+// The name of the locale that setlocale(LC_CTYPE, "") would load: the first
+// of LC_ALL, LC_CTYPE and LANG that is set and not empty; "" for none (C).
+std::string_view CharacterTypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
 // The screen is drawn in UTF-8 (the glyphs of code page 437 need it). A
 // UTF-8 locale says the terminal takes it; so, in practice, does the C or
 // POSIX locale (plain ASCII), which is what LANG unset gives over SSH or in
 // a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
 // means a terminal that would show the UTF-8 as garbage and send its own
-// bytes for letters: it is refused before the terminal is touched. Only the
-// character type is taken from the environment, and only to learn the
-// character set: the program does its own UTF-8 both ways and calls nothing
-// that depends on the locale, so the C locale is left as it is.
+// bytes for letters: it is refused before the terminal is touched. The
+// locale is consulted only to learn the character set, and only when its
+// name does not say it: loading C.UTF-8 took a sixteenth of the instructions
+// from exec to the first frame (the C library reads its alias file, then
+// finds and maps the locale's own files). The program does its own UTF-8 both ways and calls
+// nothing that depends on the locale, so the C locale is left as it is
+// otherwise.
 void UseUtf8Locale() {
+  if (LocaleNameIsDrawable(CharacterTypeLocaleName())) return;
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   const std::string_view name = codeset != nullptr ? codeset : "";
@@ -732,6 +746,25 @@ void TerminalBackend::Impl::Draw() {
   too_small = false;
   notice_shown = false;
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
+}
+
+bool LocaleNameIsDrawable(std::string_view name) {
+  if (name.empty() || name == "C" || name == "POSIX") return true;
+  // language[_territory][.codeset][@modifier]; the C library compares
+  // codesets with case and punctuation left out ("UTF-8", "utf8", "UTF_8").
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string normalized;
+  for (const char c : codeset) {
+    if (c >= 'A' && c <= 'Z') {
+      normalized += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      normalized += c;
+    }
+  }
+  return normalized == "utf8";
 }
 
 TerminalTooSmall::TerminalTooSmall(int cols, int rows)

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/keys.h"
@@ -569,10 +570,17 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     const std::string& dir;
     ~Remove() { std::filesystem::remove_all(dir); }
   } remove{locales};
-  {
-    PtyChild child([&locales] {
+  // The locale is found as the C library finds it: LC_ALL, then LC_CTYPE,
+  // then LANG, an empty one passed over.
+  const std::vector<std::vector<std::pair<const char*, const char*>>> latin1_environments = {
+      {{"LC_ALL", "en_US.ISO-8859-1"}},
+      {{"LC_ALL", ""}, {"LC_CTYPE", "en_US.ISO-8859-1"}, {"LANG", "C.UTF-8"}},
+  };
+  for (const auto& environment : latin1_environments) {
+    SCOPED_TRACE(environment.size() == 1 ? "named by LC_ALL" : "named by LC_CTYPE");
+    PtyChild child([&locales, &environment] {
       setenv("LOCPATH", locales.c_str(), 1);
-      setenv("LC_ALL", "en_US.ISO-8859-1", 1);
+      for (const auto& [variable, value] : environment) setenv(variable, value, 1);
       termios before{};
       tcgetattr(STDIN_FILENO, &before);
       try {
@@ -607,6 +615,34 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     ASSERT_TRUE(child.WaitFor("<<drawn>>"));
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
+  }
+}
+
+TEST(TerminalBackendTest, ALocaleNameWithUtf8OrOfCSaysItCanBeDrawnIn) {
+  const struct {
+    const char* name;
+    bool drawable;
+  } cases[] = {
+      {"", true},
+      {"C", true},
+      {"POSIX", true},
+      {"C.UTF-8", true},
+      {"en_US.UTF-8", true},
+      {"en_US.utf8", true},
+      {"de_DE.Utf_8", true},
+      {"sr_RS.UTF-8@latin", true},
+      // The locale itself must tell.
+      {"en_US", false},
+      {"de_DE@euro", false},
+      {"en_US.ISO-8859-1", false},
+      {"ja_JP.eucJP", false},
+      {"en_US.UTF-16", false},
+      {"en_US.UTF-8x", false},
+      {"UTF-8", false},
+      {"CUTF8", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocaleNameIsDrawable(c.name), c.drawable) << c.name;
   }
 }
 
