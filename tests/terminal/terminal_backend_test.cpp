@@ -504,15 +504,18 @@ TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
   }
 }
 
-// The description decides: a VT100 has no column address (hpa) and no mouse,
-// so neither goes out; xterm's has both. Without colours a light grey
+// The description decides: a VT100 has no column address (hpa), no mouse,
+// no alternate screen (smcup) and no cursor shapes (the extended Ss), so
+// none of them goes out; xterm's has them all. Without colours a light grey
 // background is reverse video.
 TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
   const struct {
     const char* term;
     bool mouse;
     bool hpa;
-  } cases[] = {{"vt100", false, false}, {"xterm-256color", true, true}};
+    bool alternate_screen;
+    bool cursor_shape;
+  } cases[] = {{"vt100", false, false, false, false}, {"xterm-256color", true, true, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     PtyChild child([&c] {
@@ -540,6 +543,10 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
     EXPECT_EQ(out.find("\x1b[?1000h") != std::string::npos, c.mouse) << "mouse on";
     EXPECT_EQ(out.find("\x1b[?1000l") != std::string::npos, c.mouse) << "mouse off";
     EXPECT_EQ(frame.find("\x1b[70G") != std::string::npos, c.hpa) << frame;
+    EXPECT_EQ(out.find("\x1b[?1049h") != std::string::npos, c.alternate_screen) << "smcup";
+    EXPECT_EQ(out.find("\x1b[?1049l") != std::string::npos, c.alternate_screen) << "rmcup";
+    EXPECT_EQ(out.find("\x1b[4 q") != std::string::npos, c.cursor_shape) << "underline cursor";
+    EXPECT_EQ(out.find("\x1b[0 q") != std::string::npos, c.cursor_shape) << "shape given back";
     if (!c.hpa) {
       EXPECT_NE(frame.find("\x1b[7ma"), std::string::npos) << frame;
       EXPECT_EQ(frame.find('G'), std::string::npos) << frame;
