@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -323,6 +324,12 @@ bool ReportsMouse() {
 
 struct TerminalBackend::Impl {
   std::vector<std::function<void()>> undo;  // run last-in first-out by Restore
+  // The signals caught, each with the action it had before.
+  struct CaughtSignal {
+    int signal_number = 0;
+    struct sigaction previous {};
+  };
+  std::vector<CaughtSignal> caught;
   InputDecoder decoder;
   int wake_read = -1;
 
@@ -410,11 +417,20 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     g_resized = 0;
     g_continued = 0;
     g_suspend = 0;
+    // One step of Restore gives every signal caught its previous action
+    // back, the last caught first (a closure for each would cost an
+    // allocation at the start and a call at the end, four dozen times).
+    impl.caught.reserve(std::size(kEndingSignals) + (SIGRTMAX - SIGRTMIN + 1) + 3);
+    impl.undo.push_back([&impl] {
+      for (auto it = impl.caught.rbegin(); it != impl.caught.rend(); ++it) {
+        sigaction(it->signal_number, &it->previous, nullptr);
+      }
+      impl.caught.clear();
+    });
     const auto catch_and_undo = [&impl](int signal_number) {
-      struct sigaction previous {};
-      Catch(signal_number, &previous);
-      impl.undo.push_back(
-          [signal_number, previous] { sigaction(signal_number, &previous, nullptr); });
+      Impl::CaughtSignal& entry = impl.caught.emplace_back();
+      entry.signal_number = signal_number;
+      Catch(signal_number, &entry.previous);
     };
     catch_and_undo(SIGWINCH);
     catch_and_undo(SIGCONT);
