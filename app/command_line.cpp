@@ -3,7 +3,7 @@
 #include <getopt.h>
 
 #include <filesystem>
-#include <iostream>
+#include <string_view>
 #include <system_error>
 
 #include "app/configuration.h"
@@ -31,8 +31,12 @@ const option kLongOptions[] = {
 
 std::string Prefix() { return std::string(kCommandName) + ": "; }
 
-int Misuse(std::ostream& err, const std::string& what) {
-  err << Prefix() << what << "\nTry '" << kCommandName << " --help' for more information.\n";
+void Put(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int Misuse(std::FILE* err, const std::string& what) {
+  Put(err, Prefix() + what + "\nTry '" + kCommandName + " --help' for more information.\n");
   return kUsageExitCode;
 }
 
@@ -88,7 +92,7 @@ std::string GenerateBaseName(const std::string& bulletin_file) {
 }
 
 int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
-                     const os::Clock& clock, std::ostream& err) {
+                     const os::Clock& clock, std::FILE* err) {
   try {
     document::Bulletin bulletin;
     document::ClearBulletin(bulletin);
@@ -100,28 +104,28 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
     generator::WriteAnsiBulletin(base, bulletin, clear_screen, bbs_name, clock);
     return 0;
   } catch (const os::FileError& error) {
-    err << RuntimeErrorReport(error);
+    Put(err, RuntimeErrorReport(error));
     return error.code();
   }
 }
 
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
-                  const os::Clock& clock, std::ostream& err) {
+                  const os::Clock& clock, std::FILE* err) {
   // The board's name heads every file; a run from cron must not make up a
   // configuration that the sysop never sees.
   const std::string configuration = FindConfigurationFile(".");
   if (!os::FileExists(configuration)) {
-    err << Prefix() << configuration << " not found in " << CurrentDirectory()
-        << "; nothing written\n"
-        << Prefix() << "create it there with the board's name on its first line, or run "
-        << kCommandName << " there once without options\n";
+    Put(err, Prefix() + configuration + " not found in " + CurrentDirectory() +
+                 "; nothing written\n" + Prefix() +
+                 "create it there with the board's name on its first line, or run " + kCommandName +
+                 " there once without options\n");
     return kNoConfigurationExitCode;
   }
   std::string bbs_name;
   try {
     ReadBbsName(configuration, bbs_name);
   } catch (const os::FileError& error) {
-    err << RuntimeErrorReport(error);
+    Put(err, RuntimeErrorReport(error));
     return error.code();
   }
   int first_failure = 0;
@@ -132,8 +136,8 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   return first_failure;
 }
 
-std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                                  std::ostream& err, const os::Clock& clock) {
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
+                                  std::FILE* err, const os::Clock& clock) {
   // getopt_long reorders its array, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -153,10 +157,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     if (code == -1) break;
     switch (code) {
       case 'h':
-        out << UsageText();
+        Put(out, UsageText());
         return 0;
       case 'V':
-        out << kProgramName << ' ' << kVersion << '\n';
+        Put(out, std::string(kProgramName) + ' ' + kVersion + '\n');
         return 0;
       case 'g':
         generate = true;
@@ -181,10 +185,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
 std::optional<int> HandleCommandLine(int argc, char** argv) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::optional<int> code = RunCommandLine(args, std::cout, std::cerr, os::LocalDate);
+  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate);
   // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
-  if (!std::cout.flush()) {
-    std::cerr << kCommandName << ": write error on standard output\n";
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Put(stderr, std::string(kCommandName) + ": write error on standard output\n");
     return 1;
   }
   return code;

@@ -12,10 +12,15 @@
 //   --                    the end of the options
 // A bad option or operand is named on standard error, with a pointer to
 // --help, and gives 2.
+//
+// The text goes to C streams, not C++ ones: <iostream> would construct its
+// streams and the C++ locales at every start of the interactive program,
+// and the C++ library's stream and locale code linked in would cost the
+// binding of some fifty more C library functions at each start.
 #pragma once
 
+#include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +49,7 @@ std::string GenerateBaseName(const std::string& bulletin_file);
 // the first failed file operation after writing its RuntimeErrorReport to
 // `err`.
 int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
-                     const os::Clock& clock, std::ostream& err);
+                     const os::Clock& clock, std::FILE* err);
 
 // Batch Generate: reads the board's name from the configuration file in the
 // current directory, which must exist (it is never created here: a missing
@@ -52,12 +57,12 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
 // kNoConfigurationExitCode), then generates every file in turn, going on
 // after a failure. Returns 0, or the first failure's error number.
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
-                  const os::Clock& clock, std::ostream& err);
+                  const os::Clock& clock, std::FILE* err);
 
 // The arguments after the program's name. Nothing when they ask for the
 // interactive program (none at all, or only "--"); otherwise the exit code.
-std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
-                                  std::ostream& err, const os::Clock& clock);
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
+                                  std::FILE* err, const os::Clock& clock);
 
 // For main(): RunCommandLine on the real streams and today's date; 1 when
 // standard output did not take the text.

@@ -329,9 +329,9 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     const auto b = static_cast<std::uint8_t>(buffer_[i]);
     // rxvt ends shifted keys with '$' after one number, which is otherwise
     // an intermediate (as in a report of a mode, ESC [ ? Pm ; Ps $ y).
-    const bool rxvt_shift = b == '$' && i > 2 && buffer_[2] != '?' &&
-                            std::string_view(buffer_).substr(2, i - 2).find(';') ==
-                                std::string_view::npos;
+    const bool rxvt_shift =
+        b == '$' && i > 2 && buffer_[2] != '?' &&
+        std::string_view(buffer_).substr(2, i - 2).find(';') == std::string_view::npos;
     if (IsParamOrIntermediate(b) && !rxvt_shift) continue;
     if (!IsFinalByte(b) && !rxvt_shift) {
       Consume(i);  // cut short by a byte of its own: drop what came so far

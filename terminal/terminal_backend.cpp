@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,26 +178,52 @@ bool SetTerminalMode(const termios& mode) {
   return result == 0;
 }
 
+// The capabilities of the description that setupterm loaded are read
+// where term.h puts them, by the names it gives them (cursor_address for
+// cup, max_colors for colors, ...): elements of the description's arrays,
+// which term.h offers for reading. tigetstr, tigetnum and tigetflag would
+// find them by their short names, but the first such call builds ncurses'
+// whole table of capability names, a quarter as much work again as
+// setupterm's own.
+
 // The number of colours of the terminal description set up, 0 when none.
 int TerminalColors() {
   if (cur_term == nullptr) return 0;
-  const int colors = tigetnum(const_cast<char*>("colors"));
+  const int colors = max_colors;
   return colors > 0 ? colors : 0;
 }
 
-// A string capability of the terminal description; `fallback` when it has
-// none.
-std::string Capability(const char* name, std::string_view fallback = {}) {
-  const char* text = tigetstr(const_cast<char*>(name));
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return std::string(fallback);
-  return text;
+// Whether the description gives a string capability (neither absent nor
+// cancelled), and whether it gives one that sends something.
+bool Defined(const char* text) {
+  return text != nullptr && text != reinterpret_cast<const char*>(-1);
+}
+bool NonEmpty(const char* text) { return Defined(text) && text[0] != '\0'; }
+
+// A string capability's text; `fallback` when the description has none.
+std::string Capability(const char* text, std::string_view fallback = {}) {
+  return Defined(text) ? std::string(text) : std::string(fallback);
+}
+
+// The text of the extended string capability `name` (one that is not among
+// term.h's, such as Ss), null when the description has none. The extended
+// strings are the last of the description's strings; their names follow
+// those of the extended booleans and numbers.
+const char* ExtendedCapability(std::string_view name) {
+  const TERMTYPE& description = cur_term->type;
+  const int names = description.ext_Booleans + description.ext_Numbers;
+  const int first = description.num_Strings - description.ext_Strings;
+  for (int i = 0; i < description.ext_Strings; ++i) {
+    const char* extended_name = description.ext_Names[names + i];
+    if (extended_name != nullptr && name == extended_name) return description.Strings[first + i];
+  }
+  return nullptr;
 }
 
 // What a parameterised capability gives for `params`, its padding left out;
 // empty when the description lacks it.
-std::string Expanded(const char* name, int first, int second = 0) {
-  const char* text = tigetstr(const_cast<char*>(name));
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+std::string Expanded(const char* text, int first, int second = 0) {
+  if (!Defined(text)) return {};
   const char* expanded = tiparm(text, first, second);
   if (expanded == nullptr) return {};
   std::string out = expanded;
@@ -209,40 +236,43 @@ std::string Expanded(const char* name, int first, int second = 0) {
   return out;
 }
 
-// Whether capability `name` gives the ANSI form the renderer writes: the
+// Whether a capability's text gives the ANSI form the renderer writes: the
 // form xterm's description has (`usual`) is taken at its word, without the
 // cost of expanding it; any other is expanded for a sample count, so that a
 // capability in another form counts as missing.
-bool HasAnsiForm(const char* name, std::string_view usual, int sample, std::string_view expected) {
-  if (Capability(name) == usual) return true;
-  return Expanded(name, sample) == expected;
+bool HasAnsiForm(const char* text, std::string_view usual, int sample, std::string_view expected) {
+  if (Defined(text) && text == usual) return true;
+  return Expanded(text, sample) == expected;
 }
+
+// Whether a capability's text is `form` exactly.
+bool Is(const char* text, std::string_view form) { return Defined(text) && text == form; }
 
 // The ANSI cursor movements (as the renderer writes them) that the
 // description has.
 TerminalCaps::Moves AnsiMoves() {
   TerminalCaps::Moves moves;
   // hpa counts columns from 0.
-  moves.hpa = HasAnsiForm("hpa", "\033[%i%p1%dG", 11, "\033[12G");
-  moves.cuf = HasAnsiForm("cuf", "\033[%p1%dC", 12, "\033[12C");
-  moves.cub = HasAnsiForm("cub", "\033[%p1%dD", 12, "\033[12D");
-  moves.cuu = HasAnsiForm("cuu", "\033[%p1%dA", 12, "\033[12A");
-  moves.cud = HasAnsiForm("cud", "\033[%p1%dB", 12, "\033[12B");
+  moves.hpa = HasAnsiForm(column_address, "\033[%i%p1%dG", 11, "\033[12G");
+  moves.cuf = HasAnsiForm(parm_right_cursor, "\033[%p1%dC", 12, "\033[12C");
+  moves.cub = HasAnsiForm(parm_left_cursor, "\033[%p1%dD", 12, "\033[12D");
+  moves.cuu = HasAnsiForm(parm_up_cursor, "\033[%p1%dA", 12, "\033[12A");
+  moves.cud = HasAnsiForm(parm_down_cursor, "\033[%p1%dB", 12, "\033[12B");
   return moves;
 }
 
 // The sequences for runs and scrolls, each where the description has it in
 // the ANSI form that the renderer sends.
 void ReadRunAndScrollCaps(TerminalCaps& caps) {
-  caps.rep = Capability("rep") == "%p1%c\033[%p2%{1}%-%db";
-  caps.ech = Capability("ech") == "\033[%p1%dX";
-  caps.el = Capability("el") == "\033[K";
-  caps.bce = tigetflag(const_cast<char*>("bce")) > 0;
-  caps.csr = Capability("csr") == "\033[%i%p1%d;%p2%dr";
-  caps.ind = Capability("ind") == "\n";
-  caps.ri = Capability("ri") == "\033M";
-  caps.indn = Capability("indn") == "\033[%p1%dS";
-  caps.rin = Capability("rin") == "\033[%p1%dT";
+  caps.rep = Is(repeat_char, "%p1%c\033[%p2%{1}%-%db");
+  caps.ech = Is(erase_chars, "\033[%p1%dX");
+  caps.el = Is(clr_eol, "\033[K");
+  caps.bce = back_color_erase > 0;
+  caps.csr = Is(change_scroll_region, "\033[%i%p1%d;%p2%dr");
+  caps.ind = Is(scroll_forward, "\n");
+  caps.ri = Is(scroll_reverse, "\033M");
+  caps.indn = Is(parm_index, "\033[%p1%dS");
+  caps.rin = Is(parm_rindex, "\033[%p1%dT");
   // Inside tmux or screen the description is often the outer terminal's
   // (TERM=xterm-256color set in tmux.conf); tmux 3.3 repeats only a
   // character of one byte and screen repeats none.
@@ -253,16 +283,30 @@ void ReadRunAndScrollCaps(TerminalCaps& caps) {
   caps.rep_multibyte = caps.rep && std::getenv("TMUX") == nullptr;
 }
 
+// The name of the locale that setlocale(LC_CTYPE, "") would load: the first
+// of LC_ALL, LC_CTYPE and LANG that is set and not empty; "" for none (C).
+std::string_view CharacterTypeLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
 // The screen is drawn in UTF-8 (the glyphs of code page 437 need it). A
 // UTF-8 locale says the terminal takes it; so, in practice, does the C or
 // POSIX locale (plain ASCII), which is what LANG unset gives over SSH or in
 // a minimal system. A locale of another character set (ISO-8859-1, KOI8-R)
 // means a terminal that would show the UTF-8 as garbage and send its own
-// bytes for letters: it is refused before the terminal is touched. Only the
-// character type is taken from the environment, and only to learn the
-// character set: the program does its own UTF-8 both ways and calls nothing
-// that depends on the locale, so the C locale is left as it is.
+// bytes for letters: it is refused before the terminal is touched. The
+// locale is consulted only to learn the character set, and only when its
+// name does not say it: loading C.UTF-8 took a sixteenth of the instructions
+// from exec to the first frame (the C library reads its alias file, then
+// finds and maps the locale's own files). The program does its own UTF-8 both ways and calls
+// nothing that depends on the locale, so the C locale is left as it is
+// otherwise.
 void UseUtf8Locale() {
+  if (LocaleNameIsDrawable(CharacterTypeLocaleName())) return;
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   const std::string_view name = codeset != nullptr ? codeset : "";
@@ -279,7 +323,7 @@ void UseUtf8Locale() {
 // description knows a mouse (kmous) or the terminal is an xterm by name; a
 // VT100 or VT220 would show the requests or take them for something else.
 bool ReportsMouse() {
-  if (!Capability("kmous").empty()) return true;
+  if (NonEmpty(key_mouse)) return true;
   const char* term = std::getenv("TERM");
   return term != nullptr && std::string_view(term).starts_with("xterm");
 }
@@ -288,6 +332,12 @@ bool ReportsMouse() {
 
 struct TerminalBackend::Impl {
   std::vector<std::function<void()>> undo;  // run last-in first-out by Restore
+  // The signals caught, each with the action it had before.
+  struct CaughtSignal {
+    int signal_number = 0;
+    struct sigaction previous {};
+  };
+  std::vector<CaughtSignal> caught;
   InputDecoder decoder;
   int wake_read = -1;
 
@@ -383,11 +433,20 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     g_resized = 0;
     g_continued = 0;
     g_suspend = 0;
+    // One step of Restore gives every signal caught its previous action
+    // back, the last caught first (a closure for each would cost an
+    // allocation at the start and a call at the end, four dozen times).
+    impl.caught.reserve(std::size(kEndingSignals) + (SIGRTMAX - SIGRTMIN + 1) + 3);
+    impl.undo.push_back([&impl] {
+      for (auto it = impl.caught.rbegin(); it != impl.caught.rend(); ++it) {
+        sigaction(it->signal_number, &it->previous, nullptr);
+      }
+      impl.caught.clear();
+    });
     const auto catch_and_undo = [&impl](int signal_number) {
-      struct sigaction previous {};
-      Catch(signal_number, &previous);
-      impl.undo.push_back(
-          [signal_number, previous] { sigaction(signal_number, &previous, nullptr); });
+      Impl::CaughtSignal& entry = impl.caught.emplace_back();
+      entry.signal_number = signal_number;
+      Catch(signal_number, &entry.previous);
     };
     catch_and_undo(SIGWINCH);
     catch_and_undo(SIGCONT);
@@ -416,8 +475,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     const bool described =
         cur_term != nullptr || setupterm(nullptr, STDOUT_FILENO, &setup_error) == OK;
     // The renderer addresses the cursor as ANSI terminals do.
-    if (!described ||
-        (Capability("cup") != "\033[%i%p1%d;%p2%dH" && Expanded("cup", 4, 9) != "\033[5;10H")) {
+    if (!described || (!Is(cursor_address, "\033[%i%p1%d;%p2%dH") &&
+                       Expanded(cursor_address, 4, 9) != "\033[5;10H")) {
       const char* term = std::getenv("TERM");
       std::string message = "cannot use the terminal type \"";
       message += term != nullptr ? term : "";
@@ -456,20 +515,20 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     mode.c_cc[VTIME] = 0;
 
     const int colors = TerminalColors();
-    const bool can_color = (!Capability("setaf").empty() && !Capability("setab").empty()) ||
-                           (!Capability("setf").empty() && !Capability("setb").empty());
+    const bool can_color = (NonEmpty(set_a_foreground) && NonEmpty(set_a_background)) ||
+                           (NonEmpty(set_foreground) && NonEmpty(set_background));
     impl.caps.colors = colors > 0 && can_color ? (colors >= 16 ? 16 : 8) : 0;
-    impl.caps.sets_cursor_shape = !Capability("Ss").empty();
-    impl.caps.civis = Capability("civis");
-    impl.caps.cnorm = Capability("cnorm");
-    impl.caps.cvvis = Capability("cvvis", impl.caps.cnorm);
+    impl.caps.sets_cursor_shape = NonEmpty(ExtendedCapability("Ss"));
+    impl.caps.civis = Capability(cursor_invisible);
+    impl.caps.cnorm = Capability(cursor_normal);
+    impl.caps.cvvis = Capability(cursor_visible, impl.caps.cnorm);
     impl.caps.moves = AnsiMoves();
     ReadRunAndScrollCaps(impl.caps);
     impl.has_csr = impl.caps.csr;
-    impl.has_am = tigetflag(const_cast<char*>("am")) > 0;
-    impl.asks_lr_margins = Capability("smglr") == "\033[?69h\033[%i%p1%d;%p2%ds";
+    impl.has_am = auto_right_margin > 0;
+    impl.asks_lr_margins = Is(set_lr_margin, "\033[?69h\033[%i%p1%d;%p2%ds");
     impl.mouse = ReportsMouse();
-    impl.bell_text = Capability("bel", "\a");
+    impl.bell_text = Capability(bell, "\a");
     impl.ReadSize();
 
     impl.undo.push_back([&impl] { impl.Leave(); });
@@ -648,7 +707,7 @@ bool TerminalBackend::Impl::Enter() {
   entered = true;
   enter_due = false;
   std::string out = mouse ? kMouseOn : "";
-  out += Capability("smcup");
+  out += Capability(enter_ca_mode);
   // Asked once, before the first frame clears the screen: a terminal that
   // shows the query instead of answering it has it wiped at once.
   if (asks_lr_margins) {
@@ -690,8 +749,8 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   out += "\033[";
   out += std::to_string(rows);
   out += 'H';
-  out += Capability("rmcup");
-  out += Capability("rmkx");
+  out += Capability(exit_ca_mode);
+  out += Capability(keypad_local);
   if (mouse) out += kMouseOff;
   return out;
 }
@@ -772,6 +831,25 @@ void TerminalBackend::Impl::Draw() {
   too_small = false;
   notice_shown = false;
   WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
+}
+
+bool LocaleNameIsDrawable(std::string_view name) {
+  if (name.empty() || name == "C" || name == "POSIX") return true;
+  // language[_territory][.codeset][@modifier]; the C library compares
+  // codesets with case and punctuation left out ("UTF-8", "utf8", "UTF_8").
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string normalized;
+  for (const char c : codeset) {
+    if (c >= 'A' && c <= 'Z') {
+      normalized += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      normalized += c;
+    }
+  }
+  return normalized == "utf8";
 }
 
 TerminalTooSmall::TerminalTooSmall(int cols, int rows)

@@ -113,6 +113,15 @@ class TerminalBackend : public ui::Backend {
   std::unique_ptr<Impl> impl_;
 };
 
+// Whether the name of a locale says by itself that the screen can be drawn
+// in it: C and POSIX (and the empty name, which is C), and every name whose
+// character set is UTF-8, in any of the spellings the C library takes
+// ("C.UTF-8", "en_US.utf8", "sr_RS.UTF-8@latin"). Such a locale need not be
+// loaded to learn it: loaded, it is UTF-8; missing, the C locale stays. Any
+// other name ("en_US", "de_DE@euro", an alias) takes the locale itself to
+// tell.
+bool LocaleNameIsDrawable(std::string_view name);
+
 // On the restored terminal: clears the screen in white on black, writes
 // `text` (code page 437) at row 1, column 1, resets the colours and ends the
 // line so that the shell's prompt starts on the next one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -50,40 +51,79 @@ Pen PenFor(std::uint8_t attr, int colors) {
   return pen;
 }
 
-void AddParam(std::string& params, int value) {
-  if (!params.empty()) params += ';';
-  params += std::to_string(value);
+// The sequences are appended to the frame as they are made, without a
+// string of their own: a full frame has a few hundred of them.
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, static_cast<std::size_t>(end.ptr - digits));
+}
+
+std::size_t NumberSize(int value) {
+  std::size_t size = value < 0 ? 2 : 1;
+  for (value = value < 0 ? -value : value; value >= 10; value /= 10) ++size;
+  return size;
 }
 
 // SGR from `from` (null: unknown) to `to`. Turning bold or reverse off goes
 // through a reset, which every terminal knows.
 void AppendSgr(std::string& out, const Pen* from, const Pen& to) {
   if (from != nullptr && *from == to) return;
-  std::string params;
+  out += "\033[";
+  bool first = true;
+  auto param = [&out, &first](int value) {
+    if (!first) out += ';';
+    first = false;
+    AppendNumber(out, value);
+  };
   const bool reset = from == nullptr || (from->bold && !to.bold) || (from->reverse && !to.reverse);
   if (reset) {
-    AddParam(params, 0);
-    if (to.bold) AddParam(params, 1);
-    if (to.reverse) AddParam(params, 7);
-    if (to.fg >= 0) AddParam(params, to.fg);
-    if (to.bg >= 0) AddParam(params, to.bg);
+    param(0);
+    if (to.bold) param(1);
+    if (to.reverse) param(7);
+    if (to.fg >= 0) param(to.fg);
+    if (to.bg >= 0) param(to.bg);
   } else {
-    if (to.bold && !from->bold) AddParam(params, 1);
-    if (to.reverse && !from->reverse) AddParam(params, 7);
-    if (to.fg != from->fg) AddParam(params, to.fg);
-    if (to.bg != from->bg) AddParam(params, to.bg);
+    if (to.bold && !from->bold) param(1);
+    if (to.reverse && !from->reverse) param(7);
+    if (to.fg != from->fg) param(to.fg);
+    if (to.bg != from->bg) param(to.bg);
   }
-  out += "\033[";
-  out += params;
   out += 'm';
 }
 
 // CSI with a count that the terminal takes as 1 when left out.
+void AppendCsi(std::string& out, int count, char final_byte) {
+  out += "\033[";
+  if (count != 1) AppendNumber(out, count);
+  out += final_byte;
+}
+
+std::size_t CsiSize(int count) { return 3 + (count != 1 ? NumberSize(count) : 0); }
+
 std::string Csi(int count, char final_byte) {
-  std::string s = "\033[";
-  if (count != 1) s += std::to_string(count);
-  s += final_byte;
+  std::string s;
+  AppendCsi(s, count, final_byte);
   return s;
+}
+
+// The UTF-8 of the glyph of a code page 437 byte.
+struct Glyph {
+  char bytes[3];
+  std::size_t size;
+};
+
+Glyph GlyphOf(std::uint8_t byte) {
+  const char32_t cp = ui::Cp437ToUnicode(byte);
+  if (cp < 0x80) return {{static_cast<char>(cp)}, 1};
+  if (cp < 0x800) {
+    return {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}, 2};
+  }
+  // Code page 437 lies wholly in the Basic Multilingual Plane.
+  return {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (cp & 0x3F))},
+          3};
 }
 
 std::string Cup(int col, int row) {
@@ -220,21 +260,20 @@ bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
 void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int row,
               const TerminalCaps& caps, TerminalState& state, bool glyph_first) {
   const int last = col + count - 1;
-  std::string glyph;
-  AppendCp437AsUtf8(glyph, cell.ch);
-  const std::size_t plain = glyph.size() * static_cast<std::size_t>(count);
+  const Glyph glyph = GlyphOf(cell.ch);
+  const std::size_t plain = glyph.size * static_cast<std::size_t>(count);
   std::size_t repeat = SIZE_MAX;
-  if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size() + Csi(count - 1, 'b').size();
+  if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size + CsiSize(count - 1);
   // Erasing only where nothing repeats: the cells that a repeat writes are
   // the terminal's own, while erased ones are blank cells that some
   // terminals keep apart (tmux's capture-pane shows them without colours).
   std::size_t erase = SIZE_MAX;
   if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX && !glyph_first) {
     // The cursor stays where the erase starts; moving on costs a few bytes.
-    erase = Csi(count, 'X').size() + (last < ui::kScreenCols ? 4 : 0);
+    erase = CsiSize(count) + (last < ui::kScreenCols ? 4 : 0);
   }
   if (erase < plain && erase < repeat) {
-    out += Csi(count, 'X');
+    AppendCsi(out, count, 'X');
     state.wrap_row = 0;
     return;
   }
@@ -255,10 +294,10 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   }
   if (corner) out += "\033[?7l";
   if (repeat < plain) {
-    out += glyph;
-    out += Csi(count - 1, 'b');
+    out.append(glyph.bytes, glyph.size);
+    AppendCsi(out, count - 1, 'b');
   } else {
-    for (int i = 0; i < count; ++i) out += glyph;
+    for (int i = 0; i < count; ++i) out.append(glyph.bytes, glyph.size);
   }
   if (corner) out += "\033[?7h";
   if (last == ui::kScreenCols) {
@@ -322,9 +361,11 @@ void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* show
     } else {
       MoveTo(out, state, cells, run.col, run.row, caps);
     }
-    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
-    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
-    state.attr = cell.attr;
+    if (state.attr != cell.attr) {
+      const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+      AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
+      state.attr = cell.attr;
+    }
     WriteRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
   };
   if (!by_colour) {
@@ -544,18 +585,8 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
 }  // namespace
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
-  const char32_t cp = ui::Cp437ToUnicode(byte);
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    // Code page 437 lies wholly in the Basic Multilingual Plane.
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  const Glyph glyph = GlyphOf(byte);
+  out.append(glyph.bytes, glyph.size);
 }
 
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {

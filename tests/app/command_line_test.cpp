@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,25 @@ const os::Clock kClock = [] { return os::CalendarDate{2026, 12, 22}; };
 using test_support::ReadBytes;
 using test_support::WriteBytes;
 
+// A C stream whose text is kept in memory.
+struct MemoryStream {
+  MemoryStream() : stream(open_memstream(&buffer, &size)) {}
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
+  ~MemoryStream() {
+    std::fclose(stream);
+    std::free(buffer);
+  }
+  std::string Text() {
+    std::fflush(stream);
+    return std::string(buffer, size);
+  }
+
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream;
+};
+
 // Each test runs in a fresh empty directory that is also the current one,
 // since the configuration file is looked for there.
 class CommandLineTest : public ::testing::Test {
@@ -38,9 +58,9 @@ class CommandLineTest : public ::testing::Test {
     std::string err;
   };
   Result Run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const std::optional<int> code = RunCommandLine(args, out, err, kClock);
-    return {code, out.str(), err.str()};
+    MemoryStream out, err;
+    const std::optional<int> code = RunCommandLine(args, out.stream, err.stream, kClock);
+    return {code, out.Text(), err.Text()};
   }
   bool DirectoryIsEmpty() const { return fs::is_empty(dir_.path()); }
 

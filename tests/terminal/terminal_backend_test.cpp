@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/keys.h"
@@ -503,15 +504,18 @@ TEST(TerminalBackendTest, RefusesWhatItCannotDrawOn) {
   }
 }
 
-// The description decides: a VT100 has no column address (hpa) and no mouse,
-// so neither goes out; xterm's has both. Without colours a light grey
+// The description decides: a VT100 has no column address (hpa), no mouse,
+// no alternate screen (smcup) and no cursor shapes (the extended Ss), so
+// none of them goes out; xterm's has them all. Without colours a light grey
 // background is reverse video.
 TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
   const struct {
     const char* term;
     bool mouse;
     bool hpa;
-  } cases[] = {{"vt100", false, false}, {"xterm-256color", true, true}};
+    bool alternate_screen;
+    bool cursor_shape;
+  } cases[] = {{"vt100", false, false, false, false}, {"xterm-256color", true, true, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     PtyChild child([&c] {
@@ -539,6 +543,10 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
     EXPECT_EQ(out.find("\x1b[?1000;") != std::string::npos, c.mouse) << "mouse on";
     EXPECT_EQ(out.find("1000l") != std::string::npos, c.mouse) << "mouse off";
     EXPECT_EQ(frame.find("\x1b[70G") != std::string::npos, c.hpa) << frame;
+    EXPECT_EQ(out.find("\x1b[?1049h") != std::string::npos, c.alternate_screen) << "smcup";
+    EXPECT_EQ(out.find("\x1b[?1049l") != std::string::npos, c.alternate_screen) << "rmcup";
+    EXPECT_EQ(out.find("\x1b[4 q") != std::string::npos, c.cursor_shape) << "underline cursor";
+    EXPECT_EQ(out.find("\x1b[0 q") != std::string::npos, c.cursor_shape) << "shape given back";
     if (!c.hpa) {
       EXPECT_NE(frame.find("\x1b[7ma"), std::string::npos) << frame;
       EXPECT_EQ(frame.find('G'), std::string::npos) << frame;
@@ -630,10 +638,17 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     const std::string& dir;
     ~Remove() { std::filesystem::remove_all(dir); }
   } remove{locales};
-  {
-    PtyChild child([&locales] {
+  // The locale is found as the C library finds it: LC_ALL, then LC_CTYPE,
+  // then LANG, an empty one passed over.
+  const std::vector<std::vector<std::pair<const char*, const char*>>> latin1_environments = {
+      {{"LC_ALL", "en_US.ISO-8859-1"}},
+      {{"LC_ALL", ""}, {"LC_CTYPE", "en_US.ISO-8859-1"}, {"LANG", "C.UTF-8"}},
+  };
+  for (const auto& environment : latin1_environments) {
+    SCOPED_TRACE(environment.size() == 1 ? "named by LC_ALL" : "named by LC_CTYPE");
+    PtyChild child([&locales, &environment] {
       setenv("LOCPATH", locales.c_str(), 1);
-      setenv("LC_ALL", "en_US.ISO-8859-1", 1);
+      for (const auto& [variable, value] : environment) setenv(variable, value, 1);
       termios before{};
       tcgetattr(STDIN_FILENO, &before);
       try {
@@ -668,6 +683,34 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     ASSERT_TRUE(child.WaitFor("<<drawn>>"));
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
+  }
+}
+
+TEST(TerminalBackendTest, ALocaleNameWithUtf8OrOfCSaysItCanBeDrawnIn) {
+  const struct {
+    const char* name;
+    bool drawable;
+  } cases[] = {
+      {"", true},
+      {"C", true},
+      {"POSIX", true},
+      {"C.UTF-8", true},
+      {"en_US.UTF-8", true},
+      {"en_US.utf8", true},
+      {"de_DE.Utf_8", true},
+      {"sr_RS.UTF-8@latin", true},
+      // The locale itself must tell.
+      {"en_US", false},
+      {"de_DE@euro", false},
+      {"en_US.ISO-8859-1", false},
+      {"ja_JP.eucJP", false},
+      {"en_US.UTF-16", false},
+      {"en_US.UTF-8x", false},
+      {"UTF-8", false},
+      {"CUTF8", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocaleNameIsDrawable(c.name), c.drawable) << c.name;
   }
 }
 
