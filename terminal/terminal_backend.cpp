@@ -807,6 +807,7 @@ void TerminalBackend::Impl::ReadSize() {
   // the field.
   caps.csr = has_csr && cols <= ui::kScreenCols;
   caps.auto_margin = has_am && cols == ui::kScreenCols;
+  caps.exact_size = rows == ui::kScreenRows && cols == ui::kScreenCols;
   caps.lr_margins = has_lr_margins && caps.csr;
 }
 

@@ -231,10 +231,12 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
 // screen (on terminals that erase in the current background), in the
 // foreground of `attr`, and puts the cursor at the top left.
 void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
-           std::uint8_t attr = 0x07) {
+           std::uint8_t attr = 0x07, bool painted_whole = false) {
   const auto blank = static_cast<std::uint8_t>(attr & 0x0F);
   AppendSgr(out, nullptr, PenFor(blank, caps.colors));
-  out += "\033[H\033[2J";
+  out += "\033[H";
+  // Nothing to erase where every cell of the terminal is painted next.
+  if (!(painted_whole && caps.exact_size)) out += "\033[2J";
   state.attr = blank;
   state.col = 1;
   state.row = 1;
@@ -597,7 +599,7 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     std::string out;
     // On black in the first cell's foreground, which then often needs no
     // colours of its own.
-    Clear(out, caps, state, cells[0].attr);
+    Clear(out, caps, state, cells[0].attr, /*painted_whole=*/true);
     Paint(out, cells, nullptr, nullptr, caps, state);
     state.cells = cells;
     PlaceCursor(out, screen, caps, state);

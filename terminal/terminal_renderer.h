@@ -94,6 +94,8 @@ struct TerminalCaps {
   // A glyph written after the 80th column of a row lands at the start of
   // the next (terminfo's am, on a terminal exactly 80 columns wide).
   bool auto_margin = false;
+  // The terminal is exactly 80 x 25: the screen's cells are all of it.
+  bool exact_size = false;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is

@@ -259,7 +259,7 @@ TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
     ASSERT_TRUE(child.WaitFor("1000l")) << stop.what;
     ASSERT_TRUE(child.WaitFor("\x1b[?1000;")) << stop.what;
     ASSERT_TRUE(child.WaitFor("\x1b[?1049h")) << stop.what;
-    ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << stop.what << ": painted anew";
+    ASSERT_TRUE(child.WaitFor("\x1b[HQ")) << stop.what << ": painted anew";
     child.Send("k");
     EXPECT_EQ(child.Wait(), 0) << stop.what;
     EXPECT_NE(child.output().find("\x1b[?25h", from), std::string::npos)
@@ -291,7 +291,7 @@ TEST(TerminalBackendTest, AfterAnyContinueTheModesAreTheProgramsAgain) {
   cooked.c_lflag |= ICANON | ECHO;
   child.SetModes(cooked);
   kill(child.pid(), SIGCONT);
-  ASSERT_TRUE(child.WaitFor("\x1b[2JQ")) << "painted anew";
+  ASSERT_TRUE(child.WaitFor("\x1b[HQ")) << "painted anew";
   EXPECT_FALSE(child.Modes().c_lflag & (ICANON | ECHO)) << "raw again";
   child.Send("k");
   EXPECT_EQ(child.Wait(), 0);

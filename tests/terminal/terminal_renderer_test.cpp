@@ -229,6 +229,17 @@ TEST(TerminalRendererTest, FirstFrameClearsAndPaintsEveryCell) {
   state.Forget();
   EXPECT_TRUE(state.shape_sent);
   EXPECT_EQ(RenderFrame(screen, caps, state), out);
+
+  // On a terminal of exactly the screen's size every cell of it is painted:
+  // nothing is left to erase.
+  TerminalCaps exact = caps;
+  exact.exact_size = true;
+  TerminalState fresh;
+  std::string unerased = expected;
+  unerased.erase(unerased.find("\033[2J"), 4);
+  EXPECT_EQ(RenderFrame(screen, exact, fresh), unerased);
+  EXPECT_NE(RenderSizeNotice(24, 80, exact, fresh).find("\033[H\033[2J"), std::string::npos)
+      << "the notice erases";
 }
 
 TEST(TerminalRendererTest, SizeNoticeFitsTheTerminalAndTheNextFrameRepaints) {
