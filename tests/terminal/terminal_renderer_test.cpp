@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace terminal {
 namespace {
@@ -266,6 +267,25 @@ TerminalCaps XtermCaps() {
   return caps;
 }
 
+// A change to the blank screen of `Shown`, on a terminal of `caps`, and the
+// bytes that must show it.
+struct ChangeCase {
+  const char* name;
+  TerminalCaps caps;
+  std::function<void(ui::Screen&)> change;
+  std::string expected;
+};
+
+void ExpectChanges(const std::vector<ChangeCase>& cases) {
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shown shown(c.caps);
+    c.change(shown.screen);
+    EXPECT_EQ(shown.Next(), c.expected);
+    EXPECT_EQ(shown.Next(), "");
+  }
+}
+
 TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
   TerminalCaps tmux = XtermCaps();
   tmux.rep_multibyte = false;
@@ -274,13 +294,7 @@ TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
   TerminalCaps no_bce = console;
   no_bce.bce = false;
   const std::string shades(10, '\xB0');
-  struct RunCase {
-    const char* name;
-    TerminalCaps caps;
-    std::function<void(ui::Screen&)> change;
-    std::string expected;
-  };
-  const RunCase cases[] = {
+  ExpectChanges({
       {"a run of one glyph is the glyph and a repeat", XtermCaps(),
        [&](ui::Screen& s) { Put(s, 10, 5, 0x07, shades); }, "\u2591\033[9b\033[10G"},
       {"a short run is written out", XtermCaps(), [](ui::Screen& s) { Put(s, 10, 5, 0x07, "xx"); },
@@ -305,14 +319,7 @@ TEST(TerminalRendererTest, RunsOfOneCellAreRepeatedOrErased) {
        "\033[60G\033[44m                     \033[5;10H"},
       {"without the capabilities, cell by cell", Caps(16),
        [](ui::Screen& s) { Put(s, 10, 5, 0x07, "xxxxxxxx"); }, "xxxxxxxx\033[8D"},
-  };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Shown shown(c.caps);
-    c.change(shown.screen);
-    EXPECT_EQ(shown.Next(), c.expected);
-    EXPECT_EQ(shown.Next(), "");
-  }
+  });
 }
 
 TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
@@ -321,13 +328,7 @@ TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
   wraps.el = true;
   TerminalCaps wider = XtermCaps();  // wider than 80 columns, or no am
   wider.el = true;
-  struct WrapCase {
-    const char* name;
-    TerminalCaps caps;
-    std::function<void(ui::Screen&)> change;
-    std::string expected;
-  };
-  const WrapCase cases[] = {
+  ExpectChanges({
       {"the next glyph wraps by itself, a colour change on the way", wraps,
        [](ui::Screen& s) {
          Put(s, 75, 5, 0x07, "abcdef");
@@ -352,14 +353,7 @@ TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
       {"where the row is wider than the screen, they are written", wider,
        [](ui::Screen& s) { Put(s, 70, 25, 0x17, std::string(11, ' ')); },
        "\033[25;70H\033[44m\033[?7l \033[10b\033[?7h\033[5;10H"},
-  };
-  for (const WrapCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Shown shown(c.caps);
-    c.change(shown.screen);
-    EXPECT_EQ(shown.Next(), c.expected);
-    EXPECT_EQ(shown.Next(), "");
-  }
+  });
 }
 
 // Rows 5 to 20 hold lines of text that differ, white on blue.
