@@ -4,8 +4,8 @@
 # exact apt-get line and stops.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev tmux python3 procps
-          clang libclang-rt-14-dev dpkg-dev lintian locales "$@")
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev tmux python3
+          procps clang libclang-rt-14-dev dpkg-dev lintian locales "$@")
 
 missing=()
 for p in "${packages[@]}"; do

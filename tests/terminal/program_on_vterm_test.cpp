@@ -1,0 +1,271 @@
+// The whole program on libvterm: it runs on a pseudo-terminal of 80 x 25
+// whose output goes to a VTerm and whose answers go back, so that the program
+// learns that the terminal keeps left and right margins. After typing and
+// moving in the editor, what the terminal shows must be what the program
+// paints from scratch on a blank terminal (after SIGWINCH, it forgets what
+// the terminal shows).
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/scratch_dir.h"
+#include "vterm_terminal.h"
+
+namespace terminal {
+namespace {
+
+using std::chrono::milliseconds;
+using test_support::Shown;
+
+using Clock = std::chrono::steady_clock;
+
+// For the whole run; a sanitizer build of the program is several times
+// slower than a plain one.
+constexpr auto kDeadline = std::chrono::seconds(60);
+
+constexpr std::string_view kNarrowedScroll = "\033[?69h";
+constexpr std::string_view kAskLrMargins = "\033[?69$p";
+
+std::size_t Count(std::string_view text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos;
+       at = text.find(what, at + what.size())) {
+    ++count;
+  }
+  return count;
+}
+
+class ProgramOnVterm {
+ public:
+  explicit ProgramOnVterm(const std::string& dir) : start_(Clock::now()) {
+    pid_ = forkpty(&master_, nullptr, nullptr, &kSize);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      // Inside tmux or screen the program spares CSI K; this terminal is
+      // libvterm alone.
+      unsetenv("TMUX");
+      unsetenv("STY");
+      execl(WREN_SLATE_PATH, "wren-slate", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ProgramOnVterm(const ProgramOnVterm&) = delete;
+  ProgramOnVterm& operator=(const ProgramOnVterm&) = delete;
+  ~ProgramOnVterm() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  const std::string& output() const { return output_; }
+  const std::string& answered() const { return answered_; }
+  const test_support::VtermTerminal& terminal() const { return terminal_; }
+  Shown Read() const { return terminal_.Read(); }
+
+  // Types `keys`, then lets the program draw what they bring.
+  bool Type(std::string_view keys) {
+    if (!Send(keys)) return false;
+    return Settle(milliseconds(15));
+  }
+
+  // Plays the program's output on the terminal and hands back what the
+  // terminal answers, until the program has written nothing for `quiet`
+  // (after writing something at all, with `wait_for_output`). False at the
+  // deadline or when the program has gone.
+  bool Settle(milliseconds quiet, bool wait_for_output = false) {
+    auto last = Clock::now();
+    bool wrote = false;
+    for (;;) {
+      if (Expired()) return false;
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 5) > 0) {
+        char buffer[8192];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return false;  // EIO: the program has gone
+        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+        output_ += bytes;
+        terminal_.Feed(bytes);
+        const std::string replies = terminal_.TakeReplies();
+        answered_ += replies;
+        if (!Send(replies)) return false;
+        last = Clock::now();
+        wrote = true;
+        continue;
+      }
+      if ((wrote || !wait_for_output) && Clock::now() - last >= quiet) return true;
+    }
+  }
+
+  // A blank terminal in place of this one, and SIGWINCH at the same size:
+  // the program paints every cell anew.
+  bool RepaintOnBlank() {
+    terminal_.Reset();
+    if (ioctl(master_, TIOCSWINSZ, &kSize) != 0 || kill(pid_, SIGWINCH) != 0) return false;
+    return Settle(milliseconds(200), /*wait_for_output=*/true);
+  }
+
+  // Ends the program with SIGTERM; its exit code, -1 at the deadline.
+  int Terminate() {
+    kill(pid_, SIGTERM);
+    while (!Expired()) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      // Its last bytes read, so that it never waits on a full terminal.
+      char buffer[4096];
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 10) > 0 && read(master_, buffer, sizeof buffer) <= 0) poll(nullptr, 0, 10);
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr winsize kSize = {ui::kScreenRows, ui::kScreenCols, 0, 0};
+
+  bool Expired() const { return Clock::now() - start_ > kDeadline; }
+
+  bool Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (Expired()) return false;
+      pollfd fd{master_, POLLOUT, 0};
+      if (poll(&fd, 1, 10) <= 0) continue;
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  Clock::time_point start_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+  std::string answered_;
+  test_support::VtermTerminal terminal_;
+};
+
+// The editor's text field: rows 6..21, the text in columns 9..69.
+constexpr int kFieldTop = 6;
+constexpr int kFieldBottom = 21;
+constexpr int kTextLeft = 9;
+constexpr int kTextRight = 69;
+
+// What the field shows holds only what was typed: lower-case words and
+// spaces; true when it holds some.
+bool ExpectOnlyTypedText(const Shown& shown) {
+  int letters = 0;
+  for (int row = kFieldTop; row <= kFieldBottom; ++row) {
+    for (int col = kTextLeft; col <= kTextRight; ++col) {
+      const char32_t ch = shown.At(col, row).ch;
+      EXPECT_TRUE(ch == ' ' || (ch >= 'a' && ch <= 'z'))
+          << "U+" << std::hex << static_cast<unsigned>(ch) << std::dec << " at " << col << ","
+          << row;
+      letters += ch != ' ' ? 1 : 0;
+    }
+  }
+  return letters > 0;
+}
+
+// Paragraphs of words, some shorter than a line and some of two lines or
+// more: about 40 lines in all.
+std::string TypedText() {
+  const char* const words[] = {"night", "owl",   "board", "caller", "modem", "door",
+                               "games", "files", "sysop", "upload", "baud",  "echo"};
+  std::string text;
+  std::size_t next = 0;
+  for (int paragraph = 0; paragraph < 24; ++paragraph) {
+    for (int w = 3 + (paragraph * 7) % 19; w > 0; --w) {
+      text += words[next++ % std::size(words)];
+      text += ' ';
+    }
+    text += '\r';
+  }
+  return text;
+}
+
+TEST(ProgramOnVtermTest, WhatTheTerminalShowsIsWhatTheProgramPaintsFromScratch) {
+  test_support::ScratchDir dir;
+  test_support::WriteBytes(dir / "Wrenslt.CFG", "Night Owl BBS\r\n");
+  ProgramOnVterm program(dir.path());
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.Settle(milliseconds(200), /*wait_for_output=*/true));
+  ASSERT_NE(program.Read().Text(21, 7, 40).find("Wren-Slate v1.00.g"), std::string::npos)
+      << "the main menu";
+
+  // After each stretch of keys the terminal is compared with a repaint.
+  auto expect_same_after_repaint = [&program](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(program.Settle(milliseconds(200)));
+    const Shown shown = program.Read();
+    EXPECT_TRUE(ExpectOnlyTypedText(shown)) << "the field shows no text";
+    EXPECT_NE(shown.Text(9, 4, 20).find("Night Owl BBS"), std::string::npos) << "the editor";
+    ASSERT_TRUE(program.RepaintOnBlank());
+    EXPECT_EQ(Differences(shown, program.Read()), "");
+  };
+
+  // New, then the paragraphs word by word: the field scrolls up line by
+  // line once the text reaches its bottom.
+  ASSERT_TRUE(program.Type("1"));
+  const std::string text = TypedText();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \r", at) + 1, text.size());
+    ASSERT_TRUE(program.Type(std::string_view(text).substr(at, end - at)));
+    at = end;
+  }
+  expect_same_after_repaint("typed");
+
+  // Up past the field's top, so that it scrolls down a line at a time, to
+  // the top a page at a time, down past the field's bottom, a page down
+  // and back.
+  const struct {
+    const char* key;
+    int times;
+  } moves[] = {{"\033[A", 20}, {"\033[5~", 3}, {"\033[B", 20}, {"\033[6~", 1}, {"\033[5~", 1}};
+  for (const auto& move : moves) {
+    for (int k = 0; k < move.times; ++k) ASSERT_TRUE(program.Type(move.key));
+  }
+  expect_same_after_repaint("moved");
+
+  // The scrolls were narrowed to the field's text, which libvterm was asked
+  // once whether it can do; it said it can, and knew every sequence.
+  EXPECT_GT(Count(program.output(), kNarrowedScroll), 10u);
+  EXPECT_EQ(Count(program.output(), kAskLrMargins), 1u);
+  EXPECT_EQ(program.answered(), "\033[?69;2$y");
+  // (But for the window operations of xterm's smcup, which libvterm 0.1.4
+  // does not have: the title saved.)
+  std::vector<std::string> unknown = program.terminal().unknown();
+  std::erase_if(unknown,
+                [](const std::string& s) { return s.starts_with("CSI 22 ") && s.ends_with(" t"); });
+  EXPECT_EQ(unknown, std::vector<std::string>{});
+
+  // An ending signal ends it with 128 + the signal.
+  EXPECT_EQ(program.Terminate(), 128 + SIGTERM);
+}
+
+}  // namespace
+}  // namespace terminal
