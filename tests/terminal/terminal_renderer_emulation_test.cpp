@@ -126,6 +126,12 @@ class MiniTerminal {
     }
   }
 
+  void Home() {
+    row_ = 1;
+    col_ = 1;
+    pending_ = false;
+  }
+
   void LineFeed() {
     pending_ = false;
     if (row_ == bottom_) {
@@ -265,18 +271,14 @@ class MiniTerminal {
         top_ = Param(p, 0, 1);
         bottom_ = Param(p, 1, kRows);
         EXPECT_LT(top_, bottom_);
-        row_ = 1;
-        col_ = 1;
-        pending_ = false;
+        Home();  // as setting the margins does
         break;
       case 's':
         EXPECT_TRUE(lr_mode_) << "ESC [ s is DECSLRM only while DECLRMM is set";
         left_ = Param(p, 0, 1);
         right_ = Param(p, 1, kCols);
         EXPECT_LT(left_, right_);
-        row_ = 1;
-        col_ = 1;
-        pending_ = false;
+        Home();
         break;
       case 'S':
         ScrollRegion(top_, bottom_, n);

@@ -328,24 +328,19 @@ TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
   wraps.el = true;
   TerminalCaps wider = XtermCaps();  // wider than 80 columns, or no am
   wider.el = true;
+  // The end of row 5, then row 6 from `col` on.
+  auto across = [](int col) {
+    return [col](ui::Screen& s) {
+      Put(s, 75, 5, 0x07, "abcdef");
+      Put(s, col, 6, 0x1F, "gh");
+    };
+  };
   ExpectChanges({
-      {"the next glyph wraps by itself, a colour change on the way", wraps,
-       [](ui::Screen& s) {
-         Put(s, 75, 5, 0x07, "abcdef");
-         Put(s, 1, 6, 0x1F, "gh");
-       },
+      {"the next glyph wraps by itself, a colour change on the way", wraps, across(1),
        "\033[75Gabcdef\033[97;44mgh\033[5;10H"},
-      {"not where the cursor may stay in the 80th column", wider,
-       [](ui::Screen& s) {
-         Put(s, 75, 5, 0x07, "abcdef");
-         Put(s, 1, 6, 0x1F, "gh");
-       },
+      {"not where the cursor may stay in the 80th column", wider, across(1),
        "\033[75Gabcdef\033[6H\033[97;44mgh\033[5;10H"},
-      {"not to another column of the next row", wraps,
-       [](ui::Screen& s) {
-         Put(s, 75, 5, 0x07, "abcdef");
-         Put(s, 2, 6, 0x1F, "gh");
-       },
+      {"not to another column of the next row", wraps, across(2),
        "\033[75Gabcdef\033[6;2H\033[97;44mgh\033[5;10H"},
       {"blanks to the bottom-right corner are erased, not written with autowrap off", wraps,
        [](ui::Screen& s) { Put(s, 70, 25, 0x17, std::string(11, ' ')); },
