@@ -505,8 +505,10 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     // Raw: no echo, no translation of the keys, no interrupt or quit
     // character (Ctrl+C and Ctrl+\ are keys); the suspend character stays
     // whatever the terminal has (Ctrl+Z stops the program as in any other).
-    // Output is left as it is.
+    // Output goes out unprocessed, so that a line feed is only that: the
+    // cursor a row down in its column.
     mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | BRKINT);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     mode.c_lflag |= ISIG;
     mode.c_cc[VINTR] = _POSIX_VDISABLE;
@@ -523,6 +525,8 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     impl.caps.cnorm = Capability(cursor_normal);
     impl.caps.cvvis = Capability(cursor_visible, impl.caps.cnorm);
     impl.caps.moves = AnsiMoves();
+    impl.caps.lf_down = Is(cursor_down, "\n");
+    impl.caps.bs_left = Is(cursor_left, "\b");
     ReadRunAndScrollCaps(impl.caps);
     impl.has_csr = impl.caps.csr;
     impl.has_am = auto_right_margin > 0;

@@ -16,6 +16,9 @@ namespace {
 // relative move over fewer than 10 cells costs 3 or 4 bytes, so a longer
 // run of even one-byte glyphs never wins.
 constexpr int kMaxWriteThrough = 4;
+// A move by one-byte controls (LF, BS) is tried up to this many: a CSI move
+// costs 3 or 4 bytes.
+constexpr int kMaxSingleMoves = 3;
 
 // What the SGR state of the terminal comes to for an attribute: ANSI colour
 // numbers (-1 where colours are not sent), bold and reverse.
@@ -166,8 +169,11 @@ std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, in
       }
       if (possible) consider(std::move(through));
     }
-  } else if (caps.moves.cub) {
-    consider(Csi(from - to, 'D'));
+  } else {
+    if (caps.moves.cub) consider(Csi(from - to, 'D'));
+    if (caps.bs_left && from - to <= kMaxSingleMoves) {
+      consider(std::string(static_cast<std::size_t>(from - to), '\b'));
+    }
   }
   return best;
 }
@@ -179,12 +185,20 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
   if (state.col == col && state.row == row) return;
   state.wrap_row = 0;
   std::string best = Cup(col, row);
-  const bool vertical = row == state.row || (row < state.row ? caps.moves.cuu : caps.moves.cud);
+  const bool vertical =
+      row == state.row || (row < state.row ? caps.moves.cuu : caps.moves.cud || caps.lf_down);
   if (state.col > 0 && state.row > 0 && vertical) {
     const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
     std::string relative;
     if (row < state.row) relative = Csi(state.row - row, 'A');
-    if (row > state.row) relative = Csi(row - state.row, 'B');
+    if (row > state.row) {
+      // A line feed scrolls only on the bottom row, which a move down never
+      // starts from.
+      const int down = row - state.row;
+      relative = caps.lf_down && down <= kMaxSingleMoves
+                     ? std::string(static_cast<std::size_t>(down), '\n')
+                     : Csi(down, 'B');
+    }
     const std::optional<std::string> along =
         HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr);
     if (along) {
@@ -584,6 +598,46 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
     if (row >= new_top && row <= new_bottom && !erase_known) unknown[row] = true;
   }
 }
+// `cells` with each short stretch (kMaxOverdrawn cells at most) of a glyph
+// that repeats taken into the long run of the same glyph in another colour
+// right beside it: painted first, that run goes straight through, and the
+// stretch is put right afterwards with its own colour, all such stretches of
+// one colour together. Nothing when there is no such stretch.
+std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const TerminalCaps& caps) {
+  constexpr int kMaxOverdrawn = 3;
+  constexpr int kMinRun = 4;
+  std::optional<ui::CellGrid> overdrawn;
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    // The runs of one cell along the row: [start, end) each.
+    auto run_end = [&](int start) {
+      int end = start + 1;
+      while (end <= ui::kScreenCols && cells[Index(end, row)] == cells[Index(start, row)]) ++end;
+      return end;
+    };
+    int before_start = 0;  // the run before, 0 when none
+    for (int start = 1; start <= ui::kScreenCols;) {
+      const int end = run_end(start);
+      const ui::Cell& cell = cells[Index(start, row)];
+      if (end - start <= kMaxOverdrawn && Repeats(caps, cell.ch)) {
+        const ui::Cell* into = nullptr;
+        if (end <= ui::kScreenCols && run_end(end) - end >= kMinRun &&
+            cells[Index(end, row)].ch == cell.ch) {
+          into = &cells[Index(end, row)];
+        } else if (before_start != 0 && start - before_start >= kMinRun &&
+                   cells[Index(before_start, row)].ch == cell.ch) {
+          into = &cells[Index(before_start, row)];
+        }
+        if (into != nullptr) {
+          if (!overdrawn) overdrawn = cells;
+          for (int col = start; col < end; ++col) (*overdrawn)[Index(col, row)] = *into;
+        }
+      }
+      before_start = start;
+      start = end;
+    }
+  }
+  return overdrawn;
+}
 }  // namespace
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
@@ -593,51 +647,72 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
 
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
   const ui::CellGrid& cells = screen.cells();
-  if (!state.cells) {
-    // The clear blanks what lies beyond the 80 x 25 cells; every cell
-    // within is written below.
-    std::string out;
-    // On black in the first cell's foreground, which then often needs no
-    // colours of its own.
-    Clear(out, caps, state, cells[0].attr, /*painted_whole=*/true);
-    Paint(out, cells, nullptr, nullptr, caps, state);
-    state.cells = cells;
-    PlaceCursor(out, screen, caps, state);
-    return out;
-  }
-  auto render = [&](const Scroll* scroll, TerminalState& st, bool by_colour) {
-    std::string out;
-    ui::CellGrid shown = *st.cells;
-    RowSet unknown{};
-    if (scroll != nullptr) EmitScroll(out, *scroll, cells, caps, st, shown, unknown);
-    Paint(out, cells, &shown, &unknown, caps, st, by_colour);
+  const std::optional<ui::CellGrid> overdrawn = Overdrawn(cells, caps);
+  // The cells painted on a terminal that shows `shown` but for the rows in
+  // `unknown` (null: nothing), in one go or, `twice`, the long runs
+  // straight through first and then what they covered.
+  auto paint = [&](std::string& out, const ui::CellGrid* shown, const RowSet* unknown,
+                   TerminalState& st, bool by_colour, bool twice) {
+    if (twice) {
+      Paint(out, *overdrawn, shown, unknown, caps, st, by_colour);
+      Paint(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true);
+    } else {
+      Paint(out, cells, shown, unknown, caps, st, by_colour);
+    }
+  };
+  // Of the frames tried, the shortest, with the state it leaves.
+  std::optional<std::string> best;
+  TerminalState best_state;
+  auto keep = [&](std::string out, TerminalState& st) {
     st.cells = cells;
     PlaceCursor(out, screen, caps, st);
-    return out;
+    if (!best || out.size() < best->size()) {
+      best = std::move(out);
+      best_state = st;
+    }
   };
-  const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps);
-  if (!scroll) return render(nullptr, state, false);
-  // The shortest of painting the cells as they are, and scrolling (the whole
-  // rows, or only some columns of them) first and then painting row by row
-  // or colour by colour.
-  TerminalState best_state = state;
-  std::string best = render(nullptr, best_state, false);
-  std::vector<Scroll> scrolls{*scroll};
-  if (std::optional<Scroll> narrow = NarrowScroll(*scroll, *state.cells, cells, caps)) {
-    scrolls.push_back(*narrow);
-  }
-  for (const Scroll& candidate : scrolls) {
-    for (bool by_colour : {false, true}) {
-      TerminalState scrolled_state = state;
-      std::string scrolled = render(&candidate, scrolled_state, by_colour);
-      if (scrolled.size() < best.size()) {
-        best = std::move(scrolled);
-        best_state = std::move(scrolled_state);
+  if (!state.cells) {
+    // The clear blanks what lies beyond the 80 x 25 cells; every cell
+    // within is written below. On black in the first cell's foreground,
+    // which then often needs no colours of its own.
+    for (bool twice : {false, true}) {
+      if (twice && !overdrawn) continue;
+      TerminalState st = state;
+      std::string out;
+      Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
+      paint(out, nullptr, nullptr, st, false, twice);
+      keep(std::move(out), st);
+    }
+  } else {
+    for (bool twice : {false, true}) {
+      if (twice && !overdrawn) continue;
+      TerminalState st = state;
+      std::string out;
+      paint(out, &*state.cells, nullptr, st, false, twice);
+      keep(std::move(out), st);
+    }
+    // Scrolling (the whole rows, or only some columns of them) first and
+    // then painting row by row or colour by colour.
+    if (const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps)) {
+      std::vector<Scroll> scrolls{*scroll};
+      if (std::optional<Scroll> narrow = NarrowScroll(*scroll, *state.cells, cells, caps)) {
+        scrolls.push_back(*narrow);
+      }
+      for (const Scroll& candidate : scrolls) {
+        for (bool by_colour : {false, true}) {
+          TerminalState st = state;
+          std::string out;
+          ui::CellGrid shown = *st.cells;
+          RowSet unknown{};
+          EmitScroll(out, candidate, cells, caps, st, shown, unknown);
+          paint(out, &shown, &unknown, st, by_colour, false);
+          keep(std::move(out), st);
+        }
       }
     }
   }
   state = std::move(best_state);
-  return best;
+  return std::move(*best);
 }
 
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state) {

@@ -74,6 +74,11 @@ struct TerminalCaps {
     bool cud = true;
   };
   Moves moves;
+  // LF moves the cursor down a row in its column (the description's cud1,
+  // with no output processing that would add a CR), and BS left a column
+  // (cub1).
+  bool lf_down = false;
+  bool bs_left = false;
 
   // Runs and scrolls. Each is set only where the description has the
   // sequence in its ANSI form, which is what the renderer sends.

@@ -17,6 +17,7 @@ inline terminal::TerminalCaps Described(int colors, bool rep, bool rep_multibyte
                                         bool am = true) {
   terminal::TerminalCaps caps;
   caps.auto_margin = am;
+  caps.lf_down = caps.bs_left = am;  // as every terminal described with am
   caps.colors = colors;
   caps.civis = "\033[?25l";
   caps.cnorm = "\033[?25h";

@@ -306,6 +306,7 @@ TEST(TerminalBackendTest, RestoreGivesBackEveryMode) {
       termios during{};
       tcgetattr(STDIN_FILENO, &during);
       if (during.c_lflag & (ICANON | ECHO)) return 1;  // raw while it runs
+      if (during.c_oflag & OPOST) return 5;            // a line feed only that
       // The suspend character stops the program; interrupt and quit are keys.
       if (!(during.c_lflag & ISIG) || during.c_cc[VSUSP] != before.c_cc[VSUSP] ||
           during.c_cc[VINTR] != _POSIX_VDISABLE || during.c_cc[VQUIT] != _POSIX_VDISABLE) {

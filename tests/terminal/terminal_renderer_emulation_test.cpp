@@ -61,6 +61,10 @@ class MiniTerminal {
       } else if (c == '\n') {
         LineFeed();
         ++i;
+      } else if (c == '\b') {
+        col_ = std::max(col_ - 1, 1);
+        pending_ = false;
+        ++i;
       } else if (c < 0x20) {
         ADD_FAILURE() << "control " << int{c};
         ++i;

@@ -145,7 +145,8 @@ TEST(TerminalRendererTest, MovesOnlyInTheFormsTheTerminalHas) {
     TerminalCaps::Moves moves;
     int col;
     int row;
-    const char* expected;  // from the cursor at (10, 5)
+    const char* expected;   // from the cursor at (10, 5)
+    bool controls = false;  // LF and BS move the cursor
   } const cases[] = {
       {"column address", {}, 40, 5, "\033[40G"},
       {"no hpa: forward", {.hpa = false}, 40, 5, "\033[30C"},
@@ -155,11 +156,16 @@ TEST(TerminalRendererTest, MovesOnlyInTheFormsTheTerminalHas) {
       {"up", {}, 10, 3, "\033[2A"},
       {"no cuu: cup", {.cuu = false}, 10, 3, "\033[3;10H"},
       {"no cud: cup", {.cud = false}, 10, 7, "\033[7;10H"},
+      {"a line feed or two down", {}, 10, 7, "\n\n", true},
+      {"four or more: CSI", {}, 10, 9, "\033[4B", true},
+      {"back spaces", {}, 8, 5, "\b\b", true},
+      {"down and back", {}, 9, 6, "\n\b", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TerminalCaps caps = Caps(16);
     caps.moves = c.moves;
+    caps.lf_down = caps.bs_left = c.controls;
     Shown shown(caps);
     shown.screen.PlaceCursor(c.col, c.row);
     EXPECT_EQ(shown.Next(), c.expected);
@@ -349,6 +355,27 @@ TEST(TerminalRendererTest, ARowGoesOnWhereTheRowAboveEnded) {
        [](ui::Screen& s) { Put(s, 70, 25, 0x17, std::string(11, ' ')); },
        "\033[25;70H\033[44m\033[?7l \033[10b\033[?7h\033[5;10H"},
   });
+}
+
+// A run of one glyph with a short stretch of it in another colour, as a
+// window's shadow on a shaded desktop: the run goes straight through, and
+// the stretches follow, all of one colour together.
+TEST(TerminalRendererTest, ShortStretchesInARunArePutRightAfterIt) {
+  TerminalCaps caps = XtermCaps();
+  caps.lf_down = caps.bs_left = true;
+  Shown shown(caps);
+  for (int row = 5; row <= 7; ++row) {
+    Put(shown.screen, 20, row, 0x0F, std::string(20, '\xB0'));
+    Put(shown.screen, 25, row, 0x07, "\xB0\xB0");
+  }
+  EXPECT_EQ(shown.Next(),
+            "\033[20G\033[97m\u2591\033[19b\n\033[20G\u2591\033[19b\n\033[20G\u2591\033[19b"
+            "\033[5;25H\033[37m\u2591\u2591\n\b\b\u2591\u2591\n\b\b\u2591\u2591\033[5;10H");
+  EXPECT_EQ(shown.Next(), "");
+  // Where writing them in line is shorter, they are.
+  Put(shown.screen, 30, 10, 0x0F, std::string(6, '\xB0'));
+  Put(shown.screen, 31, 10, 0x07, "\xB0");
+  EXPECT_EQ(shown.Next(), "\033[10;30H\033[97m\u2591\033[37m\u2591\033[97m\u2591\033[3b\033[5;10H");
 }
 
 // Rows 5 to 20 hold lines of text that differ, white on blue.
