@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ui/cp437.h"
@@ -261,7 +262,7 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
 using RowSet = std::array<bool, ui::kScreenRows + 1>;
 
 bool Repeats(const TerminalCaps& caps, std::uint8_t ch) {
-  return caps.rep && (caps.rep_multibyte || ui::Cp437ToUnicode(ch) < 0x80);
+  return caps.rep && (caps.rep_multibyte || GlyphOf(ch).size == 1);
 }
 
 bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
@@ -342,26 +343,38 @@ void Paint(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* show
     int count;
   };
   std::vector<Run> runs;
+  runs.reserve(ui::kScreenRows * 8);
   for (int row = 1; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
-    auto changed = [&](int col) {
-      return whole || (*shown)[Index(col, row)] != cells[Index(col, row)];
-    };
-    for (int col = 1; col <= ui::kScreenCols;) {
-      if (!changed(col)) {
+    const ui::Cell* want = &cells[Index(1, row)];
+    const ui::Cell* have = whole ? nullptr : &(*shown)[Index(1, row)];
+    // Cells are two bytes and nothing else, so rows compare as bytes.
+    static_assert(sizeof(ui::Cell) == 2);
+    if (have != nullptr && std::memcmp(have, want, sizeof(ui::Cell) * ui::kScreenCols) == 0) {
+      continue;  // the row as it stands
+    }
+    // Columns from 0 here.
+    for (int col = 0; col < ui::kScreenCols;) {
+      if (have != nullptr && have[col] == want[col]) {
         ++col;
         continue;
       }
-      const ui::Cell& cell = cells[Index(col, row)];
+      const ui::Cell cell = want[col];
       // A run of the same cell up to the last one that changed; the cells
       // between that did not change are written over with what they hold.
       int count = 1;
       if (Repeats(caps, cell.ch) || Erases(caps, cell.ch)) {
-        for (int c = col + 1; c <= ui::kScreenCols && cells[Index(c, row)] == cell; ++c) {
-          if (changed(c)) count = c - col + 1;
+        int c = col + 1;
+        if (have == nullptr) {
+          while (c < ui::kScreenCols && want[c] == cell) ++c;
+          count = c - col;
+        } else {
+          for (; c < ui::kScreenCols && want[c] == cell; ++c) {
+            if (have[c] != cell) count = c - col + 1;
+          }
         }
       }
-      runs.push_back(Run{col, row, count});
+      runs.push_back(Run{col + 1, row, count});
       col += count;
     }
   }
@@ -679,6 +692,7 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
       if (twice && !overdrawn) continue;
       TerminalState st = state;
       std::string out;
+      out.reserve(4096);  // a whole screen's bytes, about
       Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
       paint(out, nullptr, nullptr, st, false, twice);
       keep(std::move(out), st);
