@@ -615,12 +615,18 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
 // that repeats taken into the long run of the same glyph in another colour
 // right beside it: painted first, that run goes straight through, and the
 // stretch is put right afterwards with its own colour, all such stretches of
-// one colour together. Nothing when there is no such stretch.
-std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const TerminalCaps& caps) {
+// one colour together. Only the rows that differ from `shown` (null: all)
+// are looked at; nothing when there is no such stretch.
+std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellGrid* shown,
+                                      const TerminalCaps& caps) {
   constexpr int kMaxOverdrawn = 3;
   constexpr int kMinRun = 4;
   std::optional<ui::CellGrid> overdrawn;
   for (int row = 1; row <= ui::kScreenRows; ++row) {
+    if (shown != nullptr && std::memcmp(&cells[Index(1, row)], &(*shown)[Index(1, row)],
+                                        sizeof(ui::Cell) * ui::kScreenCols) == 0) {
+      continue;
+    }
     // The runs of one cell along the row: [start, end) each.
     auto run_end = [&](int start) {
       int end = start + 1;
@@ -660,7 +666,8 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
 
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
   const ui::CellGrid& cells = screen.cells();
-  const std::optional<ui::CellGrid> overdrawn = Overdrawn(cells, caps);
+  const std::optional<ui::CellGrid> overdrawn =
+      Overdrawn(cells, state.cells ? &*state.cells : nullptr, caps);
   // The cells painted on a terminal that shows `shown` but for the rows in
   // `unknown` (null: nothing), in one go or, `twice`, the long runs
   // straight through first and then what they covered.

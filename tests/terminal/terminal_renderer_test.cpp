@@ -372,10 +372,16 @@ TEST(TerminalRendererTest, ShortStretchesInARunArePutRightAfterIt) {
             "\033[20G\033[97m\u2591\033[19b\n\033[20G\u2591\033[19b\n\033[20G\u2591\033[19b"
             "\033[5;25H\033[37m\u2591\u2591\n\b\b\u2591\u2591\n\b\b\u2591\u2591\033[5;10H");
   EXPECT_EQ(shown.Next(), "");
-  // Where writing them in line is shorter, they are.
+  // A stretch alone goes back by a column move; where the way back is
+  // longer (a row far below was painted after it), it is written in line.
   Put(shown.screen, 30, 10, 0x0F, std::string(6, '\xB0'));
   Put(shown.screen, 31, 10, 0x07, "\xB0");
-  EXPECT_EQ(shown.Next(), "\033[10;30H\033[97m\u2591\033[37m\u2591\033[97m\u2591\033[3b\033[5;10H");
+  EXPECT_EQ(shown.Next(), "\033[10;30H\033[97m\u2591\033[5b\033[5D\033[37m\u2591\033[5;10H");
+  Put(shown.screen, 30, 12, 0x0F, std::string(6, '\xB0'));
+  Put(shown.screen, 31, 12, 0x07, "\xB0");
+  Put(shown.screen, 5, 20, 0x0F, "x");
+  EXPECT_EQ(shown.Next(),
+            "\033[12;30H\033[97m\u2591\033[37m\u2591\033[97m\u2591\033[3b\033[20;5Hx\033[5;10H");
 }
 
 // Rows 5 to 20 hold lines of text that differ, white on blue.
