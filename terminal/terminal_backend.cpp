@@ -300,11 +300,11 @@ std::string_view CharacterTypeLocaleName() {
 // means a terminal that would show the UTF-8 as garbage and send its own
 // bytes for letters: it is refused before the terminal is touched. The
 // locale is consulted only to learn the character set, and only when its
-// name does not say it: loading C.UTF-8 took a sixteenth of the instructions
-// from exec to the first frame (the C library reads its alias file, then
-// finds and maps the locale's own files). The program does its own UTF-8 both ways and calls
-// nothing that depends on the locale, so the C locale is left as it is
-// otherwise.
+// name does not say it: loading C.UTF-8 took a sixteenth of the
+// instructions from exec to the first frame (the C library reads its alias
+// file, then finds and maps the locale's own files). The program does its
+// own UTF-8 both ways and calls nothing that depends on the locale, so the
+// C locale is left as it is otherwise.
 void UseUtf8Locale() {
   if (LocaleNameIsDrawable(CharacterTypeLocaleName())) return;
   std::setlocale(LC_CTYPE, "");
