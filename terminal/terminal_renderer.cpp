@@ -265,10 +265,12 @@ bool Repeats(const TerminalCaps& caps, std::uint8_t ch) {
   return caps.rep && (caps.rep_multibyte || GlyphOf(ch).size == 1);
 }
 
+// Erased cells are spaces in the background in effect. Without colours a
+// background is reverse video, which erasing does not give.
+bool ErasesInColour(const TerminalCaps& caps) { return caps.bce && caps.colors > 0; }
+
 bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
-  // Without colours a background is reverse video, which erasing does not
-  // give.
-  return caps.ech && caps.bce && caps.colors > 0 && ch == ' ';
+  return caps.ech && ErasesInColour(caps) && ch == ' ';
 }
 
 // Writes `count` cells of `cell` from (col, row), where the cursor stands in
@@ -299,7 +301,7 @@ void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int ro
   // Blanks to the end of the row can be erased there, on a terminal as wide
   // as the screen. Where nothing wraps on to the next row, that is no loss;
   // otherwise a move to the next row is likely to follow.
-  if (last == ui::kScreenCols && caps.el && caps.auto_margin && caps.bce && caps.colors > 0 &&
+  if (last == ui::kScreenCols && caps.el && caps.auto_margin && ErasesInColour(caps) &&
       cell.ch == ' ' && !glyph_first) {
     const std::size_t to_end = 3 + (row < ui::kScreenRows ? 4 : 0);
     if (to_end < std::min(plain, repeat) + (corner ? 10 : 0)) {
@@ -553,7 +555,7 @@ void EmitScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cell
   const int n = scroll.by > 0 ? scroll.by : -scroll.by;
   const int new_top = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
   const int new_bottom = new_top + n - 1;
-  const bool erase_known = caps.bce && caps.colors > 0;
+  const bool erase_known = ErasesInColour(caps);
   std::uint8_t blank = state.attr.value_or(0x07);
   if (erase_known) {
     // The colours of the spaces most of the new rows want.
@@ -666,18 +668,18 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
 
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
   const ui::CellGrid& cells = screen.cells();
-  const std::optional<ui::CellGrid> overdrawn =
-      Overdrawn(cells, state.cells ? &*state.cells : nullptr, caps);
-  // The cells painted on a terminal that shows `shown` but for the rows in
+  const ui::CellGrid* shown = state.cells ? &*state.cells : nullptr;
+  const std::optional<ui::CellGrid> overdrawn = Overdrawn(cells, shown, caps);
+  // The cells painted on a terminal that shows `before` but for the rows in
   // `unknown` (null: nothing), in one go or, `twice`, the long runs
   // straight through first and then what they covered.
-  auto paint = [&](std::string& out, const ui::CellGrid* shown, const RowSet* unknown,
+  auto paint = [&](std::string& out, const ui::CellGrid* before, const RowSet* unknown,
                    TerminalState& st, bool by_colour, bool twice) {
     if (twice) {
-      Paint(out, *overdrawn, shown, unknown, caps, st, by_colour);
+      Paint(out, *overdrawn, before, unknown, caps, st, by_colour);
       Paint(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true);
     } else {
-      Paint(out, cells, shown, unknown, caps, st, by_colour);
+      Paint(out, cells, before, unknown, caps, st, by_colour);
     }
   };
   // Of the frames tried, the shortest, with the state it leaves.
@@ -691,44 +693,39 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
       best_state = st;
     }
   };
-  if (!state.cells) {
-    // The clear blanks what lies beyond the 80 x 25 cells; every cell
-    // within is written below. On black in the first cell's foreground,
-    // which then often needs no colours of its own.
-    for (bool twice : {false, true}) {
-      if (twice && !overdrawn) continue;
-      TerminalState st = state;
-      std::string out;
+  // In one go and in two. Where the terminal's cells are not known, after a
+  // clear: it blanks what lies beyond the 80 x 25 cells, every cell within
+  // is painted. It clears on black in the first cell's foreground, which
+  // then often needs no colours of its own.
+  for (bool twice : {false, true}) {
+    if (twice && !overdrawn) continue;
+    TerminalState st = state;
+    std::string out;
+    if (shown == nullptr) {
       out.reserve(4096);  // a whole screen's bytes, about
       Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
-      paint(out, nullptr, nullptr, st, false, twice);
-      keep(std::move(out), st);
     }
-  } else {
-    for (bool twice : {false, true}) {
-      if (twice && !overdrawn) continue;
-      TerminalState st = state;
-      std::string out;
-      paint(out, &*state.cells, nullptr, st, false, twice);
-      keep(std::move(out), st);
+    paint(out, shown, nullptr, st, false, twice);
+    keep(std::move(out), st);
+  }
+  // Scrolling (the whole rows, or only some columns of them) first and
+  // then painting row by row or colour by colour.
+  const std::optional<Scroll> scroll =
+      shown != nullptr ? FindScroll(*shown, cells, caps) : std::nullopt;
+  if (scroll) {
+    std::vector<Scroll> scrolls{*scroll};
+    if (std::optional<Scroll> narrow = NarrowScroll(*scroll, *shown, cells, caps)) {
+      scrolls.push_back(*narrow);
     }
-    // Scrolling (the whole rows, or only some columns of them) first and
-    // then painting row by row or colour by colour.
-    if (const std::optional<Scroll> scroll = FindScroll(*state.cells, cells, caps)) {
-      std::vector<Scroll> scrolls{*scroll};
-      if (std::optional<Scroll> narrow = NarrowScroll(*scroll, *state.cells, cells, caps)) {
-        scrolls.push_back(*narrow);
-      }
-      for (const Scroll& candidate : scrolls) {
-        for (bool by_colour : {false, true}) {
-          TerminalState st = state;
-          std::string out;
-          ui::CellGrid shown = *st.cells;
-          RowSet unknown{};
-          EmitScroll(out, candidate, cells, caps, st, shown, unknown);
-          paint(out, &shown, &unknown, st, by_colour, false);
-          keep(std::move(out), st);
-        }
+    for (const Scroll& candidate : scrolls) {
+      for (bool by_colour : {false, true}) {
+        TerminalState st = state;
+        std::string out;
+        ui::CellGrid scrolled = *shown;
+        RowSet unknown{};
+        EmitScroll(out, candidate, cells, caps, st, scrolled, unknown);
+        paint(out, &scrolled, &unknown, st, by_colour, false);
+        keep(std::move(out), st);
       }
     }
   }

@@ -226,6 +226,21 @@ TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
   }
 }
 
+// A child that shows "Q" at the top left, marks "ready" and waits for a
+// key: 0 when it is 'k' and the terminal is raw again by then.
+int ShowQAndWaitForK() {
+  TerminalBackend terminal;
+  ui::Screen screen;
+  screen.WriteAt(1, 1, 0x07, "Q");
+  terminal.Present(screen);
+  Mark("ready");
+  const ui::Event event = terminal.NextEvent();
+  termios mode{};
+  tcgetattr(STDIN_FILENO, &mode);
+  if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
+  return event.IsKey('k') ? 0 : 1;
+}
+
 TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
   // SIGTSTP sent to the process and the suspend character typed (Ctrl+Z,
   // the terminal's own) take the same way.
@@ -237,21 +252,10 @@ TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
       {"Ctrl+Z", [](PtyChild& child) { child.Send("\x1a"); }},
   };
   for (const auto& stop : stops) {
-    PtyChild child([] {
-      TerminalBackend terminal;
-      ui::Screen screen;
-      screen.WriteAt(1, 1, 0x07, "Q");
-      terminal.Present(screen);
-      Mark("ready");
-      // The stop arrives while the backend waits. This child leads an
-      // orphaned process group, where the kernel drops the stop itself: the
-      // backend leaves the terminal and comes back at once.
-      const ui::Event event = terminal.NextEvent();
-      termios mode{};
-      tcgetattr(STDIN_FILENO, &mode);
-      if (mode.c_lflag & (ICANON | ECHO)) return 2;  // raw again
-      return event.IsKey('k') ? 0 : 1;
-    });
+    // The stop arrives while the backend waits. This child leads an
+    // orphaned process group, where the kernel drops the stop itself: the
+    // backend leaves the terminal and comes back at once.
+    PtyChild child(ShowQAndWaitForK);
     ASSERT_TRUE(child.WaitFor("<<ready>>"));
     const std::size_t from = child.output().size();
     stop.stop(child);
@@ -270,18 +274,7 @@ TEST(TerminalBackendTest, AStopGivesTheTerminalBackAndTheScreenComesBackAfter) {
 TEST(TerminalBackendTest, AfterAnyContinueTheModesAreTheProgramsAgain) {
   // SIGSTOP gives the program no chance to leave; meanwhile someone else
   // (the shell) puts the terminal back in cooked mode.
-  PtyChild child([] {
-    TerminalBackend terminal;
-    ui::Screen screen;
-    screen.WriteAt(1, 1, 0x07, "Q");
-    terminal.Present(screen);
-    Mark("ready");
-    const ui::Event event = terminal.NextEvent();
-    termios mode{};
-    tcgetattr(STDIN_FILENO, &mode);
-    if (mode.c_lflag & (ICANON | ECHO)) return 2;
-    return event.IsKey('k') ? 0 : 1;
-  });
+  PtyChild child(ShowQAndWaitForK);
   ASSERT_TRUE(child.WaitFor("<<ready>>"));
   kill(child.pid(), SIGSTOP);
   int status = 0;
