@@ -187,7 +187,9 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
   state.wrap_row = 0;
   std::string best = Cup(col, row);
   const bool vertical =
-      row == state.row || (row < state.row ? caps.moves.cuu : caps.moves.cud || caps.lf_down);
+      row == state.row ||
+      (row < state.row ? caps.moves.cuu
+                       : caps.moves.cud || (caps.lf_down && row - state.row <= kMaxSingleMoves));
   if (state.col > 0 && state.row > 0 && vertical) {
     const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
     std::string relative;

@@ -158,6 +158,7 @@ TEST(TerminalRendererTest, MovesOnlyInTheFormsTheTerminalHas) {
       {"no cud: cup", {.cud = false}, 10, 7, "\033[7;10H"},
       {"a line feed or two down", {}, 10, 7, "\n\n", true},
       {"four or more: CSI", {}, 10, 9, "\033[4B", true},
+      {"no cud, four down: cup", {.cud = false}, 10, 9, "\033[9;10H", true},
       {"back spaces", {}, 8, 5, "\b\b", true},
       {"down and back", {}, 9, 6, "\n\b", true},
   };
