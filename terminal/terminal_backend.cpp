@@ -400,6 +400,9 @@ struct TerminalBackend::Impl {
   // due again when it goes on.
   void Suspend();
   void ReadSize();
+  // The capabilities that depend on the terminal's size, from it and from
+  // what the description and the terminal said.
+  void SetSizeCaps();
   bool Accept(ui::Event& event) const;
   std::optional<ui::Event> TakeDecoded();
   Wait WaitForInput(int timeout_ms);
@@ -676,7 +679,7 @@ TerminalBackend::Impl::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) 
       if (asked_lr_margins && report->mode == kLrMarginMode &&
           (report->value == 1 || report->value == 2)) {
         has_lr_margins = true;
-        caps.lr_margins = caps.csr;
+        SetSizeCaps();
       }
     }
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -806,6 +809,10 @@ void TerminalBackend::Impl::ReadSize() {
     rows = size.ws_row;
     cols = size.ws_col;
   }
+  SetSizeCaps();
+}
+
+void TerminalBackend::Impl::SetSizeCaps() {
   // A scroll region spans whole rows: on a terminal wider than the screen's
   // 80 columns they would scroll too, and come in blank in the colours of
   // the field.
@@ -868,7 +875,7 @@ void WriteFarewell(std::string_view text) {
   // Attribute 0x0F: bright white on black, as bold white where the terminal
   // has only 8 colours and as bold where it has none.
   const int colors = TerminalColors();
-  std::string out = colors >= 16 ? "\033[0;97;40m" : colors > 0 ? "\033[0;1;37;40m" : "\033[0;1m";
+  std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
   out += "\033[H\033[2J";
   for (char c : text) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   out += "\033[0m\r\n";

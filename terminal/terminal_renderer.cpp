@@ -668,22 +668,16 @@ void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
   out.append(glyph.bytes, glyph.size);
 }
 
+std::string SgrFor(std::uint8_t attr, int colors) {
+  std::string out;
+  AppendSgr(out, nullptr, PenFor(attr, colors));
+  return out;
+}
+
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
   const ui::CellGrid& cells = screen.cells();
   const ui::CellGrid* shown = state.cells ? &*state.cells : nullptr;
   const std::optional<ui::CellGrid> overdrawn = Overdrawn(cells, shown, caps);
-  // The cells painted on a terminal that shows `before` but for the rows in
-  // `unknown` (null: nothing), in one go or, `twice`, the long runs
-  // straight through first and then what they covered.
-  auto paint = [&](std::string& out, const ui::CellGrid* before, const RowSet* unknown,
-                   TerminalState& st, bool by_colour, bool twice) {
-    if (twice) {
-      Paint(out, *overdrawn, before, unknown, caps, st, by_colour);
-      Paint(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true);
-    } else {
-      Paint(out, cells, before, unknown, caps, st, by_colour);
-    }
-  };
   // Of the frames tried, the shortest, with the state it leaves.
   std::optional<std::string> best;
   TerminalState best_state;
@@ -695,7 +689,8 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
       best_state = st;
     }
   };
-  // In one go and in two. Where the terminal's cells are not known, after a
+  // In one go, and in two: the long runs straight through first, then what
+  // they covered. Where the terminal's cells are not known, after a
   // clear: it blanks what lies beyond the 80 x 25 cells, every cell within
   // is painted. It clears on black in the first cell's foreground, which
   // then often needs no colours of its own.
@@ -707,7 +702,12 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
       out.reserve(4096);  // a whole screen's bytes, about
       Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
     }
-    paint(out, shown, nullptr, st, false, twice);
+    if (twice) {
+      Paint(out, *overdrawn, shown, nullptr, caps, st);
+      Paint(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true);
+    } else {
+      Paint(out, cells, shown, nullptr, caps, st);
+    }
     keep(std::move(out), st);
   }
   // Scrolling (the whole rows, or only some columns of them) first and
@@ -726,7 +726,7 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
         ui::CellGrid scrolled = *shown;
         RowSet unknown{};
         EmitScroll(out, candidate, cells, caps, st, scrolled, unknown);
-        paint(out, &scrolled, &unknown, st, by_colour, false);
+        Paint(out, cells, &scrolled, &unknown, caps, st, by_colour);
         keep(std::move(out), st);
       }
     }

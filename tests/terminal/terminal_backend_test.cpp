@@ -509,7 +509,9 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
     bool hpa;
     bool alternate_screen;
     bool cursor_shape;
-  } cases[] = {{"vt100", false, false, false, false}, {"xterm-256color", true, true, true, true}};
+    bool monochrome;
+  } cases[] = {{"vt100", false, false, false, false, true},
+               {"xterm-256color", true, true, true, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
     PtyChild child([&c] {
@@ -526,7 +528,7 @@ TEST(TerminalBackendTest, WritesOnlyWhatTheDescriptionHas) {
       terminal.Present(screen);
       Mark("second");
       terminal.Restore();
-      return terminal.Monochrome() == !c.hpa ? 0 : 1;
+      return terminal.Monochrome() == c.monochrome ? 0 : 1;
     });
     ASSERT_TRUE(child.WaitFor("<<first>>"));
     ASSERT_TRUE(child.WaitFor("<<second>>"));
