@@ -114,7 +114,6 @@ std::string ResolveDirectory(std::string_view base, std::string_view path) {
 
 NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_directory) {
   const SplitName split = SplitAtLastSlash(typed);
-  if (!split.file.empty() && !HasWildcard(split.file)) return {true, "", ""};
   NameBoxAction action;
   action.directory = split.directory.empty() ? std::string(shown_directory)
                                              : ResolveDirectory(shown_directory, split.directory);

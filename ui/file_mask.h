@@ -40,14 +40,12 @@ SplitName SplitAtLastSlash(std::string_view text);
 // itself). ".." of "/" is "/".
 std::string ResolveDirectory(std::string_view base, std::string_view path);
 
-// What Enter in the name box does. `accept`: the text is a name to choose
-// (the file name part is not empty and holds no wildcard), which the chooser
-// then treats as F10 does. Otherwise the chooser
-// goes to `directory` (the directory in front, taken relative to the shown
-// one; the shown one when none is given), lists the files matching `mask`
-// ("*.*" when the file part is empty) and puts the mask in the name box.
+// What Enter in the name box does with a text that is not a name to choose
+// (one that is empty or holds a wildcard): the chooser goes to `directory`
+// (the directory in front, taken relative to the shown one; the shown one
+// when none is given), lists the files matching `mask` ("*.*" when the file
+// part is empty) and puts the mask in the name box.
 struct NameBoxAction {
-  bool accept = false;
   std::string directory;
   std::string mask;
   bool operator==(const NameBoxAction&) const = default;

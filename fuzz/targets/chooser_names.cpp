@@ -126,12 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(IsNormalDirectory(ui::ResolveDirectory(shown, split.directory)));
 
   const ui::NameBoxAction action = ui::NameBoxEnter(typed, shown);
-  const bool accept = !split.file.empty() && !ui::HasWildcard(split.file);
-  FUZZ_CHECK(action.accept == accept);
-  if (!accept) {
-    FUZZ_CHECK(IsNormalDirectory(action.directory));
-    FUZZ_CHECK(action.mask == (split.file.empty() ? "*.*" : split.file));
-  }
+  FUZZ_CHECK(IsNormalDirectory(action.directory));
+  FUZZ_CHECK(action.mask == (split.file.empty() ? "*.*" : split.file));
 
   const std::string chosen = ui::ChosenName(typed, shown, file);
   if (!typed.empty() && !ui::HasWildcard(typed)) {

@@ -87,17 +87,15 @@ TEST(NameBoxEnter, Table) {
     NameBoxAction action;
   };
   const Case cases[] = {
-      {"NEWS.BUL", {true, "", ""}},
-      {"../OLD.BUL", {true, "", ""}},  // accepted; the loader refuses the leading dot
-      {"/tmp/x/NEWS.BUL", {true, "", ""}},
-      {"*.BUL", {false, "/home/bbs", "*.BUL"}},  // a mask keeps the chooser open
-      {"", {false, "/home/bbs", "*.*"}},
-      {"sub/", {false, "/home/bbs/sub", "*.*"}},
-      {"../*.ANS", {false, "/home", "*.ANS"}},
-      {"/srv/files/N?WS.*", {false, "/srv/files", "N?WS.*"}},
-      {"/", {false, "/", "*.*"}},
-      {"../../../../..//", {false, "/", "*.*"}},
-      {"a/./b/../", {false, "/home/bbs/a", "*.*"}},
+      {"*.BUL", {"/home/bbs", "*.BUL"}},
+      {"", {"/home/bbs", "*.*"}},
+      {"sub/", {"/home/bbs/sub", "*.*"}},
+      {"../*.ANS", {"/home", "*.ANS"}},
+      {"/srv/files/N?WS.*", {"/srv/files", "N?WS.*"}},
+      {"/", {"/", "*.*"}},
+      {"../../../../..//", {"/", "*.*"}},
+      {"a/./b/../", {"/home/bbs/a", "*.*"}},
+      {"a*b/X.BUL", {"/home/bbs/a*b", "X.BUL"}},  // a wildcard in the directory alone
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NameBoxEnter(c.typed, "/home/bbs"), c.action) << '"' << c.typed << '"';

@@ -391,6 +391,22 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
   EXPECT_EQ(chooser_->directory(), root_);
   EXPECT_EQ(chooser_->mask(), "*.*");
   EXPECT_EQ(chooser_->name_text(), "nowhere/*.BUL");
+
+  // A wildcard in the directory part alone makes the whole a mask too: that
+  // directory's files that match the file part are listed.
+  Dir("a*b");
+  File("a*b/X.BUL", "");
+  File("a*b/Y.BUL", "");
+  RunChooser([](ScriptedBackend& b) {
+    b.PushKey(key::kBackspace);
+    b.PushKey(key::kBackspace);
+    b.PushKey(key::kBackspace);
+    b.PushText("a*b/X.BUL");
+    b.PushKey(key::kEnter);
+    b.PushKey(key::kEsc);
+  });
+  EXPECT_EQ(chooser_->directory(), root_ + "/a*b");
+  EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"X.BUL"}));
 }
 
 TEST_F(FileChooserTest, ChangesDirectoryByEnterAndDoubleClickWithoutChdir) {
