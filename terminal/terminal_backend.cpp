@@ -28,6 +28,7 @@
 
 #include "terminal/input_decoder.h"
 #include "terminal/terminal_renderer.h"
+#include "ui/cp437.h"
 
 namespace terminal {
 namespace {
@@ -877,7 +878,7 @@ void WriteFarewell(std::string_view text) {
   const int colors = TerminalColors();
   std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
   out += "\033[H\033[2J";
-  for (char c : text) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
+  for (char c : text) ui::AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   out += "\033[0m\r\n";
   WriteAll(STDOUT_FILENO, out);
 }

@@ -112,24 +112,6 @@ std::string Csi(int count, char final_byte) {
   return s;
 }
 
-// The UTF-8 of the glyph of a code page 437 byte.
-struct Glyph {
-  char bytes[3];
-  std::size_t size;
-};
-
-Glyph GlyphOf(std::uint8_t byte) {
-  const char32_t cp = ui::Cp437ToUnicode(byte);
-  if (cp < 0x80) return {{static_cast<char>(cp)}, 1};
-  if (cp < 0x800) {
-    return {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))}, 2};
-  }
-  // Code page 437 lies wholly in the Basic Multilingual Plane.
-  return {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-           static_cast<char>(0x80 | (cp & 0x3F))},
-          3};
-}
-
 std::string Cup(int col, int row) {
   std::string s = "\033[";
   if (row != 1 || col != 1) s += std::to_string(row);
@@ -166,7 +148,7 @@ std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, in
       for (int col = from; col < to && possible; ++col) {
         const ui::Cell& cell = cells[Index(col, row)];
         possible = PenFor(cell.attr, caps.colors) == *pen;
-        AppendCp437AsUtf8(through, cell.ch);
+        ui::AppendCp437AsUtf8(through, cell.ch);
       }
       if (possible) consider(std::move(through));
     }
@@ -264,7 +246,7 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
 using RowSet = std::array<bool, ui::kScreenRows + 1>;
 
 bool Repeats(const TerminalCaps& caps, std::uint8_t ch) {
-  return caps.rep && (caps.rep_multibyte || GlyphOf(ch).size == 1);
+  return caps.rep && (caps.rep_multibyte || ui::Cp437ToUtf8(ch).size == 1);
 }
 
 // Erased cells are spaces in the background in effect. Without colours a
@@ -281,7 +263,7 @@ bool Erases(const TerminalCaps& caps, std::uint8_t ch) {
 void WriteRun(std::string& out, const ui::Cell& cell, int count, int col, int row,
               const TerminalCaps& caps, TerminalState& state, bool glyph_first) {
   const int last = col + count - 1;
-  const Glyph glyph = GlyphOf(cell.ch);
+  const ui::Utf8Glyph glyph = ui::Cp437ToUtf8(cell.ch);
   const std::size_t plain = glyph.size * static_cast<std::size_t>(count);
   std::size_t repeat = SIZE_MAX;
   if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size + CsiSize(count - 1);
@@ -662,11 +644,6 @@ std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellG
   return overdrawn;
 }
 }  // namespace
-
-void AppendCp437AsUtf8(std::string& out, std::uint8_t byte) {
-  const Glyph glyph = GlyphOf(byte);
-  out.append(glyph.bytes, glyph.size);
-}
 
 std::string SgrFor(std::uint8_t attr, int colors) {
   std::string out;

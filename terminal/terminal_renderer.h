@@ -131,9 +131,6 @@ struct TerminalState {
   }
 };
 
-// Appends the UTF-8 of the glyph of code page 437 byte `byte`.
-void AppendCp437AsUtf8(std::string& out, std::uint8_t byte);
-
 // The SGR that sets the colours of attribute `attr` whatever was in effect
 // (through a reset), as the renderer writes it for a terminal of `colors`
 // (16, 8, or 0 for none).

@@ -178,25 +178,7 @@ std::string DisplayName(std::string_view name) {
 std::string FileSystemName(std::string_view typed) {
   std::string out;
   out.reserve(typed.size());
-  for (const char c : typed) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b < 0x7F) {
-      out += c;
-      continue;
-    }
-    const char32_t cp = Cp437ToUnicode(b);
-    if (cp < 0x80) {  // byte 0, whose glyph is a space
-      out += static_cast<char>(cp);
-      continue;
-    }
-    if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  for (const char c : typed) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
   return out;
 }
 
