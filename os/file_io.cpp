@@ -460,8 +460,10 @@ void OutputFile::CloseInPlace() {
   if (::fstat(fd_, &st) != 0) fail(errno, FileOp::kWrite);
   if (const int err = ReserveSpace(fd_, st, bytes_.size()); err != 0) fail(err, FileOp::kWrite);
   const auto old_size = static_cast<std::size_t>(st.st_size);
-  std::string old_bytes;  // what the new bytes will cover
-  if (const int err = ReadPrefix(fd_, std::min(old_size, bytes_.size()), old_bytes); err != 0) {
+  // All of the old bytes: those the new ones cover, and those beyond them,
+  // which cutting the file to a shorter length drops.
+  std::string old_bytes;
+  if (const int err = ReadPrefix(fd_, old_size, old_bytes); err != 0) {
     fail(err, FileOp::kRead);
   }
   // From here on the old bytes are being overwritten: a failure puts them

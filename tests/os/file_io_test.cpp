@@ -358,6 +358,7 @@ TEST(OutputFileTest, AnInPlaceWriteThatFailsPutsTheOldBytesBack) {
   const std::vector<Case> cases = {
       {"ftruncate", SYS_ftruncate, "short"},
       {"fsync", SYS_fsync, std::string(9000, 'n')},
+      {"fsync after cutting the file short", SYS_fsync, "short"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
