@@ -423,7 +423,8 @@ TEST(InputFileTest, OpenErrors) {
 TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
   ScratchDir dir;
   std::string bytes;
-  for (int i = 0; i < 10000; ++i) bytes += static_cast<char>(i * 7);
+  // Two buffers' worth and some: the reads break twice.
+  for (int i = 0; i < 2 * 128 * 1024 + 7; ++i) bytes += static_cast<char>(i * 7);
   WriteBytes(dir / "in", bytes);
   InputFile file = InputFile::Open(dir / "in");
   std::string read;
