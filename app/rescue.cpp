@@ -23,13 +23,9 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 }
 
 // The whole of `bytes` to `fd`, then to the disk.
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) os::ThrowFileError(n < 0 ? errno : ENOSPC, os::FileOp::kWrite, path);
-    done += static_cast<std::size_t>(n);
+void WriteAndSync(int fd, const std::string& bytes, const std::string& path) {
+  if (const int err = os::WriteAll(fd, bytes); err != 0) {
+    os::ThrowFileError(err, os::FileOp::kWrite, path);
   }
   if (::fsync(fd) != 0 && errno != EINVAL) os::ThrowFileError(errno, os::FileOp::kWrite, path);
 }
@@ -54,10 +50,7 @@ std::string RescueBytes(const document::Bulletin& bulletin) {
 }
 
 document::Bulletin WrittenPart(const document::Bulletin& bulletin) {
-  document::Bulletin written;
-  const int count = document::BulletinLineCount(bulletin);
-  for (int number = 1; number <= count; ++number) written.Line(number) = bulletin.Line(number);
-  return written;
+  return document::FirstLines(bulletin, document::BulletinLineCount(bulletin));
 }
 
 bool HasUnsavedEdits(const AppState& state) {
@@ -74,7 +67,7 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
       os::ThrowFileError(errno, os::FileOp::kCreate, path);
     }
     try {
-      WriteAll(fd, bytes, path);
+      WriteAndSync(fd, bytes, path);
     } catch (const os::FileError&) {
       ::close(fd);
       ::unlink(path.c_str());

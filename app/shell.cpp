@@ -41,11 +41,7 @@ void Dispatch(AppState& state) {
       // only: whatever stands below them is not saved.
       document::LoadBulletin(state.toolkit, state.bulletin,
                              [&state](document::Bulletin& loaded, int lines_read) {
-                               document::Bulletin file_holds;
-                               for (int number = 1; number <= lines_read; ++number) {
-                                 file_holds.Line(number) = loaded.Line(number);
-                               }
-                               state.saved_bulletin = file_holds;
+                               state.saved_bulletin = document::FirstLines(loaded, lines_read);
                                EditInPlace(state);
                              });
       break;

@@ -20,4 +20,10 @@ int BulletinLineCount(const Bulletin& bulletin) {
   return line - 22;
 }
 
+Bulletin FirstLines(const Bulletin& bulletin, int count) {
+  Bulletin first;
+  for (int number = 1; number <= count; ++number) first.Line(number) = bulletin.Line(number);
+  return first;
+}
+
 }  // namespace document

@@ -29,4 +29,7 @@ void ClearBulletin(Bulletin& bulletin);
 // every writer emits.
 int BulletinLineCount(const Bulletin& bulletin);
 
+// Lines 1 to `count` of `bulletin`, the rest empty.
+Bulletin FirstLines(const Bulletin& bulletin, int count);
+
 }  // namespace document

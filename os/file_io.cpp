@@ -15,6 +15,8 @@
 #include <cstring>
 #include <random>
 
+#include "os/directory_listing.h"
+
 namespace os {
 namespace {
 
@@ -23,9 +25,7 @@ namespace {
 bool ParentExists(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return true;
-  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return IsDirectory(slash == 0 ? "/" : path.substr(0, slash));
 }
 
 // Clears O_NONBLOCK, with which a file that is not known to be regular is
@@ -37,6 +37,19 @@ int ClearNonBlocking(int fd) {
 }
 
 }  // namespace
+
+int WriteAll(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
+                                 : ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (offset >= 0) offset += n;
+  }
+  return 0;
+}
 
 FileError::FileError(int code, FileOp op, std::string path)
     : std::runtime_error(DosErrorText(code) + " (" + FileOpName(op) + ")"),
@@ -215,21 +228,6 @@ bool CopyAttributes(int fd, const struct stat& old) {
     return false;
   }
   return ::fchmod(fd, old.st_mode & 07777) == 0;
-}
-
-// All of `bytes` at `offset`, or at the current position when `offset` is
-// negative. Returns 0 or an errno.
-int WriteAll(int fd, std::string_view bytes, off_t offset) {
-  while (!bytes.empty()) {
-    const ssize_t n = offset < 0 ? ::write(fd, bytes.data(), bytes.size())
-                                 : ::pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (offset >= 0) offset += n;
-  }
-  return 0;
 }
 
 // The first `size` bytes of the file. Returns 0 or an errno.

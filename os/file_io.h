@@ -8,6 +8,8 @@
 // error), the operation and the file name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,6 +48,11 @@ std::string DosErrorText(int code);
 std::string FileOpName(FileOp op);
 // "Runtime error N at SSSS:OOOO."
 std::string RuntimeErrorLine(const FileError& error);
+
+// All of `bytes` to `fd` at `offset`, or at its position when `offset` is
+// negative, through interrupted and short writes. Returns 0 or an errno
+// (ENOSPC when the file takes nothing more).
+int WriteAll(int fd, std::string_view bytes, off_t offset = -1);
 
 // False for an empty name without asking the system; otherwise true exactly
 // when stat() succeeds (a directory counts).
