@@ -25,25 +25,20 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
   if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
   const ui::ScreenImage before = screen.Save();
-  const std::string_view notice = kReadingNotice;
-  const std::uint8_t attr = screen.At(1, ui::kScreenRows).attr;
-  const int first = (ui::kScreenCols - static_cast<int>(notice.size())) / 2;
-  for (int col = 1; col <= ui::kScreenCols; ++col) {
-    const int at = col - first;
-    const bool in_notice = at >= 0 && at < static_cast<int>(notice.size());
-    screen.At(col, ui::kScreenRows) = ui::Cell{
-        static_cast<std::uint8_t>(in_notice ? notice[static_cast<std::size_t>(at)] : ' '), attr};
+  {
+    const ui::RegionScope whole(screen, ui::kWholeScreen);
+    const std::uint8_t attr = screen.At(1, ui::kScreenRows).attr;
+    screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, attr, ' ');
+    screen.WriteCentered(ui::kScreenRows, attr, kReadingNotice);
   }
   toolkit.Present();
-  int lines_read = 0;
-  try {
-    lines_read = ReadBulletinFile(name, bulletin);
-  } catch (...) {
-    screen.Restore(before);
-    throw;
-  }
-  screen.Restore(before);
-  return lines_read;
+  // The screen as it was, however the read ends.
+  struct PutBack {
+    ui::Screen& screen;
+    const ui::ScreenImage& image;
+    ~PutBack() { screen.Restore(image); }
+  } put_back{screen, before};
+  return ReadBulletinFile(name, bulletin);
 }
 
 }  // namespace
