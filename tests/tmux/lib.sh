@@ -290,6 +290,9 @@ tt_terminal_state() {
     'alternate=#{alternate_on} mouse=#{mouse_standard_flag}#{mouse_button_flag}#{mouse_any_flag}#{mouse_sgr_flag} cursor=#{cursor_flag} keys=#{keypad_cursor_flag}#{keypad_flag}'
 }
 
+# The pane's terminal modes as stty reports them, seen from outside.
+tt_pane_modes() { stty -F "$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')" -a; }
+
 # The state a shell expects to find the terminal in.
 TT_NORMAL_STATE="alternate=0 mouse=0000 cursor=1 keys=00"
 

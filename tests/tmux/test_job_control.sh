@@ -28,9 +28,6 @@ type_line() {
   tt_keys Enter
 }
 
-pane_tty() { tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}'; }
-pane_modes() { stty -F "$(pane_tty)" -a; }
-
 # The program: the shell's one child.
 program_pid() { ps -o pid= --ppid "$SHELL_PID" | tr -d ' '; }
 # Whether it runs or is stopped, as ps shows it.
@@ -41,7 +38,7 @@ program_state() { [[ "$(ps -o stat= -p "$1")" == T* ]] && echo stopped || echo r
 # control is on.
 expect_program_modes() {  # what
   local modes
-  modes=$(pane_modes)
+  modes=$(tt_pane_modes)
   if [[ "$modes" == *"intr = <undef>;"* && "$modes" == *" -icanon "* && "$modes" == *" -echo "* &&
     "$modes" == *" -ixon "* ]]; then
     tt_pass "$1: the program's modes"
@@ -52,7 +49,7 @@ expect_program_modes() {  # what
 
 expect_shell_modes() {  # what
   local modes
-  modes=$(pane_modes)
+  modes=$(tt_pane_modes)
   if [[ "$modes" == *"intr = ^C;"* && "$modes" == *" ixon "* ]]; then
     tt_pass "$1: the shell's modes"
   else
@@ -106,7 +103,7 @@ kill -STOP "$PID"
 tt_wait_screen_has "Stopped" || tt_finish
 expect_shell_modes "after SIGSTOP"
 type_line fg
-tt_wait_for "the program's modes after SIGSTOP and fg" eval '[[ "$(pane_modes)" == *" -icanon "* ]]'
+tt_wait_for "the program's modes after SIGSTOP and fg" eval '[[ "$(tt_pane_modes)" == *" -icanon "* ]]'
 expect_typing_works "Typed after bg, Z" "!" "after SIGSTOP and fg"
 
 # 4. Stopped and ended in the background by SIGTERM: the text is rescued,

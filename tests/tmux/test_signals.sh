@@ -21,7 +21,6 @@ start_editing() {  # text
 
 # The modes of the pane's terminal as stty shows them: the shell's, not the
 # program's, once it has ended.
-pane_modes() { stty -F "$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')" -a; }
 
 # Real-time signals are named from SIGRTMIN, whose number the C library
 # decides; kill -l gives it.
@@ -35,7 +34,7 @@ for name in QUIT USR1 USR2 ALRM PIPE XCPU VTALRM PROF IO PWR STKFLT RTMIN RTMIN+
   actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Caught '"$name"$'\r\n' "${actual%x}"
   [[ "$(<"$ERR")" == *"written to $TT_DIR/RESCUE.BUL" ]] || tt_fail "SIG$name: stderr is [$(<"$ERR")]"
-  [[ "$(pane_modes)" == *" icanon "*" echo "* ]] || tt_fail "SIG$name: the shell's modes are back"
+  [[ "$(tt_pane_modes)" == *" icanon "*" echo "* ]] || tt_fail "SIG$name: the shell's modes are back"
 done
 
 # Ctrl+\ (and Ctrl+C) at the keyboard send no signal: they are keys that do
