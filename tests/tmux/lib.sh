@@ -296,6 +296,13 @@ tt_pane_modes() { stty -F "$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')"
 # The state a shell expects to find the terminal in.
 TT_NORMAL_STATE="alternate=0 mouse=0000 cursor=1 keys=00"
 
+# The program's last bytes may still wait in the pane's buffer when its exit
+# is seen (tmux reads them a moment later, more so after being stopped), so
+# the state is given that moment, up to TT_TIMEOUT.
 tt_expect_terminal_restored() {
+  local deadline=$((SECONDS + TT_TIMEOUT))
+  until [[ "$(tt_terminal_state)" == "$TT_NORMAL_STATE" ]] || ((SECONDS >= deadline)); do
+    sleep 0.05
+  done
   tt_expect_eq "terminal back in its normal state" "$TT_NORMAL_STATE" "$(tt_terminal_state)"
 }
