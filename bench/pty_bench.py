@@ -22,17 +22,29 @@ is the median over repeated runs, with the ratio of ours to each peer's:
              typist on a slow link would; this gives the bytes written to the
              terminal and the key-to-frame latency. Burst: all keys at once,
              as fast as the terminal takes them; this gives the time from
-             the first key to the last frame.
+             the first key to the last frame. After the paced typing, the
+             CPU time the program spent on it (user and system, the first
+             field of /proc/PID/schedstat), per key, and its proportional
+             set size (Pss of /proc/PID/smaps_rollup: the private pages and
+             a share of those it shares with other processes).
+  9600 baud  what the paced run wrote, over a line of 9600 bit/s (ten bits
+             a byte): from exec to an editable text (ours: the menu and the
+             editor), and the keys of the prose's first line up to the end of
+             the word that wraps.
 
 The pseudo-terminal answers as xterm does the one query a program may send
 that these figures depend on: whether it keeps left and right margins
 (DECRQM of mode 69, which Wren-Slate asks where the description has xterm's
 smglr): "known, reset". With the margins the field scrolls only its text
-columns. One more typing row gives ours on a terminal that does not answer
-(tmux, VTE, most others), where a scroll repaints the striped side columns.
+columns. The paced typing also runs on a pseudo-terminal that does not
+answer (as tmux, GNU screen, VTE and most others), where a scroll has to
+repair the striped side columns; the peers ask nothing, so theirs is a second
+measurement of the same thing, in the same run.
 
 Generation (bench_generate) is ours only and is run on tmpfs and on the
-disk of the current directory.
+disk of the current directory. The last rows time `--generate` of a one-line
+.BUL of 512 MiB on tmpfs against `cat FILE > /dev/null`, both with the file
+in the page cache (medians of --generate-runs runs).
 
 Prints a table. Exit code 0 when every run completed, 1 otherwise.
 """
@@ -207,6 +219,45 @@ def peak_resident_kib(pid):
     return None
 
 
+def cpu_ns(pid):
+    """The CPU time of `pid` so far, user and system, in nanoseconds (the
+    first field of /proc/PID/schedstat: the time it ran on a processor)."""
+    try:
+        with open(f"/proc/{pid}/schedstat") as f:
+            return int(f.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+
+
+def pss_kib(pid):
+    """The proportional set size of `pid` now (KiB)."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def first_wrap_keys(prose):
+    """How many keys of `prose` type its first line up to the end of the
+    word that the hard wrap at 61 columns carries to the next line."""
+    line = prose.split("\n")[0]
+    width = 0
+    for word in line.split(" "):
+        end = width + len(word)
+        if end > 61:
+            return end
+        width = end + 1
+    return len(line)
+
+
+def baud_seconds(nbytes, baud=9600):
+    return None if nbytes is None else nbytes * 10 / baud
+
+
 def startup_run(program, quiet):
     home, work, env = fresh_dirs(program)
     try:
@@ -261,7 +312,7 @@ def instructions_run(program, valgrind, quiet):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def typing_run(program, keys, paced, key_quiet, quiet, answers=True):
+def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0):
     home, work, env = fresh_dirs(program)
     try:
         s = Session(program.argv, work, env, answers)
@@ -273,17 +324,23 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True):
                 raise RuntimeError(f"{program.name}: no reply to {program.new_keys!r}")
         before = len(s.output)
         latencies = []
+        wrap_bytes = None
+        cpu_before = cpu_ns(s.pid)
         first_key = time.perf_counter()
         if paced:
-            for k in keys:
+            for i, k in enumerate(keys):
                 sent = time.perf_counter()
                 s.send(bytes([k]))
                 t = s.settle(key_quiet, timeout=0.5)
                 if t is not None:
                     latencies.append(t - sent)
+                if i + 1 == wrap_keys:
+                    wrap_bytes = len(s.output) - before
         else:
             s.send(keys)
         last = s.settle(quiet, timeout=30.0, need_output=False)
+        cpu_after = cpu_ns(s.pid)
+        pss = pss_kib(s.pid)
         typed_bytes = len(s.output) - before
         per_char = typed_bytes / len(keys)
         total_ms = ((last or s.last_byte) - first_key) * 1000
@@ -295,7 +352,16 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True):
         if os.path.exists(saved):
             with open(saved, "rb") as f:
                 text = f.read().decode("cp437")
+        cpu_per_key = None
+        if cpu_before is not None and cpu_after is not None:
+            cpu_per_key = (cpu_after - cpu_before) / 1000 / len(keys)
         result = {
+            "editable_bytes": before,
+            "editable_9600_s": baud_seconds(before),
+            "wrap_bytes": wrap_bytes,
+            "wrap_9600_s": baud_seconds(wrap_bytes),
+            "cpu_us_per_key": cpu_per_key,
+            "pss_kib": pss,
             "bytes": typed_bytes,
             "per_char": per_char,
             "total_ms": total_ms,
@@ -333,6 +399,32 @@ def run_generate(path):
     return figures
 
 
+def run_generate_large(ours, runs, size=512 << 20):
+    """`ours --generate` of a one-line .BUL of `size` bytes on tmpfs and
+    `cat` of it, in milliseconds (medians), with the file in the page cache."""
+    if not os.path.isdir("/dev/shm"):
+        return None
+    d = tempfile.mkdtemp(prefix="wren-bench-big-", dir="/dev/shm")
+    try:
+        name = os.path.join(d, "BIG.BUL")
+        chunk = (b"the board opens at nine tonight " * 4096)[: 1 << 17]
+        with open(name, "wb") as f:
+            for _ in range(size // len(chunk)):
+                f.write(chunk)
+        def timed(argv, stdout):
+            t = time.perf_counter()
+            subprocess.run(argv, check=True, cwd=d, stdout=stdout, stderr=subprocess.DEVNULL)
+            return (time.perf_counter() - t) * 1000
+        with open(os.devnull, "wb") as null:
+            gen, cat = [], []
+            for _ in range(runs):
+                gen.append(timed([ours, "--generate", "BIG.BUL"], null))
+                cat.append(timed(["cat", "BIG.BUL"], null))
+        return {"generate_ms": statistics.median(gen), "cat_ms": statistics.median(cat)}
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def fmt(value, digits=1):
     if value is None:
         return "-"
@@ -355,11 +447,14 @@ def main():
     ap.add_argument("--typing-runs", type=int, default=3, help="typing runs per program and mode")
     ap.add_argument("--quiet-ms", type=float, default=250, help="quiet period that ends a frame")
     ap.add_argument("--key-quiet-ms", type=float, default=5, help="quiet period after each paced key")
+    ap.add_argument("--generate-runs", type=int, default=5,
+                    help="runs of --generate on a 512 MiB one-line file; 0 to leave it out")
     args = ap.parse_args()
 
     with open(args.prose, encoding="ascii") as f:
         prose = f.read().rstrip("\n")
     keys = prose.replace("\n", "\r").encode("ascii")
+    wrap_keys = first_wrap_keys(prose)
     quiet = args.quiet_ms / 1000
     key_quiet = args.key_quiet_ms / 1000
 
@@ -446,12 +541,10 @@ def main():
             failures.append(str(e))
             r["instructions"] = []
         for mode in ("typing_paced", "typing_burst", "typing_silent"):
-            if mode == "typing_silent" and program.name != "ours":
-                continue  # the peers ask nothing of the terminal
             for _ in range(args.typing_runs):
                 try:
                     r[mode].append(typing_run(program, keys, mode != "typing_burst", key_quiet, quiet,
-                                              answers=mode != "typing_silent"))
+                                              answers=mode != "typing_silent", wrap_keys=wrap_keys))
                 except RuntimeError as e:
                     failures.append(str(e))
         results[program.name] = r
@@ -468,8 +561,16 @@ def main():
         ("full repaint 2, bytes (ours: editor to menu)", "repaint_2", "startup", 0),
         ("typing 2,000 chars, paced: bytes to terminal", "bytes", "typing_paced", 0),
         ("typing, paced: bytes per character", "per_char", "typing_paced", 2),
-        ("typing, paced, no margins answer: bytes per character", "per_char", "typing_silent", 2),
+        ("typing, paced: CPU per key (us)", "cpu_us_per_key", "typing_paced", 1),
+        ("typing, paced: PSS after typing (KiB)", "pss_kib", "typing_paced", 0),
         ("typing, paced: key to frame, median (ms)", "latency_ms", "typing_paced", 2),
+        ("no margins answer: typing, bytes per character", "per_char", "typing_silent", 2),
+        ("no margins answer: typing, CPU per key (us)", "cpu_us_per_key", "typing_silent", 1),
+        ("no margins answer: PSS after typing (KiB)", "pss_kib", "typing_silent", 0),
+        ("no margins answer: key to frame, median (ms)", "latency_ms", "typing_silent", 2),
+        ("9600 baud: exec to editable (s)", "editable_9600_s", "typing_paced", 2),
+        ("9600 baud: one typed line that wraps (s)", "wrap_9600_s", "typing_paced", 2),
+        ("9600 baud, no margins answer: line that wraps (s)", "wrap_9600_s", "typing_silent", 2),
         ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
         ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
     ]
@@ -503,6 +604,13 @@ def main():
             print(f"{'generation: bytes alone, no files (us)':<{width}}"
                   f"{fmt(float(any_values['generate_bytes_only_us']), 1):>11}{blank}")
             print(f"(NEWS.ASC {any_values['asc_bytes']} bytes, NEWS.ANS {any_values['ans_bytes']} bytes)")
+    if args.generate_runs > 0:
+        big = run_generate_large(ours_path, args.generate_runs)
+        if big:
+            print(f"{'--generate, 512 MiB one-line .BUL, tmpfs (ms)':<{width}}"
+                  f"{fmt(big['generate_ms'], 1):>11}{blank}")
+            print(f"{'cat of it > /dev/null (ms); --generate / cat':<{width}}"
+                  f"{fmt(big['cat_ms'], 1):>11}  ({big['generate_ms'] / big['cat_ms']:.2f} x cat)")
 
     print()
     expected = words(prose)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Measures Wren-Slate against GNU nano, Vim and mg on an 80x25
-# pseudo-terminal (start-up, first frame, memory, full repaints, typing) and
-# times the bulletin generation, then prints one table. Builds an optimised
-# tree (build-bench) first; installs the peers when run as root, otherwise
-# prints the apt-get line and stops. Arguments go to bench/pty_bench.py
-# (--runs N, --typing-runs N, ...).
+# pseudo-terminal (start-up, first frame, memory, full repaints, typing, CPU
+# per key, proportional memory, 9600-baud times; typing also on a terminal
+# that does not answer the margins query) and times the bulletin generation
+# (a 512 MiB one-line file against cat too), then prints one table. Builds an
+# optimised tree (build-bench) first; installs the peers when run as root,
+# otherwise prints the apt-get line and stops. Arguments go to
+# bench/pty_bench.py (--runs N, --typing-runs N, ...).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup-deps.sh" nano vim mg
