@@ -530,9 +530,7 @@ InputFile InputFile::Open(const std::string& path) {
 InputFile InputFile::Adopt(int fd, std::string path) { return InputFile(fd, std::move(path)); }
 
 InputFile::InputFile(int fd, std::string path)
-    : fd_(fd),
-      path_(std::move(path)),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+    : fd_(fd), path_(std::move(path)), buffer_(kBufferSize) {}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),
@@ -554,7 +552,7 @@ bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
+    const ssize_t n = ::read(fd_, buffer_.data(), kBufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, FileOp::kRead, path_);
@@ -571,7 +569,7 @@ bool InputFile::Fill() {
 
 void InputFile::SkipUntil(std::uint8_t stop, std::uint8_t other_stop) {
   while (pos_ < len_ || Fill()) {
-    const std::uint8_t* const begin = buffer_.get() + pos_;
+    const std::uint8_t* const begin = buffer_.data() + pos_;
     const std::size_t size = len_ - pos_;
     // The first `stop`, then the first `other_stop` before it: two passes
     // of memchr over the buffer at most.

@@ -12,12 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "os/page_buffer.h"
 
 namespace os {
 
@@ -128,8 +129,8 @@ class OutputFile {
   std::string bytes_;
 };
 
-// A file being read byte by byte through a buffer, in constant memory
-// whatever its size.
+// A file being read byte by byte through a page-aligned buffer, in constant
+// memory whatever its size.
 class InputFile {
  public:
   // Opens a regular file; anything else (a directory, a device, a FIFO)
@@ -146,12 +147,12 @@ class InputFile {
   // once per byte.
   int Get() {
     if (pos_ >= len_ && !Fill()) return -1;
-    return buffer_[pos_++];
+    return buffer_.data()[pos_++];
   }
   // The next byte without consuming it, or -1 at the end.
   int Peek() {
     if (pos_ >= len_ && !Fill()) return -1;
-    return buffer_[pos_];
+    return buffer_.data()[pos_];
   }
   // Consumes every byte up to the next `stop` or `other_stop`, which is left
   // to be read next, or up to the end of the file: the rest of a line that
@@ -166,7 +167,7 @@ class InputFile {
   bool Fill();
   int fd_;
   std::string path_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  PageBuffer buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
