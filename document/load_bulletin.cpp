@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
@@ -27,7 +28,7 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
   const ui::ScreenImage before = screen.Save();
   {
     const ui::RegionScope whole(screen, ui::kWholeScreen);
-    const std::uint8_t attr = screen.At(1, ui::kScreenRows).attr;
+    const std::uint8_t attr = std::as_const(screen).At(1, ui::kScreenRows).attr;
     screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, attr, ' ');
     screen.WriteCentered(ui::kScreenRows, attr, kReadingNotice);
   }

@@ -16,7 +16,10 @@ namespace ui {
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Shows the screen as it stands: cells, cursor position and shape.
+  // Shows the screen as it stands: cells, cursor position and shape. The
+  // toolkit clears the screen's changed rows after each call, so that those
+  // of the next are the rows changed since this one; a backend that puts off
+  // a frame keeps them until it draws.
   virtual void Present(const Screen& screen) = 0;
   // Blocks until the next event. Throws Interrupted when the process was
   // asked to stop or the input went away.

@@ -6,11 +6,15 @@ namespace ui {
 
 Screen::Screen() { cells_.fill(Cell{' ', 0x07}); }
 
-void Screen::FillScreen(std::uint8_t attr, std::uint8_t ch) { cells_.fill(Cell{ch, attr}); }
+void Screen::FillScreen(std::uint8_t attr, std::uint8_t ch) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int col = 1; col <= kScreenCols; ++col) Set(col, row, Cell{ch, attr});
+  }
+}
 
 void Screen::Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch) {
   if (!region_.Contains(abs_col, abs_row)) return;
-  cells_[Index(abs_col, abs_row)] = Cell{ch, attr};
+  Set(abs_col, abs_row, Cell{ch, attr});
 }
 
 void Screen::FillRect(int left, int top, int right, int bottom, std::uint8_t attr,
@@ -27,7 +31,9 @@ void Screen::PaintAttr(int left, int top, int right, int bottom, std::uint8_t at
     for (int col = left; col <= right; ++col) {
       const int abs_col = region_.left + col - 1;
       const int abs_row = region_.top + row - 1;
-      if (region_.Contains(abs_col, abs_row)) cells_[Index(abs_col, abs_row)].attr = attr;
+      if (region_.Contains(abs_col, abs_row)) {
+        Set(abs_col, abs_row, Cell{cells_[Index(abs_col, abs_row)].ch, attr});
+      }
     }
   }
 }
@@ -70,7 +76,7 @@ void Screen::Write(std::string_view text) {
 void Screen::ClearRegion() {
   for (int row = region_.top; row <= region_.bottom; ++row) {
     for (int col = region_.left; col <= region_.right; ++col) {
-      cells_[Index(col, row)] = Cell{' ', text_attr_};
+      Set(col, row, Cell{' ', text_attr_});
     }
   }
   cursor_col_ = region_.left;
@@ -96,6 +102,13 @@ ScreenImage Screen::Save() const {
 }
 
 void Screen::Restore(const ScreenImage& image) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const auto first = static_cast<std::size_t>(Index(1, row));
+    if (!std::equal(cells_.begin() + first, cells_.begin() + first + kScreenCols,
+                    image.cells.begin() + first)) {
+      changed_rows_ |= RowBit(row);
+    }
+  }
   cells_ = image.cells;
   cursor_col_ = image.cursor_col;
   cursor_row_ = image.cursor_row;

@@ -9,6 +9,9 @@
 // Coordinates are 1-based, column 1..80 and row 1..25. Positioned writes,
 // rectangle fills and console output are relative to the writing region and
 // clipped to it: a write that falls outside is dropped, never an error.
+//
+// The screen notes the rows whose cells changed since the toolkit last
+// presented it, so that a backend compares only those with what it shows.
 #pragma once
 
 #include <array>
@@ -46,6 +49,11 @@ constexpr Rect kWholeScreen{1, 1, kScreenCols, kScreenRows};
 enum class CursorShape { kHidden, kUnderline, kLowerHalf };
 
 using CellGrid = std::array<Cell, kScreenCols * kScreenRows>;
+
+// A set of screen rows: bit (row - 1) for each row in it.
+using RowSet = std::uint32_t;
+constexpr RowSet kAllRows = (RowSet{1} << kScreenRows) - 1;
+constexpr RowSet RowBit(int row) { return RowSet{1} << (row - 1); }
 
 // A copy of the screen with the state that goes with it.
 struct ScreenImage {
@@ -103,8 +111,18 @@ class Screen {
 
   // Absolute access, for backends and tests.
   const Cell& At(int col, int row) const { return cells_[Index(col, row)]; }
-  Cell& At(int col, int row) { return cells_[Index(col, row)]; }
+  // A cell to change: its row counts as changed.
+  Cell& At(int col, int row) {
+    changed_rows_ |= RowBit(row);
+    return cells_[Index(col, row)];
+  }
   const CellGrid& cells() const { return cells_; }
+
+  // The rows with a cell that changed since the last ClearChangedRows() (a
+  // new screen: all of them). A write that leaves a cell as it was changes
+  // nothing; a row changed and changed back stays in the set.
+  RowSet changed_rows() const { return changed_rows_; }
+  void ClearChangedRows() { changed_rows_ = 0; }
   // The characters of a row from `col` on, `count` of them, as bytes.
   std::string Text(int col, int row, int count) const;
 
@@ -112,6 +130,13 @@ class Screen {
   static int Index(int col, int row) { return (row - 1) * kScreenCols + (col - 1); }
   // Writes one byte at an absolute cell if it lies inside the region.
   void Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch);
+  // Sets one cell, noting its row when it changes.
+  void Set(int abs_col, int abs_row, Cell cell) {
+    Cell& old = cells_[Index(abs_col, abs_row)];
+    if (old == cell) return;
+    old = cell;
+    changed_rows_ |= RowBit(abs_row);
+  }
 
   CellGrid cells_{};
   int cursor_col_ = 1;
@@ -119,6 +144,7 @@ class Screen {
   CursorShape cursor_shape_ = CursorShape::kUnderline;
   Rect region_ = kWholeScreen;
   std::uint8_t text_attr_ = 0x07;
+  RowSet changed_rows_ = kAllRows;
 };
 
 // Sets the writing region for as long as it lives, then puts back the one

@@ -3,7 +3,7 @@
 namespace ui {
 
 Event Toolkit::WaitEvent() {
-  if (!backend_->InputPending()) backend_->Present(screen_);
+  if (!backend_->InputPending()) Present();
   return backend_->NextEvent();
 }
 

@@ -47,7 +47,10 @@ class Toolkit {
   // a burst of keys is drawn as one frame.
   Event WaitEvent();
   // Presents the screen without waiting.
-  void Present() { backend_->Present(screen_); }
+  void Present() {
+    backend_->Present(screen_);
+    screen_.ClearChangedRows();
+  }
   void Beep() { backend_->Beep(); }
 
   // The mouse pointer belongs to the terminal; showing and hiding it only

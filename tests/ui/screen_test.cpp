@@ -86,6 +86,71 @@ TEST(ScreenTest, SaveAndRestoreBringBackCellsCursorAndRegion) {
   EXPECT_EQ(s.At(80, 25), (ui::Cell{0xB0, 0x0F}));
 }
 
+// Each operation on a screen filled with '.' in 0x07 and its changes
+// forgotten, and the rows it is to report changed.
+TEST(ScreenTest, ChangedRowsAreTheRowsWhoseCellsChanged) {
+  struct Case {
+    const char* what;
+    void (*change)(Screen&);
+    ui::RowSet rows;
+  };
+  const Case cases[] = {
+      {"the same bytes again", [](Screen& s) { s.WriteAt(1, 3, 0x07, ".."); }, 0},
+      {"a write", [](Screen& s) { s.WriteAt(5, 3, 0x07, "x"); }, ui::RowBit(3)},
+      {"a write clipped by the region",
+       [](Screen& s) {
+         s.SetRegion(ui::Rect{1, 2, 10, 4});
+         s.WriteAt(9, 3, 0x1F, "abc");
+         s.WriteAt(1, 9, 0x1F, "abc");
+       },
+       ui::RowBit(4)},
+      {"a colour only", [](Screen& s) { s.PaintAttr(1, 24, 80, 25, 0x1E); },
+       ui::RowBit(24) | ui::RowBit(25)},
+      {"a fill", [](Screen& s) { s.FillRect(3, 10, 4, 12, 0x07, ' '); },
+       ui::RowBit(10) | ui::RowBit(11) | ui::RowBit(12)},
+      {"console output",
+       [](Screen& s) {
+         s.SetTextAttr(0x30);
+         s.GotoXY(80, 7);
+         s.Write("ab");
+       },
+       ui::RowBit(7)},
+      {"the region cleared",
+       [](Screen& s) {
+         s.SetRegion(ui::Rect{1, 1, 80, 2});
+         s.SetTextAttr(0x07);
+         s.WriteAt(1, 2, 0x07, "y");
+         s.SetTextAttr(0x70);
+         s.ClearRegion();
+       },
+       ui::RowBit(1) | ui::RowBit(2)},
+      {"the whole screen", [](Screen& s) { s.FillScreen(0x07, ' '); }, ui::kAllRows},
+      {"a restore of the screen as it is", [](Screen& s) { s.Restore(s.Save()); }, 0},
+      {"a restore of an image that differs in one row",
+       [](Screen& s) {
+         const ui::ScreenImage before = s.Save();
+         s.WriteAt(1, 20, 0x07, "z");
+         s.ClearChangedRows();
+         s.Restore(before);
+       },
+       ui::RowBit(20)},
+      {"a row changed and changed back",
+       [](Screen& s) {
+         s.WriteAt(1, 8, 0x07, "q");
+         s.WriteAt(1, 8, 0x07, ".");
+       },
+       ui::RowBit(8)},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    EXPECT_EQ(s.changed_rows(), ui::kAllRows) << "a new screen";
+    s.FillScreen(0x07, '.');
+    s.ClearChangedRows();
+    c.change(s);
+    EXPECT_EQ(s.changed_rows(), c.rows) << c.what;
+  }
+}
+
 TEST(Cp437Test, EveryByteRoundTripsThroughItsGlyph) {
   for (int b = 1; b < 256; ++b) {
     const char32_t cp = ui::Cp437ToUnicode(static_cast<std::uint8_t>(b));
