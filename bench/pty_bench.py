@@ -406,6 +406,8 @@ def run_generate_large(ours, runs, size=512 << 20):
         return None
     d = tempfile.mkdtemp(prefix="wren-bench-big-", dir="/dev/shm")
     try:
+        with open(os.path.join(d, "Wrenslt.CFG"), "wb") as f:
+            f.write(b"The Lantern Hollow Board\r\n")
         name = os.path.join(d, "BIG.BUL")
         chunk = (b"the board opens at nine tonight " * 4096)[: 1 << 17]
         with open(name, "wb") as f:
