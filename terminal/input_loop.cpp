@@ -39,8 +39,11 @@ InputLoop::Wait InputLoop::WaitForInput(int timeout_ms) {
   if (ready_count == 0) return Wait::kTimeout;
   if (fds[1].revents & POLLIN) signals_.DrainWake();
   if (fds[0].revents & POLLIN) {
-    unsigned char buffer[256];
+    // As much as a pseudo-terminal passes on at once: a pasted text comes
+    // in a read or two.
+    unsigned char buffer[4096];
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    read_filled_ = n == static_cast<ssize_t>(sizeof buffer);
     if (n == 0) return Wait::kEnded;  // end of input
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) return Wait::kInput;

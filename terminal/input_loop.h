@@ -46,6 +46,11 @@ class InputLoop {
   bool TakeAhead(bool too_small);
   // An event taken ahead, the notice's key or the end of input waits.
   bool Due() const { return ahead_.has_value() || quit_at_notice_ || ended_; }
+  // The last read filled the whole buffer, so more input may be waiting.
+  // After a shorter one the terminal had no more at that moment: whoever
+  // would ask it again at once (for a burst to be drawn as one frame) can
+  // take that for the answer, a system call less for every key.
+  bool MoreMayWait() const { return read_filled_; }
 
   bool quit_at_notice() const { return quit_at_notice_; }
   bool ended() const { return ended_; }
@@ -59,6 +64,7 @@ class InputLoop {
   std::optional<ui::Event> ahead_;  // taken by TakeAhead, due next
   bool quit_at_notice_ = false;     // the notice's key was pressed
   bool ended_ = false;              // end of file, hang-up or a read error seen
+  bool read_filled_ = false;
 };
 
 }  // namespace terminal

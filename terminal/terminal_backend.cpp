@@ -166,6 +166,7 @@ bool TerminalBackend::InputPending() {
   // first, so that the screen painted afterwards is the latest.
   if (SuspendPending() || ContinuePending() || impl.modes.enter_due()) return false;
   if (impl.input.TakeAhead(impl.too_small)) return true;
+  if (!impl.input.MoreMayWait()) return false;
   if (impl.WaitForInput(0) == InputLoop::Wait::kEnded) {
     impl.input.SetEnded();
     return true;
