@@ -1,6 +1,8 @@
 #include "terminal/render_cells.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,22 +19,51 @@ namespace {
 // relative move over fewer than 10 cells costs 3 or 4 bytes, so a longer
 // run of even one-byte glyphs never wins.
 constexpr int kMaxWriteThrough = 4;
-// A move by one-byte controls (LF, BS) is tried up to this many: a CSI move
-// costs 3 or 4 bytes.
+// A move by one-byte controls (LF, BS, HT) is tried up to this many: a CSI
+// move costs 3 or 4 bytes.
 constexpr int kMaxSingleMoves = 3;
+// A tab stop is set at a column that the cursor is moved to for this many of
+// a frame's runs.
+constexpr int kMinTabUses = 4;
+
+using TabStops = std::bitset<ui::kScreenCols>;
+
+// How many HTs take the cursor from column `from` to `to`: the tab stops
+// after `from` up to `to`, which must have one; 0 when it has none or lies
+// to the left.
+int TabsTo(const TabStops& stops, int from, int to) {
+  if (to <= from || !stops.test(static_cast<std::size_t>(to - 1))) return 0;
+  int count = 0;
+  for (int col = from + 1; col <= to; ++col) {
+    count += stops.test(static_cast<std::size_t>(col - 1)) ? 1 : 0;
+  }
+  return count;
+}
 
 // The cheapest way along `row` from column `from` to `to` with the cursor
 // already on that row, in the forms the terminal has; nothing when it has
 // none. Writing through the cells between is an option when they are all in
-// the colours in effect (`pen`, when known).
+// the colours in effect (`pen`, when known); HTs, from here or after a CR,
+// where the terminal's tab stops are known (`tabs`).
 std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, int from, int to,
-                                          const TerminalCaps& caps, const Pen* pen) {
+                                          const TerminalCaps& caps, const Pen* pen,
+                                          const TabStops* tabs) {
   if (from == to) return std::string();
   std::optional<std::string> best;
   auto consider = [&best](std::string candidate) {
     if (!best || candidate.size() < best->size()) best = std::move(candidate);
   };
   if (to == 1) consider("\r");
+  if (tabs != nullptr) {
+    if (const int n = TabsTo(*tabs, from, to); n > 0 && n <= kMaxSingleMoves) {
+      consider(std::string(static_cast<std::size_t>(n), '\t'));
+    }
+    if (const int n = TabsTo(*tabs, 1, to); n > 0 && n < kMaxSingleMoves) {
+      std::string after_cr(static_cast<std::size_t>(n) + 1, '\t');
+      after_cr[0] = '\r';
+      consider(std::move(after_cr));
+    }
+  }
   if (caps.moves.hpa) consider(Csi(to, 'G'));
   if (to > from) {
     if (caps.moves.cuf) consider(Csi(to - from, 'C'));
@@ -79,7 +110,8 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
                      : Csi(down, 'B');
     }
     const std::optional<std::string> along =
-        HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr);
+        HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr,
+                       state.tab_stops ? &*state.tab_stops : nullptr);
     if (along) {
       relative += *along;
       if (relative.size() < best.size()) best = std::move(relative);
@@ -122,7 +154,7 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
 
 void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
                    const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour) {
+                   bool by_colour, ui::RowSet differ) {
   struct Run {
     int col;
     int row;
@@ -132,6 +164,7 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
   runs.reserve(ui::kScreenRows * 8);
   for (int row = 1; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
+    if (!whole && (differ & ui::RowBit(row)) == 0) continue;  // the same, as the caller knows
     const ui::Cell* want = &cells[Index(1, row)];
     const ui::Cell* have = whole ? nullptr : &(*shown)[Index(1, row)];
     // Cells are two bytes and nothing else, so rows compare as bytes.
@@ -164,6 +197,7 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
       col += count;
     }
   }
+  std::array<bool, ui::kScreenCols + 1> tab_wanted{};  // see below
   auto write = [&](const Run& run) {
     const ui::Cell& cell = cells[Index(run.col, run.row)];
     // Straight on from the end of the row above: the glyph wraps there by
@@ -175,6 +209,17 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
       state.row = run.row;
     } else {
       MoveTo(out, state, cells, run.col, run.row, caps);
+      const auto tab = static_cast<std::size_t>(run.col - 1);
+      if (tab_wanted[static_cast<std::size_t>(run.col)] &&
+          !(state.tab_stops && state.tab_stops->test(tab))) {
+        if (!state.tab_stops) {
+          out += "\033[3g";
+          state.tab_stops.emplace();
+          state.tabs_changed = true;
+        }
+        out += "\033H";
+        state.tab_stops->set(tab);
+      }
     }
     if (state.attr != cell.attr) {
       const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
@@ -183,22 +228,43 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
     }
     AppendRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
   };
-  if (!by_colour) {
-    for (const Run& run : runs) write(run);
-    return;
-  }
-  // The colours in effect first, then in the order they first come.
-  std::vector<std::uint8_t> order;
-  if (state.attr) order.push_back(*state.attr);
-  for (const Run& run : runs) {
-    const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
-    if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
-  }
-  for (std::uint8_t attr : order) {
+  if (by_colour) {
+    // The colours in effect first, then in the order they first come.
+    std::vector<std::uint8_t> order;
+    if (state.attr) order.push_back(*state.attr);
     for (const Run& run : runs) {
-      if (cells[Index(run.col, run.row)].attr == attr) write(run);
+      const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
+      if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
+    }
+    std::vector<Run> sorted;
+    sorted.reserve(runs.size());
+    for (std::uint8_t attr : order) {
+      for (const Run& run : runs) {
+        if (cells[Index(run.col, run.row)].attr == attr) sorted.push_back(run);
+      }
+    }
+    runs = std::move(sorted);
+  }
+  // A column that the cursor is moved to for several runs from further
+  // along a row than a BS or two gets a tab stop, where the terminal takes
+  // them, when the cursor first comes to it: two bytes, and from then on
+  // one HT takes the cursor there from the left or, after a CR, from the
+  // row's start. The terminal's own stops are cleared the first time; the
+  // backend puts the usual ones back at the end.
+  if (caps.tabs) {
+    std::array<int, ui::kScreenCols + 1> moved_to{};
+    int from = 1;
+    for (const Run& run : runs) {
+      const int distance = run.col > from ? run.col - from : from - run.col;
+      if (distance > kMaxSingleMoves) ++moved_to[static_cast<std::size_t>(run.col)];
+      from = run.col + run.count;
+    }
+    for (int col = 2; col <= ui::kScreenCols; ++col) {
+      tab_wanted[static_cast<std::size_t>(col)] =
+          moved_to[static_cast<std::size_t>(col)] >= kMinTabUses;
     }
   }
+  for (const Run& run : runs) write(run);
 }
 
 void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps& caps,

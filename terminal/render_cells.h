@@ -3,8 +3,8 @@
 // The cell diff: the cells of the new screen that differ from those the
 // terminal shows, in runs of one cell, and the cursor's moves between them,
 // each the shortest of an absolute move, a relative one, a carriage return,
-// one-byte controls (LF, BS) or writing through a few unchanged cells, in
-// the forms the terminal has. Colours go out only where they differ from
+// one-byte controls (LF, BS, HT to the tab stops it sets) or writing through
+// a few unchanged cells, in the forms the terminal has. Colours go out only where they differ from
 // those in effect.
 #pragma once
 
@@ -34,9 +34,10 @@ void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps&
 // and every cell of the rows in `unknown` (null: none): row by row, or
 // `by_colour`, all the cells of one colour before those of the next (after a
 // scroll the changed cells are the same few columns of every row, in colours
-// that alternate from row to row).
+// that alternate from row to row). Only the rows in `differ` are compared
+// with `shown`; the others are known to stand right.
 void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
                    const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour = false);
+                   bool by_colour = false, ui::RowSet differ = ui::kAllRows);
 
 }  // namespace terminal::render

@@ -7,13 +7,14 @@
 namespace terminal::render {
 
 std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellGrid* shown,
-                                      const TerminalCaps& caps) {
+                                      const TerminalCaps& caps, ui::RowSet differ) {
   constexpr int kMaxOverdrawn = 3;
   constexpr int kMinRun = 4;
   std::optional<ui::CellGrid> overdrawn;
   for (int row = 1; row <= ui::kScreenRows; ++row) {
-    if (shown != nullptr && std::memcmp(&cells[Index(1, row)], &(*shown)[Index(1, row)],
-                                        sizeof(ui::Cell) * ui::kScreenCols) == 0) {
+    if (shown != nullptr && ((differ & ui::RowBit(row)) == 0 ||
+                             std::memcmp(&cells[Index(1, row)], &(*shown)[Index(1, row)],
+                                         sizeof(ui::Cell) * ui::kScreenCols) == 0)) {
       continue;
     }
     // The runs of one cell along the row: [start, end) each.

@@ -17,8 +17,9 @@ namespace terminal::render {
 // right beside it: painted first, that run goes straight through, and the
 // stretch is put right afterwards with its own colour, all such stretches of
 // one colour together. Only the rows that differ from `shown` (null: all)
-// are looked at; nothing when there is no such stretch.
+// are looked at, of those in `differ`; nothing when there is no such
+// stretch.
 std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellGrid* shown,
-                                      const TerminalCaps& caps);
+                                      const TerminalCaps& caps, ui::RowSet differ = ui::kAllRows);
 
 }  // namespace terminal::render

@@ -18,7 +18,7 @@ int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_
 }  // namespace
 
 std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& cells,
-                                 const TerminalCaps& caps) {
+                                 const TerminalCaps& caps, ui::RowSet differ) {
   const bool up = caps.csr && (caps.indn || caps.ind);
   const bool down = caps.csr && (caps.rin || caps.ri);
   if (!up && !down) return std::nullopt;
@@ -26,7 +26,8 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
   std::array<int, kRows + 1> same{};
   int changed_rows = 0;
   for (int row = 1; row <= kRows; ++row) {
-    same[row] = EqualCells(cells, row, shown, row);
+    same[row] =
+        (differ & ui::RowBit(row)) != 0 ? EqualCells(cells, row, shown, row) : ui::kScreenCols;
     changed_rows += same[row] < ui::kScreenCols ? 1 : 0;
   }
   // A scroll costs a dozen bytes and disturbs whole rows: not for a row or

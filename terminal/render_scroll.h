@@ -29,9 +29,9 @@ struct Scroll {
 // The scroll of one block of rows that leaves the most cells of `cells`
 // right on a terminal showing `shown`, when that is a good many more than
 // stand right already. The rows that a scroll brings in are counted as
-// wrong.
+// wrong. The rows not in `differ` are known to stand right.
 std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& cells,
-                                 const TerminalCaps& caps);
+                                 const TerminalCaps& caps, ui::RowSet differ = ui::kAllRows);
 
 // `scroll` narrowed to the columns that gain by it, where the terminal keeps
 // left and right margins; nothing when that is the whole row.

@@ -66,6 +66,8 @@ struct TerminalBackend::Impl {
   int cols = ui::kScreenCols;
 
   ui::Screen wanted;  // the last screen handed to Present
+  // Its rows that changed since the last frame drawn.
+  ui::RowSet changed_rows = ui::kAllRows;
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
@@ -143,6 +145,7 @@ void TerminalBackend::Restore() {
 void TerminalBackend::Present(const ui::Screen& screen) {
   Impl& impl = *impl_;
   impl.wanted = screen;
+  impl.changed_rows |= screen.changed_rows();
   impl.have_wanted = true;
   impl.NoteContinue();
   if (!impl.modes.showing()) return;  // painted when the terminal is the program's again
@@ -240,7 +243,11 @@ bool TerminalBackend::Impl::Enter() {
 }
 
 void TerminalBackend::Impl::Leave() {
-  if (modes.entered()) modes.Leave(LeaveBytes());
+  if (!modes.entered()) return;
+  modes.Leave(LeaveBytes());
+  // Set anew should the program come back to the terminal.
+  term.tabs_changed = false;
+  term.tab_stops.reset();
 }
 
 std::string TerminalBackend::Impl::LeaveBytes() const {
@@ -254,6 +261,15 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   // may have left a scroll region or left and right margins set.
   if (caps.csr) out += "\033[r";
   if (has_lr_margins) out += "\033[?69l";
+  // The renderer's tab stops replaced by the usual ones across the terminal.
+  if (term.tabs_changed) {
+    out += "\033[3g";
+    for (int col = 1 + description.tab_width; col <= cols; col += description.tab_width) {
+      out += "\033[1;";
+      out += std::to_string(col);
+      out += "H\033H";
+    }
+  }
   out += "\033[";
   out += std::to_string(rows);
   out += 'H';
@@ -319,7 +335,9 @@ void TerminalBackend::Impl::Draw() {
   }
   too_small = false;
   notice_shown = false;
-  WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term));
+  // One write for the whole frame.
+  WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term, changed_rows));
+  changed_rows = 0;
 }
 
 TerminalTooSmall::TerminalTooSmall(int cols, int rows)

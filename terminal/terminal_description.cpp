@@ -62,6 +62,7 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   caps.ri = Is(entry.ri, "\033M");
   caps.indn = Is(entry.indn, "\033[%p1%dS");
   caps.rin = Is(entry.rin, "\033[%p1%dT");
+  caps.tabs = Is(entry.ht, "\t") && Is(entry.hts, "\033H") && Is(entry.tbc, "\033[3g");
   caps.auto_margin = entry.am;
   caps.exact_size = true;
 
@@ -71,6 +72,7 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   description.enter_screen = Or(entry.smcup);
   description.leave_screen = Or(entry.rmcup);
   description.keypad_off = Or(entry.rmkx);
+  if (entry.it > 0) description.tab_width = entry.it;
   return description;
 }
 

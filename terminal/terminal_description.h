@@ -29,6 +29,10 @@ struct TerminfoEntry {
   Text civis, cnorm, cvvis, ss;
   // Runs and scrolls: rep, ech, el, csr, ind, ri, indn, rin, smglr.
   Text rep, ech, el, csr, ind, ri, indn, rin, smglr;
+  // Tab stops: ht, hts, tbc, and the columns between the usual ones (it;
+  // 0: not given).
+  Text ht, hts, tbc;
+  int it = 0;
   // Colours: setaf, setab, setf, setb, and the number of colours (0: none).
   Text setaf, setab, setf, setb;
   int colors = 0;
@@ -64,6 +68,9 @@ struct TerminalDescription {
   std::string enter_screen;  // smcup
   std::string leave_screen;  // rmcup
   std::string keypad_off;    // rmkx
+  // The usual tab stops are every this many columns (it, or 8): where the
+  // renderer sets its own, these are put back at the end.
+  int tab_width = 8;
 };
 
 // The description of the terminal of `entry` in `environment`.

@@ -40,10 +40,12 @@ std::string SgrFor(std::uint8_t attr, int colors) {
   return out;
 }
 
-std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state) {
+std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state,
+                        ui::RowSet changed) {
   const ui::CellGrid& cells = screen.cells();
   const ui::CellGrid* shown = state.cells ? &*state.cells : nullptr;
-  const std::optional<ui::CellGrid> overdrawn = render::Overdrawn(cells, shown, caps);
+  if (shown == nullptr) changed = ui::kAllRows;
+  const std::optional<ui::CellGrid> overdrawn = render::Overdrawn(cells, shown, caps, changed);
   // Of the frames tried, the shortest, with the state it leaves.
   std::optional<std::string> best;
   TerminalState best_state;
@@ -69,17 +71,19 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
       Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
     }
     if (twice) {
-      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st);
-      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true);
+      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false,
+                            changed);
+      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true,
+                            changed);
     } else {
-      render::AppendChanges(out, cells, shown, nullptr, caps, st);
+      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed);
     }
     keep(std::move(out), st);
   }
   // Scrolling (the whole rows, or only some columns of them) first and
   // then painting row by row or colour by colour.
   const std::optional<render::Scroll> scroll =
-      shown != nullptr ? render::FindScroll(*shown, cells, caps) : std::nullopt;
+      shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
   if (scroll) {
     std::vector<render::Scroll> scrolls{*scroll};
     if (std::optional<render::Scroll> narrow = render::NarrowScroll(*scroll, *shown, cells, caps)) {
@@ -92,7 +96,11 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
         ui::CellGrid scrolled = *shown;
         render::RowSet unknown{};
         render::AppendScroll(out, candidate, cells, caps, st, scrolled, unknown);
-        render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour);
+        // The rows of the block moved; the others stand as before.
+        ui::RowSet moved = 0;
+        for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
+        render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour,
+                              changed | moved);
         keep(std::move(out), st);
       }
     }

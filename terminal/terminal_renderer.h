@@ -40,6 +40,11 @@
 //
 // Cursor movement: cup always; the column address (hpa) and the relative
 // moves (cuf, cub, cuu, cud) only where the terminal's description has them.
+// Where it has tab stops (ht, hts, tbc), the renderer clears them the first
+// time it wants one and sets its own at the columns that the cursor is
+// moved to for several runs of a frame (the striped side columns after a
+// scroll), and HT goes there in one byte; the backend gives the terminal
+// the usual stops back.
 //
 // Cursor: hidden, or shown at its cell. Where the terminal sets the
 // cursor's shape (DECSCUSR) the normal cursor is a steady underline and the
@@ -47,6 +52,7 @@
 // terminal's "very visible" cursor.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -101,6 +107,9 @@ struct TerminalCaps {
   bool auto_margin = false;
   // The terminal is exactly 80 x 25: the screen's cells are all of it.
   bool exact_size = false;
+  // Tab stops can be cleared (CSI 3 g) and set at the cursor (ESC H), and
+  // HT moves to the next one.
+  bool tabs = false;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is
@@ -122,12 +131,20 @@ struct TerminalState {
   std::optional<ui::CursorShape> cursor;
   // A DECSCUSR went out; the terminal's own shape is due back at the end.
   bool shape_sent = false;
+  // The columns with a tab stop, bit (col - 1) for each; known only once
+  // the renderer has cleared them all.
+  std::optional<std::bitset<ui::kScreenCols>> tab_stops;
+  // The terminal's tab stops were changed; the usual ones are due back at
+  // the end.
+  bool tabs_changed = false;
 
   // After the terminal was resized or written by someone else.
   void Forget() {
     const bool sent = shape_sent;
+    const bool tabs = tabs_changed;
     *this = TerminalState{};
     shape_sent = sent;
+    tabs_changed = tabs;
   }
 };
 
@@ -137,8 +154,10 @@ struct TerminalState {
 std::string SgrFor(std::uint8_t attr, int colors);
 
 // The bytes for one frame of `screen`; `state` becomes the terminal's state
-// after them.
-std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state);
+// after them. Only the rows in `changed` may differ from the cells the
+// terminal is known to show; the others are not compared.
+std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state,
+                        ui::RowSet changed = ui::kAllRows);
 
 // The line of the size notice that tells how to leave it.
 inline constexpr const char* kSizeNoticeQuitText =

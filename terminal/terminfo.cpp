@@ -87,6 +87,10 @@ TerminfoEntry ReadTerminfo() {
   entry.indn = Text(parm_index);
   entry.rin = Text(parm_rindex);
   entry.smglr = Text(set_lr_margin);
+  entry.ht = Text(tab);
+  entry.hts = Text(set_tab);
+  entry.tbc = Text(clear_all_tabs);
+  entry.it = init_tabs > 0 ? init_tabs : 0;
   entry.setaf = Text(set_a_foreground);
   entry.setab = Text(set_a_background);
   entry.setf = Text(set_foreground);

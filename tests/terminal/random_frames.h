@@ -32,6 +32,7 @@ inline terminal::TerminalCaps Described(int colors, bool rep, bool rep_multibyte
   caps.ri = ri;
   caps.indn = indn;
   caps.rin = rin;
+  caps.tabs = true;  // ht, hts and tbc: every terminal here has them
   return caps;
 }
 
@@ -53,6 +54,13 @@ class Frames {
   }
 
   const ui::Screen& screen() const { return screen_; }
+  // The rows changed since the last call, as a toolkit hands them on with
+  // each frame.
+  ui::RowSet TakeChanged() {
+    const ui::RowSet changed = screen_.changed_rows();
+    screen_.ClearChangedRows();
+    return changed;
+  }
 
   // The next frame: the field's text scrolled by a few lines, or edited, or
   // a part of the screen painted over.

@@ -40,6 +40,10 @@ TerminfoEntry Xterm256() {
   e.rmcup = "\033[?1049l\033[23;0;0t";
   e.rmkx = "\033[?1l\033>";
   e.kmous = "\033[<";
+  e.ht = "\t";
+  e.hts = "\033H";
+  e.tbc = "\033[3g";
+  e.it = 8;
   e.am = true;
   e.bce = true;
   return e;
@@ -60,6 +64,9 @@ TerminfoEntry Vt100() {
   e.ri = "\033M$<5>";
   e.bel = "\a";
   e.rmkx = "\033[?1l\033>";
+  e.ht = "\t";
+  e.hts = "\033H";
+  e.tbc = "\033[3g";
   e.am = true;
   return e;
 }
@@ -109,6 +116,7 @@ std::string Summary(const TerminalDescription& d) {
   add(c.ri, "ri");
   add(c.indn, "indn");
   add(c.rin, "rin");
+  add(c.tabs, "tabs");
   add(c.auto_margin, "am");
   add(d.asks_lr_margins, "ask-margins");
   add(d.mouse, "mouse");
@@ -126,6 +134,8 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
   no_colour_strings.setf.reset();
   TerminfoEntry cancelled = Vt100();
   cancelled.cup.reset();
+  TerminfoEntry no_tab_set = Vt100();
+  no_tab_set.hts.reset();
 
   const struct {
     const char* name;
@@ -136,41 +146,46 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
       {"xterm-256color",
        Xterm256(),
        {"xterm-256color", false, false},
-       "16 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
+       "16 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin tabs am "
        "ask-margins mouse"},
       // Inside tmux with the outer terminal's entry: a repeat of one byte
       // only, and no erase to the end of a row.
       {"xterm-256color in tmux",
        Xterm256(),
        {"xterm-256color", true, false},
-       "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin am ask-margins "
+       "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin tabs am ask-margins "
        "mouse"},
       // Inside screen: no repeat at all.
       {"xterm-256color in screen",
        Xterm256(),
        {"xterm-256color", false, true},
-       "16 cup hpa cuf cub cuu cud lf bs Ss ech bce csr ind ri indn rin am ask-margins mouse"},
+       "16 cup hpa cuf cub cuu cud lf bs Ss ech bce csr ind ri indn rin tabs am ask-margins mouse"},
       // Padding is for tputs: a padded cup still places the cursor, a
       // padded ri is not ESC M.
-      {"vt100", Vt100(), {"vt100", false, false}, "0 cup cuf cub cuu cud lf bs csr ind am"},
+      {"vt100", Vt100(), {"vt100", false, false}, "0 cup cuf cub cuu cud lf bs csr ind tabs am"},
+      // Stops that cannot be set are not the program's to use.
+      {"vt100 without hts",
+       no_tab_set,
+       {"vt100", false, false},
+       "0 cup cuf cub cuu cud lf bs csr ind am"},
       {"linux",
        Linux(),
        {"linux", false, false},
-       "8 cup hpa cuf cub cuu cud lf bs ech el bce csr ind ri am mouse"},
+       "8 cup hpa cuf cub cuu cud lf bs ech el bce csr ind ri tabs am mouse"},
       {"xterm-256color, odd forms",
        odd_forms,
        {"xterm-256color", false, false},
-       "16 cuf cub cuu cud lf bs Ss ech el bce csr ind ri indn rin am ask-margins mouse"},
+       "16 cuf cub cuu cud lf bs Ss ech el bce csr ind ri indn rin tabs am ask-margins mouse"},
       {"colours without strings",
        no_colour_strings,
        {"xterm-256color", false, false},
-       "0 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
+       "0 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin tabs am "
        "ask-margins mouse"},
       // The mouse by name: an xterm whose entry lacks kmous.
       {"no cup, an xterm by name",
        cancelled,
        {"xterm-old", false, false},
-       "0 cuf cub cuu cud lf bs csr ind am mouse"},
+       "0 cuf cub cuu cud lf bs csr ind tabs am mouse"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +202,10 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
   EXPECT_EQ(xterm.leave_screen, "\033[?1049l\033[23;0;0t");
   EXPECT_EQ(xterm.keypad_off, "\033[?1l\033>");
   EXPECT_EQ(xterm.bell, "\a");
+  EXPECT_EQ(xterm.tab_width, 8);
+  TerminfoEntry wide_tabs = Xterm256();
+  wide_tabs.it = 4;
+  EXPECT_EQ(Describe(wide_tabs, {"xterm-256color", false, false}).tab_width, 4);
   // Without cvvis the very visible cursor is the normal one; without bel
   // the bell is BEL; without civis nothing hides the cursor.
   TerminfoEntry bare = Xterm256();
@@ -194,11 +213,13 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
   bare.bel.reset();
   bare.civis.reset();
   bare.smcup.reset();
+  bare.it = 0;
   const TerminalDescription plain = Describe(bare, {"xterm-256color", false, false});
   EXPECT_EQ(plain.caps.cvvis, "\033[?12l\033[?25h");
   EXPECT_EQ(plain.bell, "\a");
   EXPECT_EQ(plain.caps.civis, "");
   EXPECT_EQ(plain.enter_screen, "");
+  EXPECT_EQ(plain.tab_width, 8) << "without it, every 8 columns";
 }
 
 TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsAndWraps) {

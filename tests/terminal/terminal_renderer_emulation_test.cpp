@@ -65,6 +65,13 @@ class MiniTerminal {
         col_ = std::max(col_ - 1, 1);
         pending_ = false;
         ++i;
+      } else if (c == '\t') {  // to the next tab stop, or the last column
+        do {
+          ++col_;
+        } while (col_ < kCols && !tab_stops_[static_cast<std::size_t>(col_)]);
+        col_ = std::min(col_, kCols);
+        pending_ = false;
+        ++i;
       } else if (c < 0x20) {
         ADD_FAILURE() << "control " << int{c};
         ++i;
@@ -173,6 +180,10 @@ class MiniTerminal {
       } else if (row_ > 1) {
         --row_;
       }
+      return i + 1;
+    }
+    if (bytes[i] == 'H') {  // HTS
+      tab_stops_[static_cast<std::size_t>(col_)] = true;
       return i + 1;
     }
     if (bytes[i] != '[') {
@@ -293,6 +304,13 @@ class MiniTerminal {
       case 'm':
         Sgr(p);
         break;
+      case 'g':  // TBC: 3 clears every tab stop, none or 0 the cursor's
+        if (Param(p, 0, 0) == 3) {
+          tab_stops_.fill(false);
+        } else {
+          tab_stops_[static_cast<std::size_t>(col_)] = false;
+        }
+        break;
       default:
         ADD_FAILURE() << "CSI " << final_byte;
     }
@@ -328,6 +346,12 @@ class MiniTerminal {
   int bottom_ = kRows;
   bool pending_ = false;
   bool autowrap_ = true;
+  // Tab stops by column (from 1), every 8 columns to begin with.
+  std::array<bool, kCols + 1> tab_stops_ = [] {
+    std::array<bool, kCols + 1> stops{};
+    for (int col = 9; col <= kCols; col += 8) stops[static_cast<std::size_t>(col)] = true;
+    return stops;
+  }();
   bool lr_mode_ = false;
   int left_ = 1;
   int right_ = kCols;
@@ -363,7 +387,13 @@ const CapsCase kTerminals[] = {
     {"vt100: IND and RI only, no colours",
      Described(0, false, false, false, false, true, false, false, false)},
     {"linux console", Described(8, false, false, true, true, true, true, false, false)},
-    {"none of them", Described(16, false, false, false, false, false, false, false, false, false)},
+    {"none of them",
+     [] {
+       TerminalCaps caps =
+           Described(16, false, false, false, false, false, false, false, false, false);
+       caps.tabs = false;
+       return caps;
+     }()},
 };
 
 // True when they are.
@@ -399,18 +429,22 @@ TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows)
     plain.rep = plain.ech = plain.csr = false;
     std::size_t scrolled = 0;
     std::size_t narrowed = 0;
+    std::size_t tabbed = 0;
     bool same = true;  // only the first wrong frame is reported
     for (unsigned seed = 1; seed <= 60 && same; ++seed) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       Frames frames(seed);
       MiniTerminal shown(terminal.caps.bce, terminal.caps.rep_multibyte);
       TerminalState state;
-      shown.Feed(RenderFrame(frames.screen(), terminal.caps, state));
+      shown.Feed(RenderFrame(frames.screen(), terminal.caps, state, frames.TakeChanged()));
       for (int step = 0; step < 8 && same; ++step) {
         frames.Next();
-        const std::string bytes = RenderFrame(frames.screen(), terminal.caps, state);
+        // Only the rows that changed are compared, as in the program.
+        const std::string bytes =
+            RenderFrame(frames.screen(), terminal.caps, state, frames.TakeChanged());
         if (bytes.find("\033[r") != std::string::npos) ++scrolled;
         if (bytes.find("\033[?69h") != std::string::npos) ++narrowed;
+        if (bytes.find("\033H") != std::string::npos) ++tabbed;
         shown.Feed(bytes);
         MiniTerminal expected(terminal.caps.bce, false);
         TerminalState fresh;
@@ -430,6 +464,12 @@ TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows)
       EXPECT_GT(narrowed, 10u);
     } else {
       EXPECT_EQ(narrowed, 0u);
+    }
+    // ... or, where it cannot, sets tab stops at the striped columns.
+    if (terminal.caps.tabs) {
+      EXPECT_GT(tabbed, 10u);
+    } else {
+      EXPECT_EQ(tabbed, 0u);
     }
   }
 }

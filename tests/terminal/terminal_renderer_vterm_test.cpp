@@ -51,13 +51,13 @@ TEST(TerminalRendererVtermTest, LibvtermShowsEveryFrameAsTheScreenHasIt) {
       Frames frames(seed);
       VtermTerminal terminal;
       TerminalState state;
-      terminal.Feed(RenderFrame(frames.screen(), c.caps, state));
+      terminal.Feed(RenderFrame(frames.screen(), c.caps, state, frames.TakeChanged()));
       std::string differences = Differences(terminal.Read(), ShownFromModel(frames.screen()));
       EXPECT_EQ(differences, "") << "first frame";
       same = differences.empty();
       for (int step = 1; step <= 8 && same; ++step) {
         frames.Next();
-        const std::string bytes = RenderFrame(frames.screen(), c.caps, state);
+        const std::string bytes = RenderFrame(frames.screen(), c.caps, state, frames.TakeChanged());
         if (bytes.find("\033[?69h") != std::string::npos) ++narrowed;
         terminal.Feed(bytes);
         differences = Differences(terminal.Read(), ShownFromModel(frames.screen()));
