@@ -277,17 +277,16 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // Esc pressed twice; the second ESC may start a sequence of its own.
     EmitKey(ui::key::kEsc);
     Consume(1);
-  } else if (IsAsciiLetter(b)) {
-    EmitKey(ui::key::AltLetter(static_cast<char>(b)));
+  } else if (b >= 0x20 && b < 0x7F) {
+    // ESC and a printable byte in one read: a terminal sends Alt+key so,
+    // while an Esc typed by a person arrives alone (StartRead). Alt+letter,
+    // Alt+digit and the others the PC keyboard has are their codes, which
+    // do nothing where no screen binds them; the rest (Alt+Space, Alt+.)
+    // have no code and are dropped.
+    EmitKey(ui::key::AltKey(static_cast<char>(b)));
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
-  } else if (b >= 0x20 && b < 0x7F) {
-    // Alt + a digit or a sign means nothing here, while Esc followed at once
-    // by such a key (two keys in one read over a slow link, or from a script)
-    // is common: the Esc key, and the byte is read afresh.
-    EmitKey(ui::key::kEsc);
-    Consume(1);
   } else {
     Consume(2);  // Alt + a control key: no meaning here
   }
@@ -428,7 +427,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     length = 4, cp = lead & 0x07, min_cp = 0x10000;
   } else {
     // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
-    if (IsAsciiLetter(lead & 0x7F)) EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
+    EmitKey(ui::key::AltKey(static_cast<char>(lead & 0x7F)));
     Consume(1);
     return Parse::kDone;
   }

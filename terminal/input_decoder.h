@@ -18,10 +18,12 @@
 //    Ctrl+Left 371, Shift+F1 340, Alt+Up 408 and so on; Shift alone on a
 //    cursor or editing key is the plain key, as on the PC. Combinations of
 //    two or more modifiers are dropped.
-//  - Alt+letter as ESC + letter and as an 8-bit meta byte (0x80 | letter).
-//    ESC before a digit, a space or a sign is the Esc key followed by that
-//    key (Alt gives those no meaning here); ESC before a control byte is
-//    dropped with it.
+//  - Alt+key as ESC + the key's byte in one read, and as an 8-bit meta byte
+//    (0x80 | the byte): the PC's code for Alt+letter, Alt+digit, Alt+- and
+//    Alt+=, nothing for the other printable bytes (Alt+Space), which the PC
+//    gives no code. An ESC that ends a read is decided by what the next read
+//    starts with (StartRead): a person's Esc arrives alone. ESC before a
+//    control byte is dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
 //    code page 437 lacks is dropped, and so is one whose byte is a control
 //    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
@@ -34,7 +36,7 @@
 // UTF-8 takes precedence over 8-bit meta: a byte that can start a UTF-8
 // sequence is read as its start, and counts as meta (Alt + the letter of its
 // low seven bits) only when the next byte cannot continue the sequence or
-// Timeout() comes first. A meta byte that is not 0x80 | letter is dropped.
+// Timeout() comes first. A meta byte of no Alt key is dropped.
 //
 // An unknown or malformed sequence is dropped whole; a byte that cannot
 // belong to the sequence it interrupts (ESC, a control byte) is read afresh.

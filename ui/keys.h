@@ -49,4 +49,9 @@ int AltLetter(char letter);
 // The letter of an Alt+letter code, upper case; 0 when `code` is none.
 char LetterOfAlt(int code);
 
+// 256 + the scan code the PC keyboard gives for Alt and the key that types
+// `c`: the letters (either case), the digits, "-" and "="; 0 for any other
+// character, which has no Alt code there.
+int AltKey(char c);
+
 }  // namespace ui::key
