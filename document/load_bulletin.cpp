@@ -49,11 +49,10 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
   if (chooser.Run(toolkit) != ui::kFormAccepted) return;
+  // The chosen name is a path from the root: the directory shown and the
+  // name typed or picked there. A name that cannot be read (no such file)
+  // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  // A leading dot keeps out "." and ".." and every relative path into the
-  // parent directory; FileExists keeps out the empty name and names of
-  // nothing.
-  if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
   const int lines_read = ReadShowingProgress(toolkit, name, bulletin);
   edit(bulletin, lines_read);
 }

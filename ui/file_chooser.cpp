@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "os/directory_listing.h"
+#include "os/file_io.h"
 #include "ui/button.h"
 #include "ui/directory_view.h"
 #include "ui/file_mask.h"
@@ -274,7 +275,7 @@ struct FileChooser::Parts {
   bool Choose(Toolkit& toolkit) {
     if (NameTyped()) {
       const std::string typed = FileSystemName(name.text());
-      const std::string target = ResolveDirectory(directory, typed);
+      const std::string target = ResolveDirectory(directory, TypedPath());
       if (typed.ends_with('/') || os::IsDirectory(target)) {
         if (Fill(toolkit, target, "*.*")) name.SetText(DisplayName(mask));
         return false;
@@ -285,6 +286,16 @@ struct FileChooser::Parts {
       return false;
     }
     return true;
+  }
+
+  // The typed name in the shown directory; when nothing has that name but
+  // exactly one entry has it in another case, that entry.
+  std::string TypedPath() const {
+    const std::string path = ChosenName(FileSystemName(name.text()), directory, "");
+    if (os::FileExists(path)) return path;
+    const SplitName split = SplitAtLastSlash(path);
+    const std::optional<std::string> found = os::FindNameInAnyCase(split.directory, split.file);
+    return found ? split.directory + *found : path;
   }
 
   void EnterDirectory(Form&, Toolkit& toolkit) {
@@ -391,8 +402,8 @@ int FileChooser::Run(Toolkit& toolkit) {
 
 std::string FileChooser::FileName() const {
   const Parts& p = *parts_;
-  return ChosenName(FileSystemName(p.name.text()), p.directory,
-                    p.file_list.list().HighlightedEntry());
+  if (p.NameTyped()) return p.TypedPath();
+  return ChosenName("", p.directory, p.file_list.list().HighlightedEntry());
 }
 
 const std::string& FileChooser::directory() const { return parts_->directory; }

@@ -123,10 +123,11 @@ NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_direct
 
 std::string ChosenName(std::string_view typed, std::string_view shown_directory,
                        std::string_view highlighted_file) {
-  if (!typed.empty() && !HasWildcard(typed)) return std::string(typed);
+  const bool name_typed = !typed.empty() && !HasWildcard(typed);
+  if (name_typed && typed.front() == '/') return std::string(typed);
   std::string name(shown_directory);
   if (!name.ends_with('/')) name += '/';
-  name += highlighted_file;
+  name += name_typed ? typed : highlighted_file;
   return name;
 }
 

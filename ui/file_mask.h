@@ -52,10 +52,10 @@ struct NameBoxAction {
 };
 NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_directory);
 
-// The name the chooser hands back: the name box's text exactly as typed when
-// it is not empty and holds no wildcard (a relative name then stands against
-// the program's current directory); otherwise the shown directory, a "/"
-// unless it already ends in one, and the highlighted file.
+// The name the chooser hands back: the name box's text when it is not empty
+// and holds no wildcard, a relative one (./ and ../ included) taken in the
+// shown directory; otherwise the shown directory and the highlighted file.
+// The shown directory is followed by a "/" unless it already ends in one.
 std::string ChosenName(std::string_view typed, std::string_view shown_directory,
                        std::string_view highlighted_file);
 

@@ -131,24 +131,86 @@ TEST_F(LoadBulletinTest, EmptyFileOpensTheEditorOnTheBulletinAsItWas) {
   EXPECT_EQ(bulletin_, before);
 }
 
-TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelledRefusedOrMissing) {
+TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelled) {
   Write("NEWS.BUL", "news\r\n");
-  Write(parent_ / "OLD.BUL", "old\r\n");
   const Bulletin before = bulletin_;
+  for (const int key : {int{ui::key::kEsc}, ui::key::AltLetter('C')}) {
+    backend_.PushKey(key);
+    Load();
+    EXPECT_EQ(edits_, 0);
+    EXPECT_EQ(bulletin_, before);
+    EXPECT_EQ(backend_.pending(), 0u);
+  }
+}
+
+// A typed name is taken in the directory the chooser shows, after browsing
+// too; ./ and ../ are plain relative paths; a name in another case finds the
+// one file it can mean.
+TEST_F(LoadBulletinTest, TypedNamesAreTakenInTheDirectoryShown) {
+  std::filesystem::create_directory("sub");
+  Write("sub/SUB.BUL", "in sub\r\n");
+  Write("sub/beta.bul", "beta\r\n");
+  Write("HERE.BUL", "here\r\n");
+  Write(parent_ / "UP.BUL", "above\r\n");
   struct Case {
     const char* what;
-    std::function<void()> script;
+    const char* typed_after_sub;  // nullptr: typed in the starting directory
+    const char* typed;
+    const char* line;
   };
   const Case cases[] = {
-      {"Esc", [this] { backend_.PushKey(ui::key::kEsc); }},
-      {"Cancel", [this] { backend_.PushKey(ui::key::AltLetter('C')); }},
-      {"leading dot", [this] { TypeName("../OLD.BUL"); }},
-      {"no such file", [this] { TypeName("MISSING.BUL"); }},
+      {"a name in a browsed directory", "sub", "SUB.BUL", "in sub"},
+      {"another case, one match", "sub", "BETA.BUL", "beta"},
+      {"../ from a browsed directory", "sub", "../HERE.BUL", "here"},
+      {"./", nullptr, "./HERE.BUL", "here"},
+      {"../ from the start", nullptr, "../UP.BUL", "above"},
+      {"another case behind a directory", nullptr, "sub/Beta.Bul", "beta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.script();
+    bulletin_.Line(1) = "old";
+    if (c.typed_after_sub != nullptr) TypeName(c.typed_after_sub);
+    TypeName(c.typed);
+    const int edits_before = edits_;
     Load();
+    EXPECT_EQ(edits_, edits_before + 1);
+    EXPECT_EQ(bulletin_.Line(1), c.line);
+    EXPECT_EQ(backend_.pending(), 0u);
+  }
+}
+
+TEST_F(LoadBulletinTest, ANameThatCannotBeLoadedIsAFileErrorNotSilence) {
+  Write("Twin.BUL", "one\r\n");
+  Write("TWIN.bul", "two\r\n");
+  std::filesystem::create_directory("sub");
+  Write("sub/IN.BUL", "in\r\n");
+  const Bulletin before = bulletin_;
+  struct Case {
+    const char* what;
+    const char* typed;
+    int code;
+  };
+  const Case cases[] = {
+      {"no such file", "MISSING.BUL", 2},
+      {"two in other cases", "twin.bul", 2},
+      {"no such file after browsing", "sub", 2},
+      {"no such directory", "nowhere/X.BUL", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.typed) == "sub") {
+      TypeName("sub");
+      TypeName("HERE.BUL");
+    } else {
+      TypeName(c.typed);
+    }
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.op(), os::FileOp::kOpen);
+    }
     EXPECT_EQ(edits_, 0);
     EXPECT_EQ(bulletin_, before);
     EXPECT_EQ(backend_.pending(), 0u);

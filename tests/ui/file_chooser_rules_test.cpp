@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "os/directory_listing.h"
 #include "support/scratch_dir.h"
 #include "ui/directory_view.h"
 #include "ui/file_mask.h"
@@ -72,8 +73,11 @@ TEST(ChosenName, Table) {
       {"*.*", "/", "NEWS.BUL", "/NEWS.BUL"},                   // a single "/" in the root
       {"*.BUL", "/srv/", "A.BUL", "/srv/A.BUL"},
       {"", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
-      {"sub/NEWS.BUL", "/elsewhere", "X", "sub/NEWS.BUL"},  // typed: exactly as typed
-      {"../OLD.BUL", "/home/bbs", "NEWS.BUL", "../OLD.BUL"},
+      // Typed: in the directory shown, ./ and ../ as plain relative paths.
+      {"sub/NEWS.BUL", "/elsewhere", "X", "/elsewhere/sub/NEWS.BUL"},
+      {"../OLD.BUL", "/home/bbs", "NEWS.BUL", "/home/bbs/../OLD.BUL"},
+      {"./NEWS.BUL", "/", "X", "/./NEWS.BUL"},
+      {"/srv/NEWS.BUL", "/home/bbs", "X", "/srv/NEWS.BUL"},
       {"N?WS.BUL", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
   };
   for (const Case& c : cases) {
@@ -188,6 +192,18 @@ TEST_F(TempTree, RootHasNoParentAndAMissingDirectoryIsNothing) {
   ASSERT_TRUE(root.has_value());
   for (const auto& d : root->directories) EXPECT_NE(d, "..");
   EXPECT_FALSE(ReadDirectory(root_ + "/no-such", "*.*").has_value());
+}
+
+TEST_F(TempTree, ANameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
+  for (const char* f : {"beta.bul", "Gamma.BUL", "GAMMA.bul", "caf\xC3\xA9.BUL"}) File(f);
+  Dir("Sub");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "BETA.BUL"), "beta.bul");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "sub"), "Sub");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "gamma.bul"), std::nullopt);  // two: which one?
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "CAF\xC3\xA9.bul"), "caf\xC3\xA9.BUL");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "CAF\xC3\x89.BUL"), std::nullopt);  // ASCII letters only
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "beta.bu"), std::nullopt);
+  EXPECT_EQ(os::FindNameInAnyCase(root_ + "/no-such", "beta.bul"), std::nullopt);
 }
 
 TEST(NameLess, CaseIgnoredThenBytes) {

@@ -225,7 +225,7 @@ TEST_F(FileChooserTest, EveryConfirmingKeyChoosesTheSameFile) {
                 confirm(b);
               }),
               3);
-    EXPECT_EQ(chooser_->FileName(), picks ? root_ + "/readme" : "Zeta.txt");
+    EXPECT_EQ(chooser_->FileName(), root_ + (picks ? "/readme" : "/Zeta.txt"));
   }
 }
 
@@ -284,7 +284,7 @@ TEST_F(FileChooserTest, NonAsciiNamesShowAsTheyAreTypedAndFindTheirFile) {
               b.PushKey(key::kEnter);
             }),
             3);
-  EXPECT_EQ(chooser_->FileName(), "caf\xC3\xA9.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/caf\xC3\xA9.BUL");
 
   // A mask of such characters, and "?" for one character of several bytes.
   RunChooser([](ScriptedBackend& b) {
@@ -325,7 +325,7 @@ TEST_F(FileChooserTest, NonAsciiNamesShowAsTheyAreTypedAndFindTheirFile) {
 }
 
 TEST_F(FileChooserTest, EnterInTheNameBox) {
-  // A typed name is handed back exactly as typed.
+  // A typed name is handed back in the directory shown, ../ as it stands.
   EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
               b.PushKey(key::kBackspace);
               b.PushKey(key::kBackspace);
@@ -334,7 +334,7 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
               b.PushKey(key::kEnter);
             }),
             3);
-  EXPECT_EQ(chooser_->FileName(), "../OLD.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/../OLD.BUL");
 
   // A mask filters the files and keeps the chooser open.
   EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
@@ -361,7 +361,7 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
             }),
             3);
   EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"NEWS.BUL", "old.bul"}));
-  EXPECT_EQ(chooser_->FileName(), "../OLD.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/../OLD.BUL");
 
   // A directory in front is taken from the shown one; its files, all of them.
   RunChooser([](ScriptedBackend& b) {
