@@ -55,8 +55,10 @@ int ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
   return lines_read;
 }
 
-int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                     std::function<void()> between_buffers) {
   os::InputFile file = os::InputFile::Open(file_name);
+  file.SetBetweenBuffers(std::move(between_buffers));
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
   Bulletin read = bulletin;

@@ -4,6 +4,7 @@
 // each ended by CR LF, nothing else.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "document/bulletin.h"
@@ -25,8 +26,11 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 // at most 100 lines are read, and lines below the last one read keep what
 // they held. Reads in constant memory whatever the file's size. Throws
 // os::FileError; the bulletin is then left untouched. Returns the number of
-// lines read: the lines of the bulletin that the file holds.
-int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
+// lines read: the lines of the bulletin that the file holds. `between_buffers`,
+// when given, is called before each buffer of the file is read; what it
+// throws ends the read, the bulletin untouched.
+int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                     std::function<void()> between_buffers = {});
 
 // The reading rules above applied to an open file, up to the end of its text.
 // Throws os::FileError; the bulletin is then left untouched.

@@ -9,6 +9,7 @@
 #include "os/file_io.h"
 #include "ui/file_chooser.h"
 #include "ui/form.h"
+#include "ui/message_box.h"
 
 namespace document {
 namespace {
@@ -16,10 +17,15 @@ namespace {
 // A file at least this long takes a moment to read, even skipped a buffer
 // at a time: the status line says what is going on meanwhile.
 constexpr std::uint64_t kLongReadBytes = std::uint64_t{64} << 20;
-constexpr const char* kReadingNotice = "Reading the file...";
+constexpr const char* kReadingNotice = "Reading the file... (Esc cancels)";
+
+// Esc was typed during a long read.
+struct ReadCancelled {};
 
 // Reads `name` into the bulletin; for a long file the status line shows
-// kReadingNotice in its own colours until the read is over.
+// kReadingNotice in its own colours until the read is over, and between
+// buffers the read hears Esc, which cancels it (ReadCancelled), and the
+// signals that end the program (ui::Interrupted).
 int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
@@ -38,7 +44,9 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
     const ui::ScreenImage& image;
     ~PutBack() { screen.Restore(image); }
   } put_back{screen, before};
-  return ReadBulletinFile(name, bulletin);
+  return ReadBulletinFile(name, bulletin, [&toolkit] {
+    if (toolkit.EscTypedMeanwhile()) throw ReadCancelled{};
+  });
 }
 
 }  // namespace
@@ -53,7 +61,15 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // name typed or picked there. A name that cannot be read (no such file)
   // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  const int lines_read = ReadShowingProgress(toolkit, name, bulletin);
+  int lines_read = 0;
+  try {
+    lines_read = ReadShowingProgress(toolkit, name, bulletin);
+  } catch (const ReadCancelled&) {
+    ui::ShowMessageBox(
+        toolkit, "Load",
+        {"Reading was cancelled: nothing was loaded.", "", "The bulletin in memory is unchanged."});
+    return;
+  }
   edit(bulletin, lines_read);
 }
 

@@ -540,7 +540,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_),
-      eof_(other.eof_) {
+      eof_(other.eof_),
+      between_(std::move(other.between_)) {
   other.fd_ = -1;
   other.pos_ = other.len_ = 0;
   other.eof_ = true;
@@ -553,6 +554,7 @@ InputFile::~InputFile() {
 bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
+  if (between_) between_();
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0) {

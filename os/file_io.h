@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -157,6 +158,9 @@ class InputFile {
   // to be read next, or up to the end of the file: the rest of a line that
   // is not kept, a buffer at a time however long it is.
   void SkipUntil(std::uint8_t stop, std::uint8_t other_stop);
+  // Called before each buffer is read, for a long read to hear what goes on
+  // meanwhile; what it throws ends the read and passes on.
+  void SetBetweenBuffers(std::function<void()> between) { between_ = std::move(between); }
   void Close();
   const std::string& path() const { return path_; }
 
@@ -170,6 +174,7 @@ class InputFile {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
+  std::function<void()> between_;
 };
 
 }  // namespace os

@@ -1,5 +1,6 @@
 #include "terminal/input_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -187,7 +188,15 @@ std::int64_t SteadyMs() {
 
 }  // namespace
 
-InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
+InputDecoder::InputDecoder(MsClock clock, int escape_delay_ms)
+    : clock_(clock ? std::move(clock) : MsClock(SteadyMs)),
+      escape_delay_ms_(std::max(0, escape_delay_ms)) {}
+
+int InputDecoder::MsUntilTimeout() const {
+  if (!Pending()) return -1;
+  const std::int64_t left = last_byte_ms_ + escape_delay_ms_ - clock_();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, escape_delay_ms_));
+}
 
 std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
   if (reports_.empty()) return std::nullopt;
@@ -197,6 +206,7 @@ std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
 }
 
 std::optional<ui::Event> InputDecoder::Next() {
+  if (events_.empty() && MsUntilTimeout() == 0) Timeout();
   if (events_.empty()) return std::nullopt;
   ui::Event event = events_.front();
   events_.pop_front();
@@ -204,6 +214,7 @@ std::optional<ui::Event> InputDecoder::Next() {
 }
 
 void InputDecoder::Add(std::uint8_t byte) {
+  last_byte_ms_ = clock_();
   if (discarding_) {
     if (IsParamOrIntermediate(byte)) return;
     discarding_ = false;

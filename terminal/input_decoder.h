@@ -1,9 +1,12 @@
 // terminal/: the backends behind ui's Backend, the real terminal and the
 // scripted one for tests; the only code that touches terminfo or termios.
 //
-// Turns the bytes a terminal sends into the toolkit's events. Pure: bytes go
-// in through Add(), the passing of time through Timeout(), events come out of
-// Next(); the terminal backend does the reading and the waiting.
+// Turns the bytes a terminal sends into the toolkit's events. Bytes go in
+// through Add() and events come out of Next(); the terminal backend does the
+// reading and the waiting. Time is read from the clock it is given: an ESC
+// or a sequence left waiting for the escape delay since its last byte is
+// decided by the next Next() (or at once by Timeout()), so that a caller that
+// only looks now and then, without waiting, still sees a lone Esc.
 //
 // What it understands is what xterm-compatible terminals, tmux, screen,
 // rxvt and the Linux console send for the PC keys the program uses:
@@ -62,8 +65,12 @@ class InputDecoder {
   // press is a double click.
   static constexpr std::int64_t kDoubleClickMs = 400;
 
+  // How long an ESC or an unfinished sequence waits for its next byte
+  // before it counts as the Esc key, or is dropped, unless told otherwise.
+  static constexpr int kDefaultEscapeDelayMs = 50;
+
   // `clock` defaults to the process's steady clock.
-  explicit InputDecoder(MsClock clock = {});
+  explicit InputDecoder(MsClock clock = {}, int escape_delay_ms = kDefaultEscapeDelayMs);
 
   void Add(std::uint8_t byte);
   // A new read from the terminal is about to be fed, `first` being its first
@@ -72,13 +79,17 @@ class InputDecoder {
   // continue a sequence ('[' or 'O') is the Esc key, pressed just before the
   // next key, not an Alt prefix.
   void StartRead(std::uint8_t first);
-  // No byte has come for a while (the backend uses 50 ms): an ESC or a
-  // sequence still waiting is decided now.
+  // No byte has come for the escape delay: an ESC or a sequence still
+  // waiting is decided now.
   void Timeout();
+  // Milliseconds until what waits is decided (0 when it is due); -1 while
+  // nothing waits.
+  int MsUntilTimeout() const;
   // True while bytes are held waiting for more; the caller then owes a
   // Timeout() when nothing more arrives.
   bool Pending() const { return !buffer_.empty() || discarding_; }
 
+  // The next event; first decides what has waited the escape delay.
   std::optional<ui::Event> Next();
 
   // What the terminal said of a DEC private mode: 0 not known, 1 set, 2
@@ -105,8 +116,10 @@ class InputDecoder {
   void Consume(std::size_t count);
 
   MsClock clock_;
-  std::string buffer_;       // bytes of the unit being decoded
-  bool discarding_ = false;  // inside an overlong CSI: drop to its final byte
+  int escape_delay_ms_;
+  std::int64_t last_byte_ms_ = 0;  // when the last byte came
+  std::string buffer_;             // bytes of the unit being decoded
+  bool discarding_ = false;        // inside an overlong CSI: drop to its final byte
   std::deque<ui::Event> events_;
   std::deque<ModeReport> reports_;
   bool have_press_ = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -94,6 +95,70 @@ TEST_F(LoadBulletinTest, OnlyAFileThatTakesLongToReadShowsANoticeMeanwhile) {
   EXPECT_EQ(notices(), 1);
   EXPECT_EQ(bulletin_.Line(1), "big");
   EXPECT_EQ(edits_, 2);
+}
+
+// A read long enough to show its notice hears the keyboard between buffers:
+// Esc cancels it (the bulletin as it was, the editor not opened, a window
+// saying so); other keys wait for the editor; a signal that ends the program
+// ends the read too.
+TEST_F(LoadBulletinTest, ALongReadIsCancelledByEscAndKeepsOtherKeysTypedAhead) {
+  Write("BIG.TXT", "big\r\n");  // and a hole up to 64 MiB
+  ASSERT_EQ(::truncate("BIG.TXT", 64L << 20), 0);
+  const Bulletin before = bulletin_;
+
+  TypeName("BIG.TXT");
+  backend_.PushText("ab");  // typed for the editor, and then cancelled with it
+  backend_.PushKey(ui::key::kEsc);
+  backend_.PushKey(ui::key::kSpace);  // closes the window
+  backend_.RecordFrames(true);
+  Load();
+  EXPECT_EQ(edits_, 0);
+  EXPECT_EQ(bulletin_, before);
+  EXPECT_EQ(backend_.pending(), 0u);
+  ASSERT_FALSE(backend_.frames().empty());
+  std::string shown;
+  for (const ui::Cell& cell : backend_.frames().back().cells) shown += static_cast<char>(cell.ch);
+  EXPECT_NE(shown.find("Reading was cancelled"), std::string::npos);
+  EXPECT_EQ(toolkit_.screen().At(1, 25).ch, '.');  // the screen put back
+
+  // Keys typed during the read are the editor's.
+  TypeName("BIG.TXT");
+  backend_.PushText("xy");
+  std::string editor_got;
+  LoadBulletin(toolkit_, bulletin_, [&](Bulletin&, int) {
+    editor_got += static_cast<char>(toolkit_.WaitEvent().key);
+    editor_got += static_cast<char>(toolkit_.WaitEvent().key);
+  });
+  EXPECT_EQ(editor_got, "xy");
+  EXPECT_EQ(bulletin_.Line(1), "big");
+}
+
+TEST_F(LoadBulletinTest, ASignalDuringALongReadEndsItWithTheBulletinUntouched) {
+  Write("BIG.TXT", "big\r\n");
+  ASSERT_EQ(::truncate("BIG.TXT", 64L << 20), 0);
+  // The signal arrives once the read is under way.
+  class SignalledBackend : public terminal::ScriptedBackend {
+   public:
+    std::optional<ui::Event> PollEvent() override {
+      if (++polls_ == 3) throw ui::Interrupted(SIGTERM);
+      return ScriptedBackend::PollEvent();
+    }
+    int polls_ = 0;
+  } backend;
+  ui::Toolkit toolkit(backend);
+  for (int i = 0; i < 3; ++i) backend.PushKey(ui::key::kBackspace);
+  backend.PushText("BIG.TXT");
+  backend.PushKey(ui::key::kEnter);
+  const Bulletin before = bulletin_;
+  try {
+    LoadBulletin(toolkit, bulletin_, [&](Bulletin&, int) { ++edits_; });
+    ADD_FAILURE() << "read to its end";
+  } catch (const ui::Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal(), SIGTERM);
+  }
+  EXPECT_EQ(backend.polls_, 3);
+  EXPECT_EQ(edits_, 0);
+  EXPECT_EQ(bulletin_, before);
 }
 
 TEST_F(LoadBulletinTest, FilePickedFromTheListIsReadByItsFullPath) {

@@ -119,7 +119,7 @@ TEST(InputDecoderTest, RealTerminalSequencesGiveKeyCodes) {
 }
 
 TEST(InputDecoderTest, SequenceSplitAcrossReadsDecodesTheSame) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   Feed(decoder, "\033[5;");
   EXPECT_TRUE(decoder.Pending());
   EXPECT_TRUE(Drain(decoder).empty());
@@ -134,7 +134,7 @@ TEST(InputDecoderTest, SequenceSplitAcrossReadsDecodesTheSame) {
 }
 
 TEST(InputDecoderTest, EscWaitsForTheTimeout) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   decoder.Add(0x1B);
   EXPECT_TRUE(Drain(decoder).empty());
   EXPECT_TRUE(decoder.Pending());
@@ -172,8 +172,51 @@ TEST(InputDecoderTest, EscAloneAtTheEndOfAReadIsTheEscKeyWhenTheNextReadCannotCo
   EXPECT_EQ(Keys("\033q"), std::vector<int>{ui::key::AltLetter('q')});
 }
 
+// A key's bytes that arrive apart (a slow link) are one key while each
+// comes within the escape delay of the one before; past it, what waits is
+// decided, an ESC alone being the Esc key, and the rest reads afresh.
+TEST(InputDecoderTest, SequencesSplitByMoreOrLessThanTheEscapeDelay) {
+  const struct {
+    const char* what;
+    int delay;
+    std::vector<std::pair<int, std::string>> reads;  // (ms after the last, bytes)
+    std::vector<int> keys;
+  } cases[] = {
+      {"Up split, within 50 ms", 50, {{0, "\033"}, {49, "[A"}}, {ui::key::kUp}},
+      {"Up split, 50 ms apart", 50, {{0, "\033"}, {50, "[A"}}, {ui::key::kEsc, '[', 'A'}},
+      {"Up split twice, each within", 50, {{0, "\033"}, {40, "["}, {40, "A"}}, {ui::key::kUp}},
+      {"F1 split, within a longer delay", 300, {{0, "\033O"}, {250, "P"}}, {ui::key::kF1}},
+      {"Up split, past a longer delay", 300, {{0, "\033"}, {300, "[A"}}, {ui::key::kEsc, '[', 'A'}},
+      {"Esc alone, a delay of 0", 0, {{0, "\033"}}, {ui::key::kEsc}},
+      {"Esc alone, then a letter in the next read",
+       50,
+       {{0, "\033"}, {10, "q"}},
+       {ui::key::kEsc, 'q'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int64_t now = 1000;
+    InputDecoder decoder([&now] { return now; }, c.delay);
+    std::vector<int> keys;
+    const auto take = [&] {
+      while (auto event = decoder.Next()) keys.push_back(event->key);
+    };
+    for (const auto& [after, bytes] : c.reads) {
+      now += after;
+      take();  // a look meanwhile, as the backend makes
+      decoder.StartRead(static_cast<std::uint8_t>(bytes[0]));
+      Feed(decoder, bytes);
+      take();
+    }
+    now += c.delay;
+    take();  // nothing more comes: the delay decides
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
 TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   Feed(decoder, "\033[");
   for (int i = 0; i < 200000; ++i) decoder.Add(i % 2 ? ';' : '7');
   EXPECT_TRUE(Drain(decoder).empty());
@@ -222,7 +265,7 @@ TEST(InputDecoderTest, ModeReportsAreKeptApartFromTheKeys) {
     EXPECT_EQ(reports, c.reports);
   }
   // However many come unread, only the last few are kept.
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   for (int i = 0; i < 1000; ++i) Feed(decoder, "\033[?69;2$y");
   int kept = 0;
   while (decoder.NextReport()) ++kept;
