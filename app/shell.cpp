@@ -64,13 +64,19 @@ void Dispatch(AppState& state) {
   }
 }
 
+// The widest line of the error window: a long path is shortened in its
+// middle to fit, so that what failed and the file's name both show.
+constexpr int kErrorLineWidth = 60;
+
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
 void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
+  const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
+  const int room = kErrorLineWidth - static_cast<int>(failed.size());
   ui::ShowMessageBox(
       toolkit, "Error",
       {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
-       "Could not " + os::FileOpName(error.op()) + " " + ui::DisplayName(error.path()), "",
+       failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room), "",
        "The bulletin in memory is unchanged."});
 }
 

@@ -458,7 +458,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
   if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
   const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
   // The glyphs of the control codes stay out: typed, they would pose as keys.
-  if (byte && *byte >= 0x20) EmitKey(*byte);
+  EmitKey(byte && *byte >= 0x20 ? *byte : ui::key::kUntypable);
   return Parse::kDone;
 }
 

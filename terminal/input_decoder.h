@@ -28,8 +28,9 @@
 //    starts with (StartRead): a person's Esc arrives alone. ESC before a
 //    control byte is dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
-//    code page 437 lacks is dropped, and so is one whose byte is a control
-//    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
+//    code page 437 lacks, or one whose byte is a control code (its glyph
+//    0x01..0x1F), is key::kUntypable, so that typed text can never pose as a
+//    key and a field can tell the operator it was refused.
 //  - The terminal's answers to a query of a DEC private mode (DECRQM),
 //    ESC [ ? Pm ; Ps $ y: kept apart from the events, for NextReport().
 //  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10

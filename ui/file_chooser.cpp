@@ -171,7 +171,7 @@ const char* const kHelpLines[] = {
 
 // The help window over the chooser, until Esc or Enter.
 void ShowHelp(Toolkit& toolkit) {
-  Window help(Rect{16, 6, 65, 20}, "File Load Help", FrameStyle::kSingle, {0x1F, 0x1E});
+  Window help(Rect{16, 6, 65, 20}, " File Load Help ", FrameStyle::kSingle, {0x1F, 0x1E});
   Screen& screen = toolkit.screen();
   help.Draw(screen);
   int row = 2;
@@ -209,9 +209,11 @@ struct FileChooser::Parts {
     cancel.SetHotKey(key::AltLetter('C'));
     help.SetHotKey(key::AltLetter('H'));
     file_list.list().SetDisplay([](const std::string& n) { return DisplayName(n); });
-    dir_list.list().SetDisplay([](const std::string& n) {
+    // A name longer than the list is cut, so that its "]" still shows.
+    const auto dir_name_width = static_cast<std::size_t>(dir_list.list().place().Width() - 2);
+    dir_list.list().SetDisplay([dir_name_width](const std::string& n) {
       std::string shown(1, '[');
-      shown += DisplayName(n);
+      shown += DisplayName(n).substr(0, dir_name_width);
       shown += ']';
       return shown;
     });
@@ -392,6 +394,8 @@ int FileChooser::Run(Toolkit& toolkit) {
     const int result = p.form.Run(toolkit);
     if (result == kHelpResult) {
       ShowHelp(toolkit);
+      // Back to where the help says to type, its cursor showing.
+      p.form.Focus(p.name);
     } else if (result == kFormAccepted || result == kChooseResult) {
       if (p.Choose(toolkit)) return kFormAccepted;
     } else {

@@ -139,6 +139,16 @@ std::string ShortenFromLeft(std::string_view text, int width) {
   return "..." + std::string(text.substr(text.size() - (w - 3)));
 }
 
+std::string ShortenInMiddle(std::string_view text, int width) {
+  if (width <= 0) return "";
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() <= w) return std::string(text);
+  if (w <= 3) return std::string(text.substr(text.size() - w));
+  const std::size_t head = (w - 3) / 3;
+  const std::size_t tail = w - 3 - head;
+  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
+}
+
 std::string DisplayName(std::string_view name) {
   std::string out;
   out.reserve(name.size());

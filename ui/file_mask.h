@@ -63,6 +63,11 @@ std::string ChosenName(std::string_view typed, std::string_view shown_directory,
 // left, "..." marking the cut: the end of a long path is the telling part.
 std::string ShortenFromLeft(std::string_view text, int width);
 
+// The text cut to at most `width` characters by dropping characters from its
+// middle, "..." marking the cut: a long path keeps where it starts and, at
+// greater length, the names it ends in.
+std::string ShortenInMiddle(std::string_view text, int width);
+
 // A file name as code page 437 bytes for the screen: UTF-8 sequences become
 // their code page 437 glyph, or "?" when it has none; bytes that are not
 // valid UTF-8 and control characters also show as "?".

@@ -113,6 +113,13 @@ TEST(ShortenFromLeft, KeepsTheEnd) {
   EXPECT_EQ(ShortenFromLeft("/abcdefghi", 9), "...defghi");
 }
 
+TEST(ShortenInMiddle, KeepsBothEnds) {
+  EXPECT_EQ(ShortenInMiddle("/home/bbs", 9), "/home/bbs");
+  EXPECT_EQ(ShortenInMiddle("/home/sysop/bulletins/NEWS.BUL", 18), "/home...s/NEWS.BUL");
+  EXPECT_EQ(ShortenInMiddle("/abcdefghij", 3), "hij");
+  EXPECT_EQ(ShortenInMiddle("/abcdefghij", 0), "");
+}
+
 TEST(DisplayName, OnlyCodePage437BytesReachTheScreen) {
   EXPECT_EQ(DisplayName("NEWS.BUL"), "NEWS.BUL");
   EXPECT_EQ(DisplayName("caf\xC3\xA9.bul"), "caf\x82.bul");  // é has a glyph
@@ -153,9 +160,29 @@ TEST(DetailsText, SizeAndTimeRightAligned) {
   t.tm_mday = 5;
   t.tm_hour = 9;
   t.tm_min = 7;
-  EXPECT_EQ(DetailsText("NEWS.BUL", 1234, t, 40), "NEWS.BUL   1234 bytes  Jan  5 1994 09:07");
-  EXPECT_EQ(DetailsText("A-VERY-LONG-FILE-NAME.BUL", 5, t, 40),
-            "A-VERY-LONG-  5 bytes  Jan  5 1994 09:07");
+  const struct {
+    const char* name;
+    std::uintmax_t size;
+    const char* line;
+  } cases[] = {
+      {"NEWS.BUL", 1234, "NEWS.BUL   1234 bytes  Jan  5 1994 09:07"},
+      {"ONE.BUL", 1, "ONE.BUL        1 byte  Jan  5 1994 09:07"},
+      {"NEWS.BUL", 0, "NEWS.BUL      0 bytes  Jan  5 1994 09:07"},
+      // A whole 8.3 name, and more as far as the file list shows names.
+      {"BULLETIN.BUL", 12, "BULLETIN.BUL 12 bytes  Jan  5 1994 09:07"},
+      {"A-VERY-LONG-FILE-NAME.BUL", 5, "A-VERY-LONG-F 5 bytes  Jan  5 1994 09:07"},
+      // The size gives way before the name does.
+      {"BULLETIN.BUL", 999, "BULLETIN.BUL     999B  Jan  5 1994 09:07"},
+      {"BULLETIN.BUL", 1234567, "BULLETIN.BUL     1.2M  Jan  5 1994 09:07"},
+      {"BULLETIN.BUL", 123456789012, "BULLETIN.BUL     115G  Jan  5 1994 09:07"},
+      {"NEWS.BUL", 123456789012, "NEWS.BUL         115G  Jan  5 1994 09:07"},
+      {"NEWSLETTER.BUL", 10250, "NEWSLETTER.BUL    11K  Jan  5 1994 09:07"},
+      {"NEWSLETTER.BUL", 102400, "NEWSLETTER.BUL   100K  Jan  5 1994 09:07"},
+      {"X", 18446744073709551615u, "X                 16E  Jan  5 1994 09:07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetailsText(c.name, c.size, t, 40), c.line) << c.name << " " << c.size;
+  }
 }
 
 // A temporary directory tree, removed at the end of the test.
