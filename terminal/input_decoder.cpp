@@ -499,4 +499,16 @@ void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
   }
 }
 
+int EscapeDelayFromEnvironment(const char* value) {
+  constexpr int kMostMs = 60000;
+  if (value == nullptr || *value == '\0') return InputDecoder::kDefaultEscapeDelayMs;
+  int ms = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return InputDecoder::kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*c - '0');
+    if (ms > kMostMs) return InputDecoder::kDefaultEscapeDelayMs;
+  }
+  return ms;
+}
+
 }  // namespace terminal

@@ -129,4 +129,10 @@ class InputDecoder {
   std::int64_t press_ms_ = 0;
 };
 
+// The escape delay that the ESCDELAY environment variable asks for, in
+// milliseconds, as ncurses programs take it: a number of 0 to 60000 (a
+// minute); InputDecoder::kDefaultEscapeDelayMs when it is unset, empty or
+// anything else.
+int EscapeDelayFromEnvironment(const char* value);
+
 }  // namespace terminal

@@ -19,7 +19,9 @@ namespace terminal {
 
 class InputLoop {
  public:
-  explicit InputLoop(const SignalCatcher& signals) : signals_(signals) {}
+  // An ESC, or a key's sequence, waits `escape_delay_ms` for its next byte.
+  InputLoop(const SignalCatcher& signals, int escape_delay_ms)
+      : signals_(signals), decoder_({}, escape_delay_ms) {}
 
   enum class Wait {
     kTimeout,       // nothing came within the time
@@ -34,8 +36,9 @@ class InputLoop {
   std::optional<InputDecoder::ModeReport> NextReport() { return decoder_.NextReport(); }
 
   // An unfinished sequence waits for the rest; silence for the escape delay
-  // decides it (Silence).
-  bool InSequence() const { return decoder_.Pending(); }
+  // decides it (Silence). The milliseconds of silence still wanted, -1 while
+  // nothing waits.
+  int MsUntilSilence() const { return decoder_.MsUntilTimeout(); }
   void Silence() { decoder_.Timeout(); }
 
   // The next event, one taken ahead first; nothing when more input is

@@ -51,7 +51,7 @@ TerminalEnvironment Environment() {
 struct TerminalBackend::Impl {
   SignalCatcher signals;
   TerminalModes modes;
-  InputLoop input{signals};
+  InputLoop input{signals, EscapeDelayFromEnvironment(std::getenv("ESCDELAY"))};
   TerminalDescription description;
   TerminalCaps caps;   // the description's, fitted to the terminal's size
   TerminalState term;  // what the terminal shows and is set to
@@ -191,7 +191,7 @@ ui::Event TerminalBackend::NextEvent() {
     if (input.ended()) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
-    switch (impl.WaitForInput(input.InSequence() ? kEscapeDelayMs : -1)) {
+    switch (impl.WaitForInput(input.MsUntilSilence())) {
       case InputLoop::Wait::kTimeout:
         input.Silence();
         break;

@@ -11,7 +11,9 @@
 // It presents the screen model through TerminalRenderer (code page 437 shown
 // as Unicode, DOS colours mapped to the terminal's, only the cells that
 // changed, one write per frame), and turns what the terminal sends into the
-// toolkit's key codes and mouse events (InputDecoder). Every terminal mode
+// toolkit's key codes and mouse events (InputDecoder; an ESC waits for the
+// rest of a key's sequence the milliseconds that ESCDELAY gives, 50 when it
+// gives none, as in ncurses programs). Every terminal mode
 // it sets is undone by Restore(), which also runs from the destructor, so
 // every way out leaves the terminal as it was found.
 //
@@ -92,10 +94,6 @@ class TerminalTooSmall : public ui::Interrupted {
 
 class TerminalBackend : public ui::Backend {
  public:
-  // How long an ESC may wait for the rest of a key sequence before it counts
-  // as the Esc key.
-  static constexpr int kEscapeDelayMs = 50;
-
   // Takes over the terminal on standard input and output. Throws
   // TerminalUnavailable when they are not a terminal.
   TerminalBackend();

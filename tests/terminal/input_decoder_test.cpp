@@ -219,6 +219,28 @@ TEST(InputDecoderTest, SequencesSplitByMoreOrLessThanTheEscapeDelay) {
   }
 }
 
+TEST(EscapeDelayFromEnvironment, ANumberOfMillisecondsOrTheDefault) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {
+      {nullptr, 50},
+      {"", 50},
+      {"0", 0},
+      {"25", 25},
+      {"1000", 1000},
+      {"60000", 60000},
+      {"60001", 50},
+      {"-5", 50},
+      {"12ms", 50},
+      {" 100", 50},
+      {"99999999999999999999", 50},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeDelayFromEnvironment(c.value), c.ms) << (c.value ? c.value : "unset");
+  }
+}
+
 TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
   InputDecoder decoder([] { return std::int64_t{0}; });
   Feed(decoder, "\033[");
