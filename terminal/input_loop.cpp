@@ -15,6 +15,7 @@ namespace {
 // The key that leaves the notice for a terminal too small: one that is not
 // typed by chance.
 constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
+constexpr int kRepaintKey = 12;       // Ctrl+L
 
 // Whether `event` is taken, a mouse event outside the screen held to it.
 bool Accept(ui::Event& event) {
@@ -74,6 +75,10 @@ bool InputLoop::TakeAhead(bool too_small) {
 
 std::optional<ui::Event> InputLoop::TakeDecoded(bool too_small) {
   while (std::optional<ui::Event> event = decoder_.Next()) {
+    if (event->IsKey(kRepaintKey)) {
+      repaint_due_ = true;
+      continue;
+    }
     if (too_small) {
       // Nothing that the operator cannot see is done, but the notice can
       // be left.

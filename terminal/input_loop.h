@@ -6,10 +6,12 @@
 // events outside the 80 x 25 cells are dropped, except that a release or a
 // drag is held to the nearest cell. While the terminal is too small for the
 // screen nothing is taken but the key that leaves the notice (Ctrl+Q): the
-// operator cannot see what the rest would do.
+// operator cannot see what the rest would do. Ctrl+L, in any screen, asks
+// for the screen to be painted anew (TakeRepaint) and is no event.
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "terminal/input_decoder.h"
 #include "terminal/signals.h"
@@ -50,6 +52,12 @@ class InputLoop {
   // An event taken ahead, the notice's key or the end of input waits.
   bool Due() const { return ahead_.has_value() || quit_at_notice_ || ended_; }
 
+  // Ctrl+L came: the whole screen is to be painted anew from the model, as
+  // in nano, less and vim. It is no key of the toolkit's and is not handed
+  // on. Reading it clears it.
+  bool TakeRepaint() { return std::exchange(repaint_due_, false); }
+  bool repaint_due() const { return repaint_due_; }
+
   bool quit_at_notice() const { return quit_at_notice_; }
   bool ended() const { return ended_; }
   void SetEnded() { ended_ = true; }
@@ -61,6 +69,7 @@ class InputLoop {
   InputDecoder decoder_;
   std::optional<ui::Event> ahead_;  // taken by TakeAhead, due next
   bool quit_at_notice_ = false;     // the notice's key was pressed
+  bool repaint_due_ = false;        // Ctrl+L was pressed
   bool ended_ = false;              // end of file, hang-up or a read error seen
 };
 

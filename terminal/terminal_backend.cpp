@@ -187,6 +187,7 @@ ui::Event TerminalBackend::NextEvent() {
     }
     if (ResizePending()) impl.OnResize();
     if (std::optional<ui::Event> event = input.Next(impl.too_small)) return *event;
+    if (input.repaint_due() && impl.modes.showing() && impl.have_wanted) impl.Draw();
     if (input.quit_at_notice()) continue;
     if (input.ended()) throw ui::Interrupted(0);
 
@@ -308,6 +309,12 @@ void TerminalBackend::Impl::OnResize() {
 }
 
 void TerminalBackend::Impl::Draw() {
+  // Ctrl+L: whatever else wrote to the terminal (a wall message, a stray
+  // write) goes, every cell painted from the model.
+  if (input.TakeRepaint()) {
+    term.Forget();
+    notice_shown = false;
+  }
   if (rows < ui::kScreenRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {

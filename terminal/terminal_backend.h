@@ -58,8 +58,9 @@
 // program's modes are set anew and the whole screen is painted anew, once
 // the process is in the terminal's foreground: in the background it neither
 // reads nor writes the terminal, and waits. After SIGWINCH the whole screen
-// is painted anew too. Terminal modes are set at once (never waiting for
-// output to drain) and set again when a signal interrupts the call.
+// is painted anew too, and so it is after Ctrl+L in any screen (the notice
+// for a terminal too small included), which is no key of the toolkit's. Terminal modes are set at
+// once (never waiting for output to drain) and set again when a signal interrupts the call.
 #pragma once
 
 #include <memory>
