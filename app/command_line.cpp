@@ -66,7 +66,7 @@ std::string CurrentDirectory() {
 std::string UsageText() {
   return "Usage: wren-slate\n"
          "  or:  wren-slate --generate [--clear-screen] FILE.BUL...\n"
-         "Compose the bulletins of a bulletin-board system on an 80x25 terminal.\n"
+         "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"

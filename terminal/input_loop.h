@@ -2,12 +2,13 @@
 // together).
 //
 // The input loop: waits for what the terminal sends, or for a signal (the
-// self-pipe), reads it and decodes it into the toolkit's events. Mouse
-// events outside the 80 x 25 cells are dropped, except that a release or a
-// drag is held to the nearest cell. While the terminal is too small for the
-// screen nothing is taken but the key that leaves the notice (Ctrl+Q): the
-// operator cannot see what the rest would do. Ctrl+L, in any screen, asks
-// for the screen to be painted anew (TakeRepaint) and is no event.
+// self-pipe), reads it and decodes it into the toolkit's events. A mouse
+// event's row is the screen's (the terminal's row 1 shows the screen's
+// first row, SetFirstRow); mouse events outside the cells shown are dropped,
+// except that a release or a drag is held to the nearest cell. While the terminal is too small for
+// the screen nothing is taken but the key that leaves the notice (Ctrl+Q): the operator cannot see
+// what the rest would do. Ctrl+L, in any screen, asks for the screen to be painted anew
+// (TakeRepaint) and is no event.
 #pragma once
 
 #include <optional>
@@ -58,6 +59,10 @@ class InputLoop {
   bool TakeRepaint() { return std::exchange(repaint_due_, false); }
   bool repaint_due() const { return repaint_due_; }
 
+  // The screen's row that the terminal's row 1 shows: 2 on a terminal of 24
+  // rows, 1 otherwise.
+  void SetFirstRow(int row) { first_row_ = row; }
+
   bool quit_at_notice() const { return quit_at_notice_; }
   bool ended() const { return ended_; }
   void SetEnded() { ended_ = true; }
@@ -71,6 +76,7 @@ class InputLoop {
   bool quit_at_notice_ = false;     // the notice's key was pressed
   bool repaint_due_ = false;        // Ctrl+L was pressed
   bool ended_ = false;              // end of file, hang-up or a read error seen
+  int first_row_ = 1;
 };
 
 }  // namespace terminal

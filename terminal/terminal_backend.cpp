@@ -297,6 +297,7 @@ void TerminalBackend::Impl::ReadSize() {
     cols = size.ws_col;
   }
   caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
+  input.SetFirstRow(caps.first_row);
 }
 
 void TerminalBackend::Impl::OnResize() {
@@ -315,7 +316,7 @@ void TerminalBackend::Impl::Draw() {
     term.Forget();
     notice_shown = false;
   }
-  if (rows < ui::kScreenRows || cols < ui::kScreenCols) {
+  if (rows < kLeastRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
       WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
@@ -332,7 +333,7 @@ TerminalTooSmall::TerminalTooSmall(int cols, int rows)
     : ui::Interrupted(0),
       message_("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
                "; it must be at least " + std::to_string(ui::kScreenCols) + " x " +
-               std::to_string(ui::kScreenRows)) {}
+               std::to_string(kLeastRows)) {}
 
 void WriteFarewell(std::string_view text) {
   std::fflush(stdout);

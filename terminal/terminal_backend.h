@@ -17,12 +17,16 @@
 // it sets is undone by Restore(), which also runs from the destructor, so
 // every way out leaves the terminal as it was found.
 //
-// Screen size: the 80 x 25 cells stand at the top left of a larger terminal;
-// a smaller one shows a notice asking for 80 x 25 until it is resized, and
-// input is dropped meanwhile, since the operator cannot see what it would
-// do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall). Mouse
-// events outside the 80 x 25 cells are dropped, except that a release or a
-// drag is held to the nearest cell.
+// Screen size: the 80 x 25 cells stand at the top left of a larger terminal.
+// A terminal of 24 rows (80 x 24, the default of most terminals, or what a
+// status line leaves of 25 rows) shows the screen's rows 2 to 25: row 1
+// holds only the desktop's background in every screen, and mouse rows are
+// the screen's (a click on the terminal's row 1 is on the screen's row 2).
+// A smaller terminal shows a notice asking for 80 x 24 until it is resized,
+// and input is dropped meanwhile, since the operator cannot see what it
+// would do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall).
+// Mouse events outside the cells shown are dropped, except that a release
+// or a drag is held to the nearest cell.
 //
 // The terminal: its description (TERM) must place the cursor as ANSI
 // terminals do; the renderer then moves it only in the forms the description

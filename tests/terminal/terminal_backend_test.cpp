@@ -463,13 +463,13 @@ TEST(TerminalBackendTest, CtrlQLeavesTheNoticeOfATerminalTooSmall) {
           terminal.NextEvent();
         } catch (const TerminalTooSmall& too_small) {
           return std::string(too_small.what()) ==
-                         "the terminal is 80 x 24; it must be at least 80 x 25"
+                         "the terminal is 80 x 23; it must be at least 80 x 24"
                      ? 0
                      : 1;
         }
         return 2;
       },
-      24);
+      23);
   ASSERT_TRUE(child.WaitFor("Press Ctrl+Q to quit"));
   ASSERT_TRUE(child.WaitFor("<<ready>>"));
   child.Send("q\r\x03");  // dropped: the operator cannot see what they would do
