@@ -31,7 +31,7 @@
 #include "document/bulletin.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -45,7 +45,7 @@ using test_support::WriteBytes;
 const bool kRunAsRoot = ::geteuid() == 0;
 
 // Runs a hook when the shell waits for the event of a given index.
-class HookBackend : public terminal::ScriptedBackend {
+class HookBackend : public test_support::ScriptedBackend {
  public:
   void At(int index, std::function<void()> hook) { hooks_[index] = std::move(hook); }
   ui::Event NextEvent() override {

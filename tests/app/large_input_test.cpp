@@ -10,7 +10,7 @@
 
 #include "app/shell.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
   test_support::WriteBytes("BIG.TXT", head);
   ASSERT_EQ(::truncate("BIG.TXT", 1L << 30), 0);
 
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   backend.PushKey('1');

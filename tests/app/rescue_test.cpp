@@ -13,7 +13,7 @@
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -32,7 +32,7 @@ document::Bulletin TwoLines() {
 struct RescueFixture : ::testing::Test {
   RescueFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -112,7 +112,7 @@ class TmpDirSetting {
 
 TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
   TempDirCwd spare;  // stands in for the system's temporary directory
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
@@ -138,7 +138,7 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
 // No directory takes the rescue file: the quit says so and fails.
 TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
   // The current directory goes just before the last key, the quit, is read.
-  class RemovingBackend : public terminal::ScriptedBackend {
+  class RemovingBackend : public test_support::ScriptedBackend {
    public:
     ui::Event NextEvent() override {
       if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
@@ -207,7 +207,7 @@ TEST_F(RescueFixture, TheWrittenPartIsWhatTheFileHolds) {
 }
 
 // The terminal hangs up when the script runs out.
-class HangUpBackend : public terminal::ScriptedBackend {
+class HangUpBackend : public test_support::ScriptedBackend {
  public:
   ui::Event NextEvent() override {
     if (pending() == 0) throw ui::Interrupted(SIGHUP);
@@ -238,19 +238,19 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
 // Each script ends with the hang-up, and again with a quit from the menu:
 // both keep the same text.
 TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
-  using Script = std::function<void(terminal::ScriptedBackend&)>;
-  const auto load_old = [](terminal::ScriptedBackend& b) {
+  using Script = std::function<void(test_support::ScriptedBackend&)>;
+  const auto load_old = [](test_support::ScriptedBackend& b) {
     b.PushKey('2');
     for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
     b.PushText("OLD.BUL");
     b.PushKey(ui::key::kEnter);
   };
-  const auto save_as = [](terminal::ScriptedBackend& b, const char* name) {
+  const auto save_as = [](test_support::ScriptedBackend& b, const char* name) {
     b.PushKey('5');
     b.PushText(name);
     b.PushKey(ui::key::kF10);
   };
-  const auto type_and_save = [&](terminal::ScriptedBackend& b) {
+  const auto type_and_save = [&](test_support::ScriptedBackend& b) {
     b.PushKey('1');
     b.PushText("saved text");
     b.PushKey(ui::key::kF10);
@@ -265,10 +265,10 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
     std::optional<std::string> rescued;
   };
   const std::vector<Case> cases = {
-      {"nothing typed", [](terminal::ScriptedBackend&) {}, std::nullopt},
+      {"nothing typed", [](test_support::ScriptedBackend&) {}, std::nullopt},
       {"saved, at the menu", type_and_save, std::nullopt},
       {"saved, then edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          type_and_save(b);
          b.PushKey('3');
          b.PushKey(ui::key::kEnd);
@@ -276,7 +276,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "saved text and more\r\n"},
       {"saved with text below 21 empty lines",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("top");
          b.PushKey(ui::key::kCtrlPgDn);
@@ -286,7 +286,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        below_gap},
       {"save cancelled",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -296,7 +296,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"saved under an empty name",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -304,7 +304,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"save failed",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -313,7 +313,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"generated, not saved",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -324,14 +324,14 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        "kept\r\n"},
       {"loaded, in the editor", load_old, std::nullopt},
       {"loaded and edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          load_old(b);
          b.PushKey(ui::key::kEnd);
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
       {"saved, then a shorter file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("first");
          b.PushKey(ui::key::kEnter);
@@ -343,7 +343,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "loaded\r\n\r\nsecond\r\n"},
       {"typed, then a file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          for (int i = 0; i < 3; ++i) {
            b.PushText("typed");

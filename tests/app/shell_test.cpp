@@ -8,7 +8,7 @@
 
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ struct ShellFixture : ::testing::Test {
     backend.RecordFrames(true);
   }
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -107,7 +107,7 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
   for (const auto& c : cases) {
     TempDirCwd dir;
     test_support::WriteBytes("ONE.BUL", "X\r\n");
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
     backend.PushKey('1');
