@@ -95,6 +95,7 @@ TEST_F(MenuFixture, KeysChooseAndMoveTheHighlight) {
       {"Up from New wraps to Quit", {key::kUp, key::kEnter}, 99, 8},
       {"Up from Quit skips the blank line", {key::kEnd, key::kUp, key::kEnter}, 5, 6},
       {"Home", {key::kEnd, key::kHome, key::kEnter}, 1, 2},
+      {"Home from a middle item", {key::kDown, key::kDown, key::kHome, key::kEnter}, 1, 2},
       {"Left and Right do nothing", {key::kDown, key::kLeft, key::kRight, key::kEnter}, 2, 3},
       {"other keys do nothing", {'x', '6', '0', key::kF10, key::kTab, ' ', key::kEnter}, 1, 2},
   };
