@@ -28,6 +28,15 @@ os::CalendarDate DateFromJulianDay(long jdn);
 
 // The board's name in the decoration of `style`, cut at 255 bytes.
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name);
+// The title label for a header row that leaves it at most `columns`
+// columns: the label above, cut at its end when it is wider, as the date
+// label covers its end on the editing screen. In the Ansi style its colour
+// sequences stay whole around the part shown.
+std::string TitleLabel(LabelStyle style, std::string_view bbs_name, std::size_t columns);
+// The columns a label takes on the screen: all its bytes but the colour
+// sequences of the Ansi style. For labels that were not cut at 255 bytes.
+std::size_t LabelColumns(LabelStyle style, std::string_view label);
+
 // Today's date in the decoration of `style`, cut at 255 bytes.
 std::string DateLabel(LabelStyle style, const os::Clock& clock);
 

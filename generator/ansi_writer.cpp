@@ -59,7 +59,12 @@ void EndRow(std::string& out) { out += kRowEnd; }
 }  // namespace
 
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
-                              std::string_view title_label, std::string_view date_label) {
+                              std::string_view bbs_name, std::string_view date_label) {
+  // The labels' columns as in the .ASC file: one space at least between them.
+  const std::size_t date_columns = editor::LabelColumns(editor::LabelStyle::kAnsi, date_label);
+  const std::size_t width = static_cast<std::size_t>(document::kLineWidth);
+  const std::string title_label = editor::TitleLabel(
+      editor::LabelStyle::kAnsi, bbs_name, date_columns < width ? width - 1 - date_columns : 0);
   std::string out;
   if (clear_screen) out += kClearScreen;
 
@@ -137,10 +142,9 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                        bool clear_screen_option, std::string_view bbs_name,
                        const os::Clock& clock) {
-  const std::string title = editor::TitleLabel(editor::LabelStyle::kAnsi, bbs_name);
   const std::string date = editor::DateLabel(editor::LabelStyle::kAnsi, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
-  file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, title, date));
+  file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, bbs_name, date));
   file.Close();
 }
 
