@@ -469,4 +469,44 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
   }
 }
 
+// New over text that no directory takes: the bulletin is not replaced and
+// the operator is told why.
+TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
+  // The current directory goes just before New is chosen; the terminal
+  // hangs up when the script runs out.
+  class RemovingBackend : public terminal::ScriptedBackend {
+   public:
+    ui::Event NextEvent() override {
+      if (pending() == 0) throw ui::Interrupted(SIGHUP);
+      if (pending() == 2) std::filesystem::remove_all(std::filesystem::current_path());
+      return ScriptedBackend::NextEvent();
+    }
+  };
+  TempDirCwd gone;
+  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
+  RemovingBackend backend;
+  backend.RecordFrames(true);
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  backend.PushKey('1');
+  backend.PushText("kept");
+  backend.PushKey(ui::key::kF10);
+  backend.PushKey('1');             // New
+  backend.PushKey(ui::key::kEnter);  // closes the window that says why not
+  EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+  EXPECT_EQ(state.bulletin.Line(1), "kept");
+  bool told = false;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    for (int row = 1; row <= ui::kScreenRows; ++row) {
+      if (test_support::TextAt(frame, 1, row, 80).find(
+              "The unsaved text could not be kept in a file:") != std::string::npos) {
+        told = true;
+      }
+    }
+  }
+  EXPECT_TRUE(told);
+  // Back at the menu, not in an editor on an empty bulletin.
+  EXPECT_EQ(toolkit.screen().Text(31, 10, 12), "New Bulletin");
+}
+
 }  // namespace
