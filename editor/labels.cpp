@@ -1,5 +1,9 @@
 #include "editor/labels.h"
 
+#include <algorithm>
+
+#include "document/bulletin.h"
+
 namespace editor {
 namespace {
 
@@ -80,17 +84,19 @@ std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
   return Decorate(style, Which::kTitle, bbs_name);
 }
 
-std::string TitleLabel(LabelStyle style, std::string_view bbs_name, std::size_t columns) {
+std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
+                             std::string_view date_label) {
+  // The date label's columns: its bytes but, in the Ansi style, its colour
+  // sequences (a date label is never cut at 255 bytes).
+  const std::size_t sequences =
+      style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
+  const std::size_t date_columns = date_label.size() - std::min(sequences, date_label.size());
+  constexpr auto kRow = static_cast<std::size_t>(document::kLineWidth);
+  const std::size_t columns = date_columns < kRow ? kRow - 1 - date_columns : 0;
   std::string shown = Shown(style, bbs_name);
   if (shown.size() <= columns) return TitleLabel(style, bbs_name);
   shown.resize(columns);
   return Wrap(style, Which::kTitle, shown);
-}
-
-std::size_t LabelColumns(LabelStyle style, std::string_view label) {
-  if (style != LabelStyle::kAnsi) return label.size();
-  const std::size_t sequences = kAnsiOpen.size() + kAnsiDateClose.size();
-  return label.size() > sequences ? label.size() - sequences : 0;
 }
 
 std::string DateLabel(LabelStyle style, const os::Clock& clock) {

@@ -28,14 +28,14 @@ os::CalendarDate DateFromJulianDay(long jdn);
 
 // The board's name in the decoration of `style`, cut at 255 bytes.
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name);
-// The title label for a header row that leaves it at most `columns`
-// columns: the label above, cut at its end when it is wider, as the date
-// label covers its end on the editing screen. In the Ansi style its colour
-// sequences stay whole around the part shown.
-std::string TitleLabel(LabelStyle style, std::string_view bbs_name, std::size_t columns);
-// The columns a label takes on the screen: all its bytes but the colour
-// sequences of the Ansi style. For labels that were not cut at 255 bytes.
-std::size_t LabelColumns(LabelStyle style, std::string_view label);
+// The title label for a header row of 61 columns that it shares with
+// `date_label` (of the same style), as the display files write it: cut at
+// its end when it is wider than the row leaves it, so that one space at
+// least stands before the date label, which is whole; on the editing screen
+// the date label covers the end of a long title in the same way. In the
+// Ansi style its colour sequences stay whole around the part shown.
+std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
+                             std::string_view date_label);
 
 // Today's date in the decoration of `style`, cut at 255 bytes.
 std::string DateLabel(LabelStyle style, const os::Clock& clock);

@@ -60,11 +60,8 @@ void EndRow(std::string& out) { out += kRowEnd; }
 
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
                               std::string_view bbs_name, std::string_view date_label) {
-  // The labels' columns as in the .ASC file: one space at least between them.
-  const std::size_t date_columns = editor::LabelColumns(editor::LabelStyle::kAnsi, date_label);
-  const std::size_t width = static_cast<std::size_t>(document::kLineWidth);
-  const std::string title_label = editor::TitleLabel(
-      editor::LabelStyle::kAnsi, bbs_name, date_columns < width ? width - 1 - date_columns : 0);
+  const std::string title_label =
+      editor::HeaderTitleLabel(editor::LabelStyle::kAnsi, bbs_name, date_label);
   std::string out;
   if (clear_screen) out += kClearScreen;
 

@@ -36,10 +36,8 @@ void AddRow(std::string& out, std::string_view row) {
 
 std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view bbs_name,
                                std::string_view date_label) {
-  const std::size_t date_columns = date_label.size();
-  const std::size_t width = static_cast<std::size_t>(document::kLineWidth);
-  const std::string title_label = editor::TitleLabel(
-      editor::LabelStyle::kAscii, bbs_name, date_columns < width ? width - 1 - date_columns : 0);
+  const std::string title_label =
+      editor::HeaderTitleLabel(editor::LabelStyle::kAscii, bbs_name, date_label);
   std::string out;
   AddRow(out, kBorder);
   AddRow(out, kBlankRow);
