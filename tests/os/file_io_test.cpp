@@ -8,20 +8,20 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/ending_signal.h"
@@ -465,8 +465,8 @@ TEST(OutputFileTest, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
     const std::string target = elsewhere / "target";
     WriteBytes(target, "precious");
     const std::string dangling = elsewhere / "made";
-    for (const auto& [link, to] : {std::pair{shared + "/NEWS.ASC", target},
-                                   std::pair{shared + "/NEWS.ANS", dangling}}) {
+    for (const auto& [link, to] :
+         {std::pair{shared + "/NEWS.ASC", target}, std::pair{shared + "/NEWS.ANS", dangling}}) {
       ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
       ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
     }
