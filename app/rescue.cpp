@@ -110,6 +110,23 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
   os::ThrowFileError(EEXIST, os::FileOp::kCreate, path);
 }
 
+std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string>& places) {
+  constexpr int kOwnNames = 100;
+  constexpr int kSharedNames = 8;
+  std::vector<RescueCandidate> candidates;
+  for (const std::string& dir : places) {
+    if (OthersMayWrite(dir)) {
+      for (int i = 0; i < kSharedNames; ++i) {
+        candidates.push_back({JoinPath(dir, SharedRescueName()), 0600});
+      }
+    } else {
+      for (int i = 0; i < kOwnNames; ++i)
+        candidates.push_back({JoinPath(dir, RescueFileName(i)), 0666});
+    }
+  }
+  return candidates;
+}
+
 std::vector<std::string> RescuePlaces() {
   std::vector<std::string> places;
   const auto add = [&places](std::string dir) {

@@ -49,6 +49,18 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
 // $HOME, the temporary directory ($TMPDIR or /tmp) and /dev/shm, each once.
 std::vector<std::string> RescuePlaces();
 
+// A rescue file that a crash may write, prepared beforehand: the handler of
+// a crash can only create and write, so the names are worked out now.
+struct RescueCandidate {
+  std::string path;
+  unsigned mode;  // 0666 in the user's own directory, 0600 in a shared one
+};
+
+// For each place in turn, the names WriteRescueFile would try there (the
+// first hundred in the user's own directory, a few random ones in a shared
+// one).
+std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string>& places);
+
 struct Rescue {
   std::string path;                // the file written; empty when none could be
   std::string message;             // the line for standard error: where it went, or why not

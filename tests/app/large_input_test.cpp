@@ -66,6 +66,7 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
   EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The address space this process uses now, in bytes.
 std::size_t AddressSpaceBytes() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -76,6 +77,8 @@ std::size_t AddressSpaceBytes() {
   }
   return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
+
+#endif
 
 // The chooser on a directory too large for the memory the process may have:
 // an error window, and the program goes on with the bulletin.

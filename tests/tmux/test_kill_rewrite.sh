@@ -10,6 +10,8 @@ set -u
 . "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
 
+# A sanitizer build's leak check cannot run under strace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 program=$(realpath "${1:?usage: test_kill_rewrite.sh /path/to/wren-slate}")
 cd "$TT_DIR" || exit 1
 printf 'Night Owl BBS\r\n' >Wrenslt.CFG

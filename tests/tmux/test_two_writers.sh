@@ -12,6 +12,8 @@ strace -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null || {
   exit 77
 }
 
+# A sanitizer build's leak check cannot run under strace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 program=$(realpath "${1:?usage: test_two_writers.sh /path/to/wren-slate}")
 cd "$TT_DIR" || exit 1
 mkdir long short
