@@ -223,15 +223,11 @@ void WrapField::Run() {
   const ui::FieldColors colors = toolkit_.field_colors;
   Draw(colors.active);
   for (;;) {
-    ui::Event event;
-    try {
-      event = toolkit_.WaitEvent();
-    } catch (const ui::Interrupted&) {
-      // The session ends without the farewell; what was typed on this line
-      // must reach the bulletin for the rescue file.
-      LineAt(*lines_, cursor_line()) = cursor_.current;
-      throw;
-    }
+    // What was typed on this line is in the bulletin at every wait, for the
+    // rescue file of a session that ends there (a hang-up, a signal, a
+    // crash).
+    LineAt(*lines_, cursor_line()) = cursor_.current;
+    const ui::Event event = toolkit_.WaitEvent();
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);
     Draw(colors.active);

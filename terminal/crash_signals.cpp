@@ -104,9 +104,7 @@ extern "C" void OnCrash(int signal_number) {
 
 }  // namespace
 
-void SetCrashRescueFiles(std::vector<CrashRescueFile> files) {
-  if (!g_caught) g_files = std::move(files);
-}
+void SetCrashRescueFiles(std::vector<CrashRescueFile> files) { g_files = std::move(files); }
 
 void SetCrashRescueBytes(std::string_view bytes) { g_text.Set(bytes); }
 

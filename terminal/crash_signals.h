@@ -27,7 +27,7 @@ struct CrashRescueFile {
 };
 
 // The names a crash may write the unsaved text to, tried in order. Set
-// before CatchCrashSignals(), and not changed afterwards.
+// once, before there is any text to keep.
 void SetCrashRescueFiles(std::vector<CrashRescueFile> files);
 
 // The unsaved text as of now; empty when there is none. Called as often as
