@@ -54,7 +54,8 @@ std::string QuotedName(std::string_view name) {
   if (plain) return std::string(name);
   if (single_quote && !control) {
     const bool doubles_safe = name.find_first_of("\"$`\\!") == std::string_view::npos;
-    if (doubles_safe) return "\"" + std::string(name) + "\"";
+    // Built by appending: g++ 12 at -O3 gives a false -Wrestrict on "x" + string.
+    if (doubles_safe) return std::string(1, '"').append(name).append(1, '"');
   }
   std::string out = "'";
   bool open = true;  // inside single quotes
@@ -62,7 +63,7 @@ std::string QuotedName(std::string_view name) {
     const auto c = static_cast<unsigned char>(ch);
     if (IsControl(c)) {
       if (open) out += '\'';
-      out += "$'" + Escaped(c) + "'";
+      out.append("$'").append(Escaped(c)).append("'");
       open = false;
       continue;
     }

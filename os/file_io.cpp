@@ -337,9 +337,16 @@ int CopyBytes(int from, int to) {
 // too long for a name, ".wren-slate.XXXXXXXX.old".
 std::string CopyName(const std::string& directory_prefix, const std::string& lead,
                      const std::string& base) {
-  const std::string tail = "." + RandomPart() + ".old";
-  const std::string full = lead + base + tail;
-  return directory_prefix + (full.size() <= kNameMax ? full : ".wren-slate" + tail);
+  // Built by appending: g++ 12 at -O3 gives a false -Wrestrict on "x" + string.
+  std::string tail = ".";
+  tail.append(RandomPart()).append(".old");
+  std::string name = directory_prefix;
+  if (lead.size() + base.size() + tail.size() <= kNameMax) {
+    name.append(lead).append(base);
+  } else {
+    name.append(".wren-slate");
+  }
+  return name.append(tail);
 }
 
 // Makes a new or removed name durable. A directory that cannot be synced
@@ -360,17 +367,14 @@ int WriteCopy(int fd, const std::string& target, std::string& copy) {
   if (temp_dir.back() != '/') temp_dir += '/';
   const std::string base = BaseName(target);
   // Beside it ".NAME.XXXXXXXX.old", in the temporary directory
-  // "wren-slate-NAME.XXXXXXXX.old".
+  // "wren-slate-NAME.XXXXXXXX.old". It is written under a temporary name
+  // first, so that a copy under such a name is always whole.
   const std::pair<std::string, std::string> places[] = {{DirectoryPrefix(target), "."},
                                                         {temp_dir, "wren-slate-"}};
   int err = 0;
   for (const auto& [prefix, lead] : places) {
-    int out = -1;
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-      copy = CopyName(prefix, lead, base);
-      out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (out >= 0 || errno != EEXIST) break;
-    }
+    std::string temp;
+    const int out = CreateTemporary(prefix + base, 0600, temp);
     if (out < 0) {
       err = errno;
       continue;
@@ -378,11 +382,23 @@ int WriteCopy(int fd, const std::string& target, std::string& copy) {
     err = CopyBytes(fd, out);
     if (err == 0 && ::fsync(out) != 0) err = errno;
     if (::close(out) != 0 && err == 0) err = errno;
-    if (err == 0) {
-      SyncDirectory(copy);
-      return 0;
+    for (int attempt = 0; err == 0 && attempt < kTempAttempts; ++attempt) {
+      copy = CopyName(prefix, lead, base);
+      int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+      if (moved != 0 && errno == EINVAL) {
+        // A file system that cannot rename without replacing: a second name,
+        // which never replaces either, then the first one goes.
+        moved = ::link(temp.c_str(), copy.c_str());
+        if (moved == 0) ::unlink(temp.c_str());
+      }
+      if (moved == 0) {
+        SyncDirectory(copy);
+        return 0;
+      }
+      if (errno != EEXIST) err = errno;
     }
-    ::unlink(copy.c_str());
+    if (err == 0) err = EEXIST;
+    ::unlink(temp.c_str());
   }
   copy.clear();
   return err;

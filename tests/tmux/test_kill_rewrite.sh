@@ -40,10 +40,12 @@ for call in "${calls[@]}"; do
     cp old.asc NEWS.ASC
     ln NEWS.ASC LINK.ASC
     cp new.bul NEWS.BUL
-    # In a subshell, whose report of the kill goes nowhere.
-    (strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
-      "$program" --generate NEWS.BUL) 2>/dev/null
-    status=$?
+    # The shell's report of the kill goes nowhere.
+    status=$( {
+      strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+        "$program" --generate NEWS.BUL
+      echo $?
+    } 2>/dev/null)
     [[ $status -eq 137 ]] && killed=$((killed + 1))
     what="killed at $call #$n (status $status)"
     if ! cmp -s NEWS.ASC LINK.ASC; then
