@@ -14,6 +14,7 @@
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
 #include "support/frame.h"
+#include "support/hook_backend.h"
 #include "support/scratch_dir.h"
 #include "terminal/scripted_backend.h"
 #include "ui/keys.h"
@@ -90,39 +91,56 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   EXPECT_EQ(loaded, state.bulletin);
 }
 
-// TMPDIR set for the life of the object, then put back as it was.
-class TmpDirSetting {
+// An environment variable set for the life of the object, then put back as
+// it was.
+class EnvSetting {
  public:
-  explicit TmpDirSetting(const std::string& value) {
-    const char* old = std::getenv("TMPDIR");
+  EnvSetting(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
+    ::setenv(name, value.c_str(), 1);
   }
-  TmpDirSetting(const TmpDirSetting&) = delete;
-  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
-  ~TmpDirSetting() {
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+  ~EnvSetting() {
     if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
+      ::setenv(name_, old_->c_str(), 1);
     } else {
-      ::unsetenv("TMPDIR");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
 };
 
-TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
-  TempDirCwd spare;  // stands in for the system's temporary directory
+TEST(RescueTest, ThePlacesTriedAreHereHomeTheTemporaryDirectoryAndDevShm) {
+  TempDirCwd here;
+  const std::string cwd = std::filesystem::current_path().string();
+  {
+    const EnvSetting home("HOME", "/home/sysop/");
+    const EnvSetting tmpdir("TMPDIR", "/var/tmp");
+    EXPECT_EQ(app::RescuePlaces(),
+              (std::vector<std::string>{cwd, "/home/sysop", "/var/tmp", "/dev/shm"}));
+  }
+  const EnvSetting home("HOME", cwd);  // each once
+  const EnvSetting tmpdir("TMPDIR", "");
+  EXPECT_EQ(app::RescuePlaces(), (std::vector<std::string>{cwd, "/tmp", "/dev/shm"}));
+}
+
+TEST(RescueTest, APlaceThatTakesNoFileSendsItToTheNextOne) {
+  TempDirCwd spare;  // the next place
   terminal::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
   std::optional<app::Rescue> rescue;
   {
-    const TmpDirSetting tmpdir(spare.path().string());
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
+    state.rescue_places = {gone.path().string(), "/nonexistent/wren-slate-home",
+                           spare.path().string()};
     rescue = app::RescueUnsavedBulletin(state);
     // Not in the current directory: the line below the farewell gives the path.
     if (rescue) {
@@ -137,32 +155,82 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
   EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
 }
 
-// No directory takes the rescue file: the quit says so and fails.
-TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
-  // The current directory goes just before the last key, the quit, is read.
-  class RemovingBackend : public terminal::ScriptedBackend {
-   public:
-    ui::Event NextEvent() override {
-      if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
-      return ScriptedBackend::NextEvent();
-    }
-  };
-  TempDirCwd gone;
-  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
-  RemovingBackend backend;
+// In a directory that others may write, the rescue file is private and its
+// name cannot be taken first; in the user's own it is made like any saved
+// file.
+TEST(RescueTest, InASharedDirectoryTheFileIsPrivateUnderAnUnguessableName) {
+  TempDirCwd dir;
+  const mode_t old_mask = ::umask(022);
+  ASSERT_EQ(::mkdir("shared", 01777), 0);
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    WriteBytes("shared/" + app::RescueFileName(attempt), "taken by another");
+  }
+  const std::string shared = app::WriteRescueFile("shared", TwoLines());
+  const std::string own = app::WriteRescueFile(".", TwoLines());
+  ::umask(old_mask);
+
+  const std::string name = std::filesystem::path(shared).filename().string();
+  EXPECT_EQ(name.size(), std::string("RESCUE-12345678.BUL").size()) << name;
+  EXPECT_EQ(name.rfind("RESCUE-", 0), 0u) << name;
+  EXPECT_EQ(ReadBytes(shared), "Welcome, callers!\r\nNew files are online.\r\n");
+  EXPECT_EQ(test_support::ModeBits(shared), 0600u);
+  EXPECT_NE(app::WriteRescueFile("shared", TwoLines()), shared);
+  EXPECT_EQ(own, "RESCUE.BUL");
+  EXPECT_EQ(test_support::ModeBits(own), 0644u);
+}
+
+// No place takes the rescue file: the quit says so in a window and the
+// program goes on; only a second Q there quits without the text.
+TEST(RescueTest, AQuitWhoseTextIsKeptNowhereAsksFirst) {
+  TempDirCwd dir;
+  const std::string later = (dir.path() / "later").string();  // no such directory yet
+  test_support::HookBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {"/nonexistent/wren-slate-here", later};
+  backend.RecordFrames(true);
   backend.PushKey('1');
-  backend.PushText("lost");
+  backend.PushText("kept after all");
   backend.PushKey(ui::key::kEsc);
-  backend.PushKey(ui::key::kEsc);
-  const app::ShellOutcome outcome = app::RunShell(state);
-  EXPECT_TRUE(outcome.farewell);
-  EXPECT_EQ(outcome.exit_code, 1);
+  backend.PushKey('q');  // the window: any other key goes back
+  std::string window;
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { window = test_support::FrameText(toolkit.screen().Save()); });
+  backend.PushKey(ui::key::kSpace);
+  // Room is made; the next quit keeps the text.
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { std::filesystem::create_directory(later); });
+  backend.PushKey('q');
+  app::ShellOutcome outcome = app::RunShell(state);
+  EXPECT_NE(window.find("The unsaved bulletin could not be kept."), std::string::npos) << window;
+  EXPECT_NE(window.find("/nonexistent/wren-slate-here"), std::string::npos) << window;
+  EXPECT_NE(window.find("Q or Esc: quit without it."), std::string::npos) << window;
+  EXPECT_EQ(outcome.exit_code, 0);
   ASSERT_TRUE(outcome.rescue);
-  EXPECT_EQ(outcome.rescue->path, "");
-  EXPECT_EQ(outcome.rescue->message,
-            "wren-slate: the unsaved bulletin could not be written: no directory to write it in");
+  EXPECT_EQ(outcome.rescue->path, later + "/RESCUE.BUL");
+  EXPECT_EQ(ReadBytes(later + "/RESCUE.BUL"), "kept after all\r\n");
+
+  for (const int second : {static_cast<int>('Q'), ui::key::kEsc}) {
+    SCOPED_TRACE(second);
+    terminal::ScriptedBackend again;
+    ui::Toolkit toolkit2(again);
+    app::AppState lost(toolkit2, [] { return os::CalendarDate{1994, 1, 5}; });
+    lost.rescue_places = {"/nonexistent/wren-slate-here"};
+    again.PushKey('1');
+    again.PushText("lost");
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(second);
+    outcome = app::RunShell(lost);
+    EXPECT_TRUE(outcome.farewell);
+    EXPECT_EQ(outcome.exit_code, 1);
+    ASSERT_TRUE(outcome.rescue);
+    EXPECT_EQ(outcome.rescue->path, "");
+    EXPECT_EQ(outcome.rescue->message,
+              "wren-slate: the unsaved bulletin could not be written: error 3 (Path not found) on "
+              "/nonexistent/wren-slate-here/RESCUE.BUL; tried /nonexistent/wren-slate-here");
+  }
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
@@ -483,11 +551,11 @@ TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
     }
   };
   TempDirCwd gone;
-  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
   RemovingBackend backend;
   backend.RecordFrames(true);
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {std::filesystem::current_path().string(), "/nonexistent/wren-slate-tmp"};
   backend.PushKey('1');
   backend.PushText("kept");
   backend.PushKey(ui::key::kF10);
