@@ -559,15 +559,15 @@ TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
   backend.PushKey('1');
   backend.PushText("kept");
   backend.PushKey(ui::key::kF10);
-  backend.PushKey('1');             // New
+  backend.PushKey('1');              // New
   backend.PushKey(ui::key::kEnter);  // closes the window that says why not
   EXPECT_THROW(app::RunShell(state), ui::Interrupted);
   EXPECT_EQ(state.bulletin.Line(1), "kept");
   bool told = false;
   for (const ui::ScreenImage& frame : backend.frames()) {
     for (int row = 1; row <= ui::kScreenRows; ++row) {
-      if (test_support::TextAt(frame, 1, row, 80).find(
-              "The unsaved text could not be kept in a file:") != std::string::npos) {
+      if (test_support::TextAt(frame, 1, row, 80)
+              .find("The unsaved text could not be kept in a file:") != std::string::npos) {
         told = true;
       }
     }
