@@ -26,7 +26,8 @@ struct ReadCancelled {};
 // kReadingNotice in its own colours until the read is over, and between
 // buffers the read hears Esc, which cancels it (ReadCancelled), and the
 // signals that end the program (ui::Interrupted).
-int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
+std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
+                                  Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
@@ -51,8 +52,8 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
 
 }  // namespace
 
-void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&, int lines_read)>& edit) {
+void LoadBulletin(ui::Toolkit& toolkit,
+                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -61,16 +62,17 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // name typed or picked there. A name that cannot be read (no such file)
   // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  int lines_read = 0;
+  Bulletin loaded;
+  std::uint64_t left_out = 0;
   try {
-    lines_read = ReadShowingProgress(toolkit, name, bulletin);
+    left_out = ReadShowingProgress(toolkit, name, loaded);
   } catch (const ReadCancelled&) {
     ui::ShowMessageBox(
         toolkit, "Load",
         {"Reading was cancelled: nothing was loaded.", "", "The bulletin in memory is unchanged."});
     return;
   }
-  edit(bulletin, lines_read);
+  open(loaded, left_out);
 }
 
 }  // namespace document

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev tmux python3
-          procps clang libclang-rt-14-dev dpkg-dev lintian locales "$@")
+          procps clang libclang-rt-14-dev dpkg-dev lintian locales strace acl attr "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -51,7 +51,8 @@
 // SIGXCPU, the real-time signals, ...) only marks the signal, unless it was
 // ignored when the backend started; NextEvent() then throws Interrupted with
 // its number. Those that report a fault of the program (SIGSEGV, SIGABRT,
-// ...) keep their defaults, and SIGXFSZ is left alone. The end of the
+// ...) keep the unsaved text and give the terminal back before they take
+// their default action (crash_signals.h), and SIGXFSZ is left alone. The end of the
 // terminal's input (end of file, hang-up, a read error) throws
 // Interrupted(0).
 //
@@ -67,6 +68,7 @@
 // once (never waiting for output to drain) and set again when a signal interrupts the call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -115,6 +117,10 @@ class TerminalBackend : public ui::Backend {
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();
+
+  // Called each time the program is about to wait for an event: the moment
+  // to prepare what a crash would need (crash_signals.h).
+  void SetWaitHook(std::function<void()> hook);
 
  private:
   struct Impl;

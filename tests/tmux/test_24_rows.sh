@@ -94,8 +94,10 @@ walk() {
   shot editor
   if [[ -n "${TT_ROWS:-}" ]]; then
     tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25
+    tt_outer kill-server 2>/dev/null  # the watch comes back in the new size
     expect_recorded editor  # now all of it
     tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 24
+    tt_outer kill-server 2>/dev/null
     expect_recorded editor
   fi
   tt_keys F10
