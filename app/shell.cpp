@@ -107,11 +107,13 @@ constexpr int kErrorLineWidth = 60;
 void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
   const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
   const int room = kErrorLineWidth - static_cast<int>(failed.size());
-  ui::ShowMessageBox(
-      toolkit, "Error",
-      {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
-       failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room), "",
-       "The bulletin in memory is unchanged."});
+  std::vector<std::string> lines = {
+      "Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+      failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room)};
+  if (!error.detail().empty()) lines.push_back("(" + error.detail() + ")");
+  lines.push_back("");
+  lines.push_back("The bulletin in memory is unchanged.");
+  ui::ShowMessageBox(toolkit, "Error", lines);
 }
 
 // The quit found no place that takes the unsaved text: the operator learns
@@ -136,7 +138,7 @@ std::string LeftOutText(std::uint64_t bytes) {
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";
   return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " +
-         QuotedName(error.path()) + "\n";
+         QuotedName(error.path()) + (error.detail().empty() ? "" : ": " + error.detail()) + "\n";
 }
 
 ShellOutcome RunShell(AppState& state) {

@@ -26,10 +26,13 @@ enum class FileOp { kCreate, kOpen, kRead, kWrite, kClose };
 
 class FileError : public std::runtime_error {
  public:
-  FileError(int code, FileOp op, std::string path);
+  // `detail`, when not empty, says why where the error number alone does
+  // not ("another program is writing it").
+  FileError(int code, FileOp op, std::string path, std::string detail = {});
   int code() const { return code_; }
   FileOp op() const { return op_; }
   const std::string& path() const { return path_; }
+  const std::string& detail() const { return detail_; }
   // "SSSS:OOOO", fixed for each operation, for the run-time error line.
   std::string Address() const;
 
@@ -37,6 +40,7 @@ class FileError : public std::runtime_error {
   int code_;
   FileOp op_;
   std::string path_;
+  std::string detail_;
 };
 
 // The DOS error number for an errno of a failed `op` on `path`.
