@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/bulletin_operands.h"
 #include "app/configuration.h"
 #include "app/shell.h"
 #include "document/bulletin.h"
@@ -65,14 +66,15 @@ std::string CurrentDirectory() {
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
-         "  or:  wren-slate --generate [--clear-screen] FILE.BUL...\n"
+         "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
          "Compose the bulletins of a bulletin-board system on an 80x25 terminal.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
          "                      Load, the editor and Generate write them, with the\n"
          "                      board's name from Wrenslt.CFG in the current\n"
-         "                      directory and today's date\n"
+         "                      directory and today's date; a DIRECTORY stands for\n"
+         "                      every *.BUL file in it\n"
          "      --clear-screen  with --generate: start each .ANS file by clearing\n"
          "                      the caller's screen\n"
          "  -h, --help          show this help and exit\n"
@@ -129,9 +131,19 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
     return error.code();
   }
   int first_failure = 0;
-  for (const std::string& file : bulletin_files) {
-    const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
-    if (first_failure == 0) first_failure = code;
+  for (const std::string& operand : bulletin_files) {
+    std::vector<std::string> files;
+    try {
+      files = BulletinsNamedBy(operand);
+    } catch (const os::FileError& error) {
+      Put(err, RuntimeErrorReport(error));
+      if (first_failure == 0) first_failure = error.code();
+      continue;
+    }
+    for (const std::string& file : files) {
+      const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
+      if (first_failure == 0) first_failure = code;
+    }
   }
   return first_failure;
 }

@@ -6,8 +6,9 @@
 //   -h, --help            the usage text on standard output, 0
 //   -V, --version         "Wren-Slate v1.00.g", 0
 //   -g, --generate FILE...
-//                         FILE.ASC and FILE.ANS for each FILE, written as
-//                         Load, the editor and Generate write them
+//                         FILE.ASC and FILE.ANS for each FILE (a directory:
+//                         for each of its .BUL files), written as Load, the
+//                         editor and Generate write them
 //       --clear-screen    with --generate: each .ANS file clears the screen
 //   --                    the end of the options
 // A bad option or operand is named on standard error, with a pointer to
@@ -54,8 +55,9 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
 // Batch Generate: reads the board's name from the configuration file in the
 // current directory, which must exist (it is never created here: a missing
 // one is reported, nothing is written and the result is
-// kNoConfigurationExitCode), then generates every file in turn, going on
-// after a failure. Returns 0, or the first failure's error number.
+// kNoConfigurationExitCode), then generates every file in turn, a directory
+// standing for the bulletins in it (BulletinsNamedBy), going on after a
+// failure. Returns 0, or the first failure's error number.
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
                   const os::Clock& clock, std::FILE* err);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,39 @@ TEST_F(CommandLineTest, FileErrorsAreReportedAndTheOtherFilesStillWritten) {
               "wren-slate: File access denied (open): Wrenslt.CFG\n");
     EXPECT_FALSE(fs::exists("A.ASC"));
   }
+}
+
+TEST_F(CommandLineTest, GenerateOnADirectoryWritesEveryBulletinInIt) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  fs::create_directories("board/sub");
+  for (const char* name :
+       {"A.BUL", "b.bul", "Mixed.Bul", ".HIDDEN.BUL", ".BUL", "NOTES.TXT", "X.BULL", "sub/C.BUL"}) {
+    WriteBytes(std::string("board/") + name, "Hello\r\n");
+  }
+  const std::vector<std::string> written = {"A.ASC", "A.ANS",     "b.ASC",
+                                            "b.ANS", "Mixed.ASC", "Mixed.ANS"};
+  for (const char* operand : {"board", "board/"}) {
+    SCOPED_TRACE(operand);
+    const Result r = Run({"--generate", operand});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> names = test_support::ScratchDir::NamesIn("board");
+    std::vector<std::string> expected = {".BUL",      ".HIDDEN.BUL", "A.BUL", "Mixed.Bul",
+                                         "NOTES.TXT", "X.BULL",      "b.bul", "sub"};
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("board/sub"), std::vector<std::string>{"C.BUL"});
+    EXPECT_EQ(ReadBytes("board/A.ANS"), ReadBytes("board/b.ANS"));
+    for (const std::string& name : written) fs::remove("board/" + name);
+  }
+  // The current directory, as the daily service runs it, and a directory
+  // among files: each file named once.
+  WriteBytes("board/Wrenslt.CFG", "Board\r\n");
+  fs::current_path("board");
+  const Result r = Run({"-g", ".", "A.BUL"});
+  EXPECT_EQ(r.code, 0);
+  for (const std::string& name : written) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
 }  // namespace
