@@ -9,6 +9,7 @@
 #include "app/bulletin_operands.h"
 #include "app/configuration.h"
 #include "app/shell.h"
+#include "app/view_display_file.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
 #include "editor/wrap_rules.h"
@@ -19,14 +20,16 @@
 namespace app {
 namespace {
 
-// getopt_long's code for the option that has no short form.
+// getopt_long's codes for the options that have no short form.
 constexpr int kClearScreenCode = 256;
+constexpr int kViewCode = 257;
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"generate", no_argument, nullptr, 'g'},
     {"clear-screen", no_argument, nullptr, kClearScreenCode},
+    {"view", required_argument, nullptr, kViewCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -56,6 +59,27 @@ std::string Refusal(int optopt_code, const std::string& element) {
   return "invalid option -- '" + std::string(1, static_cast<char>(optopt_code)) + "'";
 }
 
+// --view FILE, with the other arguments `rest`: the file read before the
+// terminal is touched, then shown by `view`.
+int RunView(const std::string& file, const std::vector<std::string>& rest, bool generate,
+            bool clear_screen, std::FILE* err, const DisplayViewer& view) {
+  if (generate) return Misuse(err, "options '--view' and '--generate' exclude each other");
+  if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+  if (!rest.empty()) return Misuse(err, "extra operand '" + rest.front() + "'");
+  std::string bytes;
+  try {
+    bytes = ReadDisplayFile(file);
+  } catch (const os::FileError& error) {
+    Put(err, RuntimeErrorReport(error));
+    return error.code();
+  }
+  if (!view) {
+    Put(err, Prefix() + "no terminal to show " + file + " on\n");
+    return 1;
+  }
+  return view(file, bytes);
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
@@ -67,6 +91,7 @@ std::string CurrentDirectory() {
 std::string UsageText() {
   return "Usage: wren-slate\n"
          "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
+         "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose the bulletins of a bulletin-board system on an 80x25 terminal.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
@@ -77,6 +102,8 @@ std::string UsageText() {
          "                      every *.BUL file in it\n"
          "      --clear-screen  with --generate: start each .ANS file by clearing\n"
          "                      the caller's screen\n"
+         "      --view FILE     show a display file (.ANS, .ASC) on the terminal as a\n"
+         "                      caller's 80-column ANSI terminal shows it\n"
          "  -h, --help          show this help and exit\n"
          "  -V, --version       show the version and exit\n"
          "  --                  end the options (for a name that starts with '-')\n"
@@ -149,7 +176,8 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
 }
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
-                                  std::FILE* err, const os::Clock& clock) {
+                                  std::FILE* err, const os::Clock& clock,
+                                  const DisplayViewer& view) {
   // getopt_long reorders its array, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -162,6 +190,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
 
   bool generate = false;
   bool clear_screen = false;
+  std::optional<std::string> view_file;
   optind = 0;  // a fresh scan, whatever an earlier call left
   opterr = 0;  // the messages are ours
   for (;;) {
@@ -180,11 +209,15 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
       case kClearScreenCode:
         clear_screen = true;
         break;
+      case kViewCode:
+        view_file = optarg;
+        break;
       default:
         return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
     }
   }
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+  if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
   if (!generate) {
     if (!operands.empty()) return Misuse(err, "extra operand '" + operands.front() + "'");
     if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
@@ -194,10 +227,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   return GenerateFiles(operands, clear_screen, clock, err);
 }
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate);
+  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate, view);
   // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Put(stderr, std::string(kCommandName) + ": write error on standard output\n");
