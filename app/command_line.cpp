@@ -48,6 +48,11 @@ int Misuse(std::FILE* err, const std::string& what) {
 // was reading.
 std::string Refusal(int optopt_code, const std::string& element) {
   if (optopt_code == 0) return "unrecognized option '" + element + "'";
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == optopt_code && o.has_arg == required_argument) {
+      return std::string("option '--") + o.name + "' requires an argument";
+    }
+  }
   const auto equals = element.find('=');
   if (element.rfind("--", 0) == 0 && equals != std::string::npos) {
     for (const option& o : kLongOptions) {

@@ -306,5 +306,53 @@ TEST_F(CommandLineTest, GenerateOnADirectoryWritesEveryBulletinInIt) {
   for (const std::string& name : written) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
+TEST_F(CommandLineTest, ViewReadsTheFileBeforeTheTerminalIsTouched) {
+  WriteBytes("NEWS.ANS", "\x1b[2J\xB1 news\r\n");
+  std::vector<std::pair<std::string, std::string>> shown;
+  const DisplayViewer viewer = [&shown](const std::string& name, const std::string& bytes) {
+    shown.emplace_back(name, bytes);
+    return 7;
+  };
+  MemoryStream out, err;
+  EXPECT_EQ(RunCommandLine({"--view", "NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  EXPECT_EQ(RunCommandLine({"--vi=NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  const std::pair<std::string, std::string> news{"NEWS.ANS", "\x1b[2J\xB1 news\r\n"};
+  EXPECT_EQ(shown, (std::vector{news, news}));
+  EXPECT_EQ(out.Text() + err.Text(), "");
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--view", "MISSING.ANS"},
+       2,
+       "wren-slate: Runtime error 2 at 0001:0020.\n"
+       "wren-slate: File not found (open): MISSING.ANS\n"},
+      {{"--view", "."},
+       5,
+       "wren-slate: Runtime error 5 at 0001:0020.\n"
+       "wren-slate: File access denied (open): .\n"},
+      {{"--view"}, 2, Misuse("option '--view' requires an argument")},
+      {{"--view", "NEWS.ANS", "MORE.ANS"}, 2, Misuse("extra operand 'MORE.ANS'")},
+      {{"--view", "NEWS.ANS", "-g", "NEWS.BUL"},
+       2,
+       Misuse("options '--view' and '--generate' exclude each other")},
+  };
+  shown.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = [&] {
+      MemoryStream o, e;
+      const std::optional<int> code = RunCommandLine(c.args, o.stream, e.stream, kClock, viewer);
+      return Result{code, o.Text(), e.Text()};
+    }();
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
 }  // namespace
 }  // namespace app
