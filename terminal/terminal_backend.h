@@ -2,7 +2,11 @@
 // scripted one for tests; the only code that touches terminfo or termios.
 //
 // The real terminal. Its description comes from terminfo (ncursesw); the
-// only file that touches curses is terminal_backend.cpp.
+// only file that touches curses is terminfo.cpp. This backend wires its
+// parts together: the signals (signals.h), the terminal's modes and job
+// control (terminal_modes.h), the terminal's description
+// (terminal_description.h, terminfo.h), the locale (terminal_locale.h), the
+// input loop (input_loop.h) and the renderer (terminal_renderer.h).
 //
 // It presents the screen model through TerminalRenderer (code page 437 shown
 // as Unicode, DOS colours mapped to the terminal's, only the cells that
@@ -61,6 +65,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/terminal_locale.h"
 #include "ui/backend.h"
 
 namespace terminal {
@@ -112,15 +117,6 @@ class TerminalBackend : public ui::Backend {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// Whether the name of a locale says by itself that the screen can be drawn
-// in it: C and POSIX (and the empty name, which is C), and every name whose
-// character set is UTF-8, in any of the spellings the C library takes
-// ("C.UTF-8", "en_US.utf8", "sr_RS.UTF-8@latin"). Such a locale need not be
-// loaded to learn it: loaded, it is UTF-8; missing, the C locale stays. Any
-// other name ("en_US", "de_DE@euro", an alias) takes the locale itself to
-// tell.
-bool LocaleNameIsDrawable(std::string_view name);
 
 // On the restored terminal: clears the screen in white on black, writes
 // `text` (code page 437) at row 1, column 1, resets the colours and ends the

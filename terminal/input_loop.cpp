@@ -1,0 +1,91 @@
+#include "terminal/input_loop.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "terminal/terminal_modes.h"
+#include "ui/screen.h"
+
+namespace terminal {
+namespace {
+
+// The key that leaves the notice for a terminal too small: one that is not
+// typed by chance.
+constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
+
+// Whether `event` is taken, a mouse event outside the screen held to it.
+bool Accept(ui::Event& event) {
+  if (!event.IsMouse()) return true;
+  const bool inside = ui::kWholeScreen.Contains(event.col, event.row);
+  if (inside) return true;
+  if (event.kind != ui::EventKind::kMouseUp && event.kind != ui::EventKind::kMouseDrag)
+    return false;
+  event.col = std::clamp(event.col, 1, ui::kScreenCols);
+  event.row = std::clamp(event.row, 1, ui::kScreenRows);
+  return true;
+}
+
+}  // namespace
+
+InputLoop::Wait InputLoop::WaitForInput(int timeout_ms) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.wake_fd(), POLLIN, 0}};
+  const int ready_count = poll(fds, 2, timeout_ms);
+  if (ready_count < 0) {
+    return errno == EINTR || errno == EAGAIN ? Wait::kInput : Wait::kEnded;
+  }
+  if (ready_count == 0) return Wait::kTimeout;
+  if (fds[1].revents & POLLIN) signals_.DrainWake();
+  if (fds[0].revents & POLLIN) {
+    unsigned char buffer[256];
+    const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n == 0) return Wait::kEnded;  // end of input
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) return Wait::kInput;
+      // Read from the background, where the stop that reading there brings
+      // is ignored.
+      if (errno == EIO && !InForeground()) return Wait::kInBackground;
+      return Wait::kEnded;  // EIO after a hang-up, or worse
+    }
+    decoder_.StartRead(buffer[0]);
+    for (ssize_t i = 0; i < n; ++i) decoder_.Add(buffer[i]);
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    return Wait::kEnded;
+  }
+  // Woken by a signal or fed bytes: either way not a silence.
+  return Wait::kInput;
+}
+
+std::optional<ui::Event> InputLoop::Next(bool too_small) {
+  if (ahead_) {
+    const ui::Event event = *ahead_;
+    ahead_.reset();
+    return event;
+  }
+  return TakeDecoded(too_small);
+}
+
+bool InputLoop::TakeAhead(bool too_small) {
+  ahead_ = TakeDecoded(too_small);
+  return ahead_.has_value() || quit_at_notice_;
+}
+
+std::optional<ui::Event> InputLoop::TakeDecoded(bool too_small) {
+  while (std::optional<ui::Event> event = decoder_.Next()) {
+    if (too_small) {
+      // Nothing that the operator cannot see is done, but the notice can
+      // be left.
+      if (event->IsKey(kQuitAtNoticeKey)) {
+        quit_at_notice_ = true;
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (Accept(*event)) return event;
+  }
+  return std::nullopt;
+}
+
+}  // namespace terminal

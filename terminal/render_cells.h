@@ -1,0 +1,42 @@
+// terminal/: the renderer's parts (terminal_renderer.h puts them together).
+//
+// The cell diff: the cells of the new screen that differ from those the
+// terminal shows, in runs of one cell, and the cursor's moves between them,
+// each the shortest of an absolute move, a relative one, a carriage return,
+// one-byte controls (LF, BS) or writing through a few unchanged cells, in
+// the forms the terminal has. Colours go out only where they differ from
+// those in effect.
+#pragma once
+
+#include <string>
+
+#include "terminal/render_sequences.h"
+#include "terminal/terminal_renderer.h"
+#include "ui/screen.h"
+
+namespace terminal::render {
+
+// Moves the cursor to (col, row) unless it is there. The cells written
+// through are those of `cells`, the frame being drawn.
+void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, int col, int row,
+            const TerminalCaps& caps);
+
+// The cursor in `shape`, through the visibility the terminal has and, where
+// it sets shapes, DECSCUSR.
+void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps,
+               TerminalState& state);
+
+// The cursor at the screen's cell and in its shape.
+void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps& caps,
+                 TerminalState& state);
+
+// Writes the cells of `cells` that differ from `shown` (null: every cell),
+// and every cell of the rows in `unknown` (null: none): row by row, or
+// `by_colour`, all the cells of one colour before those of the next (after a
+// scroll the changed cells are the same few columns of every row, in colours
+// that alternate from row to row).
+void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
+                   const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
+                   bool by_colour = false);
+
+}  // namespace terminal::render

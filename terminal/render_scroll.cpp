@@ -1,0 +1,182 @@
+#include "terminal/render_scroll.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace terminal::render {
+namespace {
+
+int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  int equal = 0;
+  for (int col = 1; col <= ui::kScreenCols; ++col) {
+    equal += a[Index(col, row_a)] == b[Index(col, row_b)] ? 1 : 0;
+  }
+  return equal;
+}
+
+}  // namespace
+
+std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& cells,
+                                 const TerminalCaps& caps) {
+  const bool up = caps.csr && (caps.indn || caps.ind);
+  const bool down = caps.csr && (caps.rin || caps.ri);
+  if (!up && !down) return std::nullopt;
+  constexpr int kRows = ui::kScreenRows;
+  std::array<int, kRows + 1> same{};
+  int changed_rows = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    same[row] = EqualCells(cells, row, shown, row);
+    changed_rows += same[row] < ui::kScreenCols ? 1 : 0;
+  }
+  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
+  // two.
+  if (changed_rows < 3) return std::nullopt;
+  // Prefix sums, over the rows, of the cells gained by moving and of those
+  // lost when a row is brought in blank.
+  std::array<int, kRows + 1> lost{};
+  for (int row = 1; row <= kRows; ++row) lost[row] = lost[row - 1] + same[row];
+  constexpr int kMinGain = 24;
+  std::optional<Scroll> best;
+  int best_gain = kMinGain;
+  for (int by = -(kRows - 2); by <= kRows - 2; ++by) {
+    if (by == 0 || (by > 0 && !up) || (by < 0 && !down)) continue;
+    const int n = by > 0 ? by : -by;
+    // gained[row]: the cells right on `row` when it shows shown's row + by.
+    std::array<int, kRows + 1> gained{};
+    for (int row = 1; row <= kRows; ++row) {
+      const int from = row + by;
+      const int gain = from >= 1 && from <= kRows ? EqualCells(cells, row, shown, from) - same[row]
+                                                  : -ui::kScreenCols;
+      gained[row] = gained[row - 1] + gain;
+    }
+    for (int top = 1; top <= kRows; ++top) {
+      for (int bottom = top + n; bottom <= kRows; ++bottom) {
+        // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
+        // come in blank. Down: top+n..bottom move, top..top+n-1 are new.
+        const int moved_top = by > 0 ? top : top + n;
+        const int moved_bottom = by > 0 ? bottom - n : bottom;
+        const int new_top = by > 0 ? bottom - n + 1 : top;
+        const int new_bottom = by > 0 ? bottom : top + n - 1;
+        const int gain =
+            gained[moved_bottom] - gained[moved_top - 1] - (lost[new_bottom] - lost[new_top - 1]);
+        if (gain > best_gain) {
+          best_gain = gain;
+          best = Scroll{top, bottom, by};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+// `scroll` narrowed to the columns that gain by it, where the terminal keeps
+// left and right margins; nothing when that is the whole row.
+std::optional<Scroll> NarrowScroll(const Scroll& scroll, const ui::CellGrid& shown,
+                                   const ui::CellGrid& cells, const TerminalCaps& caps) {
+  if (!caps.lr_margins) return std::nullopt;
+  const int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  const int new_top = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  const int new_bottom = new_top + n - 1;
+  // The cells right after the scroll less those right before, column by
+  // column; then the columns with the largest sum (Kadane's way).
+  int best = 0;
+  int best_left = 0;
+  int best_right = 0;
+  int sum = 0;
+  int left = 1;
+  for (int col = 1; col <= ui::kScreenCols; ++col) {
+    int gain = 0;
+    for (int row = scroll.top; row <= scroll.bottom; ++row) {
+      const ui::Cell& want = cells[Index(col, row)];
+      const int before = want == shown[Index(col, row)] ? 1 : 0;
+      if (row >= new_top && row <= new_bottom) {
+        gain -= before;
+      } else {
+        gain += (want == shown[Index(col, row + scroll.by)] ? 1 : 0) - before;
+      }
+    }
+    if (sum <= 0) {
+      sum = 0;
+      left = col;
+    }
+    sum += gain;
+    if (sum > best) {
+      best = sum;
+      best_left = left;
+      best_right = col;
+    }
+  }
+  if (best <= 0 || (best_left == 1 && best_right == ui::kScreenCols)) return std::nullopt;
+  Scroll narrow = scroll;
+  narrow.left = best_left;
+  narrow.right = best_right;
+  return narrow;
+}
+
+void AppendScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& cells,
+                  const TerminalCaps& caps, TerminalState& state, ui::CellGrid& shown,
+                  RowSet& unknown) {
+  const int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  const int new_top = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  const int new_bottom = new_top + n - 1;
+  const bool erase_known = ErasesInColour(caps);
+  std::uint8_t blank = state.attr.value_or(0x07);
+  if (erase_known) {
+    // The colours of the spaces most of the new rows want.
+    std::array<int, 256> spaces{};
+    for (int row = new_top; row <= new_bottom; ++row) {
+      for (int col = scroll.left; col <= scroll.right; ++col) {
+        const ui::Cell& cell = cells[Index(col, row)];
+        if (cell.ch == ' ') ++spaces[cell.attr];
+      }
+    }
+    const auto most = std::max_element(spaces.begin(), spaces.end());
+    if (*most > 0) blank = static_cast<std::uint8_t>(most - spaces.begin());
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(blank, caps.colors));
+    state.attr = blank;
+  }
+  const bool narrow = scroll.left != 1 || scroll.right != ui::kScreenCols;
+  if (narrow) {
+    out +=
+        "\033[?69h\033[" + std::to_string(scroll.left) + ';' + std::to_string(scroll.right) + 's';
+  }
+  out += "\033[" + std::to_string(scroll.top) + ';' + std::to_string(scroll.bottom) + 'r';
+  // IND and RI scroll only with the cursor between the margins.
+  if (scroll.by > 0) {
+    if (caps.indn) {
+      out += Csi(n, 'S');
+    } else {
+      out += Cup(scroll.left, scroll.bottom);
+      out.append(static_cast<std::size_t>(n), '\n');
+    }
+  } else if (caps.rin) {
+    out += Csi(n, 'T');
+  } else {
+    out += Cup(scroll.left, scroll.top);
+    for (int i = 0; i < n; ++i) out += "\033M";
+  }
+  // The margins back to the whole row, and the mode off, so that ESC [ s
+  // means what it means elsewhere.
+  if (narrow) out += "\033[s\033[?69l";
+  out += "\033[r";
+  state.col = 0;
+  state.row = 0;
+  state.wrap_row = 0;
+
+  const ui::CellGrid before = shown;
+  for (int row = scroll.top; row <= scroll.bottom; ++row) {
+    const int from = row + scroll.by;
+    for (int col = scroll.left; col <= scroll.right; ++col) {
+      if (row >= new_top && row <= new_bottom) {
+        shown[Index(col, row)] = ui::Cell{' ', blank};
+      } else {
+        shown[Index(col, row)] = before[Index(col, from)];
+      }
+    }
+    if (row >= new_top && row <= new_bottom && !erase_known) unknown[row] = true;
+  }
+}
+
+}  // namespace terminal::render
