@@ -37,10 +37,14 @@ std::string ReadDisplayFile(const std::string& path) {
 }
 
 std::string ViewPrompt(std::string_view name, std::size_t index, std::size_t count) {
-  std::string text = " " + ui::DisplayName(name) + ": screen " + std::to_string(index + 1) +
-                     " of " + std::to_string(count);
-  text += index + 1 < count ? " -- a key for the next, PgUp the one before, Q to quit "
-                            : " -- the end: a key to quit, PgUp the one before ";
+  std::string text(1, ' ');
+  text.append(ui::DisplayName(name));
+  text.append(": screen ");
+  text.append(std::to_string(index + 1));
+  text.append(" of ");
+  text.append(std::to_string(count));
+  text.append(index + 1 < count ? " -- a key for the next, PgUp the one before, Q to quit "
+                                : " -- the end: a key to quit, PgUp the one before ");
   return text;
 }
 
