@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <getopt.h>
+#include <strings.h>
 
 #include <filesystem>
 #include <string_view>
@@ -85,6 +86,23 @@ int RunView(const std::string& file, const std::vector<std::string>& rest, bool 
   return view(file, bytes);
 }
 
+// True when `name` ends in ".ASC" or ".ANS" in any case: a display file,
+// which --generate writes and never reads.
+bool NamesADisplayFile(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  const std::string_view extension = std::string_view(name).substr(name.size() - 3);
+  return ::strncasecmp(extension.data(), "ASC", 3) == 0 ||
+         ::strncasecmp(extension.data(), "ANS", 3) == 0;
+}
+
+// The bulletin that a display file's name points to: beside it under the
+// same base name, ".BUL" or, failing that, ".bul" when only that exists.
+std::string MeantBulletin(const std::string& display_file) {
+  const std::string base = GenerateBaseName(display_file);
+  if (!os::FileExists(base + ".BUL") && os::FileExists(base + ".bul")) return base + ".bul";
+  return base + ".BUL";
+}
+
 std::string CurrentDirectory() {
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
@@ -129,8 +147,10 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
                      const os::Clock& clock, std::FILE* err) {
   try {
     document::Bulletin bulletin;
-    document::ClearBulletin(bulletin);
-    document::ReadBulletinFile(bulletin_file, bulletin);
+    const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
+    // The files are still written, with all that fits; the line says what
+    // they lack.
+    if (left_out != 0) Put(err, Prefix() + bulletin_file + ": " + LeftOutText(left_out) + "\n");
     // The editor re-wraps the text as it opens, before Generate can run.
     editor::RewrapAll(bulletin.lines);
     const std::string base = GenerateBaseName(bulletin_file);
@@ -229,6 +249,14 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
     return std::nullopt;
   }
   if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
+  // A slip of tab completion must not regenerate a bulletin unasked: the
+  // display files are what is written, never what is read.
+  for (const std::string& operand : operands) {
+    if (NamesADisplayFile(operand)) {
+      return Misuse(err, "'" + operand + "' is a display file that --generate writes; name the " +
+                             "bulletin, '" + MeantBulletin(operand) + "'");
+    }
+  }
   return GenerateFiles(operands, clear_screen, clock, err);
 }
 

@@ -28,7 +28,9 @@ std::string FindConfigurationFile(const std::string& dir) {
 void ReadBbsName(const std::string& name, std::string& bbs_name) {
   os::InputFile file = os::InputFile::Open(name);
   std::string line;
-  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
+  // CR LF, LF alone and CR alone each end the line: a file written with
+  // `echo` is read as one written by the program.
+  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x0A && c != 0x1A; c = file.Get()) {
     if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
   }
   file.Close();
@@ -44,6 +46,8 @@ void ReadConfiguration(std::string& bbs_name) {
   os::OutputFile file = os::OutputFile::Create(name);
   file.Write(std::string(kDefaultBbsName) + "\r\n");
   file.Close();
+  // The name just written heads this run's bulletins too.
+  bbs_name = kDefaultBbsName;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/shell.h"
+#include "document/bulletin_file.h"
 #include "os/file_io.h"
 
 namespace app {
@@ -37,20 +38,7 @@ std::string RescueFileName(int attempt) {
 }
 
 std::string RescueBytes(const document::Bulletin& bulletin) {
-  int last = 0;
-  for (int number = 1; number <= document::kBulletinLines; ++number) {
-    if (!bulletin.Line(number).empty()) last = number;
-  }
-  std::string bytes;
-  for (int number = 1; number <= last; ++number) {
-    bytes += bulletin.Line(number);
-    bytes += "\r\n";
-  }
-  return bytes;
-}
-
-document::Bulletin WrittenPart(const document::Bulletin& bulletin) {
-  return document::FirstLines(bulletin, document::BulletinLineCount(bulletin));
+  return document::BulletinFileBytes(bulletin);
 }
 
 bool HasUnsavedEdits(const AppState& state) {
@@ -107,12 +95,15 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
                         ": the unsaved bulletin could not be written: " + first_failure};
 }
 
-std::string KeptNotice(const std::string& path) {
+std::string KeptPlace(const std::string& path) {
   const std::filesystem::path file(path);
   std::error_code ec;
   const bool here = file.parent_path() == std::filesystem::current_path(ec);
-  return std::string(kCommandName) + ": unsaved text kept in " +
-         (here ? file.filename().string() : path) + ".";
+  return here ? file.filename().string() : path;
+}
+
+std::string KeptNotice(const std::string& path) {
+  return std::string(kCommandName) + ": unsaved text kept in " + KeptPlace(path) + ".";
 }
 
 }  // namespace app

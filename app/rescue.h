@@ -19,15 +19,9 @@ namespace app {
 // then "RESCUE1.BUL", "RESCUE2.BUL", ...
 std::string RescueFileName(int attempt);
 
-// The bytes of the rescue file: lines 1 to the last non-empty one, each
-// followed by CR LF, as in a .BUL file. Unlike a save it keeps text that
-// stands below a run of 21 empty lines, since nothing of it may be lost.
+// The bytes of the rescue file: those of a .BUL file, lines 1 to the last
+// non-empty one, each followed by CR LF.
 std::string RescueBytes(const document::Bulletin& bulletin);
-
-// What a .BUL file written from `bulletin` holds, as a bulletin: lines 1 to
-// the line count, the rest empty. Text below the first run of 21 empty
-// lines is not in it.
-document::Bulletin WrittenPart(const document::Bulletin& bulletin);
 
 // True when the bulletin holds text and differs from `saved_bulletin`, the
 // bulletin as the last file written or loaded holds it.
@@ -49,6 +43,11 @@ struct Rescue {
 // directory when the current one takes no file) and says where it went or
 // why it failed; nothing when there was nothing to save.
 std::optional<Rescue> RescueUnsavedBulletin(const AppState& state);
+
+// Where a rescue file written at `path` is, for the operator: the name
+// alone when the file stands in the current directory, its whole path
+// otherwise.
+std::string KeptPlace(const std::string& path);
 
 // The line below the farewell for a rescue file written at `path`:
 // "wren-slate: unsaved text kept in RESCUE.BUL.", the name alone when the

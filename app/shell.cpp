@@ -1,10 +1,14 @@
 #include "app/shell.h"
 
+#include <string>
+#include <vector>
+
 #include "app/configuration.h"
 #include "app/main_menu.h"
 #include "app/rescue.h"
 #include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
+#include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
 #include "os/file_io.h"
 #include "ui/file_mask.h"
@@ -25,24 +29,51 @@ void PaintDesktop(ui::Screen& screen) {
   screen.WriteCentered(ui::kScreenRows, kStatusTextAttr, kStatusText);
 }
 
-void EditInPlace(AppState& state) {
-  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock);
+void EditInPlace(AppState& state, const std::vector<std::string>& notices = {}) {
+  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices);
+}
+
+// New and Load replace the bulletin: text in it that no file holds goes to
+// a rescue file first, as at a quit, and `notices` gets the line that says
+// where, for the screen that comes next. False when it could be kept
+// nowhere: the operator is told, and the bulletin must stay as it is.
+bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
+  const std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
+  if (!rescue) return true;
+  if (rescue->path.empty()) {
+    const std::string prefix = std::string(kCommandName) + ": ";
+    const std::string why = rescue->message.rfind(prefix, 0) == 0
+                                ? rescue->message.substr(prefix.size())
+                                : rescue->message;
+    ui::ShowMessageBox(state.toolkit, "Error",
+                       {"The unsaved text could not be kept in a file:", ui::DisplayName(why), "",
+                        "The bulletin in memory is unchanged."});
+    return false;
+  }
+  notices.push_back("Unsaved text kept in " + ui::DisplayName(KeptPlace(rescue->path)) + ".");
+  return true;
 }
 
 void Dispatch(AppState& state) {
+  std::vector<std::string> notices;
   switch (state.menu_choice) {
     case kMenuNew:
+      if (!KeepUnsavedText(state, notices)) break;
       document::ClearBulletin(state.bulletin);
-      EditInPlace(state);
+      EditInPlace(state, notices);
       break;
     case kMenuLoad:
-      // Load overwrites the bulletin from line 1 on and leaves the lines
-      // below the last one read as they were. The file holds the lines read
-      // only: whatever stands below them is not saved.
-      document::LoadBulletin(state.toolkit, state.bulletin,
-                             [&state](document::Bulletin& loaded, int lines_read) {
-                               state.saved_bulletin = document::FirstLines(loaded, lines_read);
-                               EditInPlace(state);
+      // The file's text replaces the whole bulletin.
+      document::LoadBulletin(state.toolkit,
+                             [&](document::Bulletin& loaded, std::uint64_t left_out) {
+                               if (!KeepUnsavedText(state, notices)) return;
+                               // The file holds this text as the editor is about to show it, filled
+                               // into paragraphs: opening it changes nothing that is not saved.
+                               editor::RewrapAll(loaded.lines);
+                               state.bulletin = loaded;
+                               state.saved_bulletin = loaded;
+                               if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
+                               EditInPlace(state, notices);
                              });
       break;
     case kMenuEdit:
@@ -55,8 +86,8 @@ void Dispatch(AppState& state) {
                                     state.dialog_mode, state.clear_screen_option, state.bbs_name,
                                     state.clock) &&
           state.dialog_mode == kMenuSave) {
-        // What the file holds: text below a long gap stays unsaved.
-        state.saved_bulletin = WrittenPart(state.bulletin);
+        // The file holds the whole bulletin.
+        state.saved_bulletin = state.bulletin;
       }
       break;
     default:
@@ -75,6 +106,11 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
 }
 
 }  // namespace
+
+std::string LeftOutText(std::uint64_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
+         " of text did not fit in 100 lines and were left out";
+}
 
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";

@@ -20,7 +20,8 @@ constexpr const char* kReadingNotice = "Reading the file...";
 
 // Reads `name` into the bulletin; for a long file the status line shows
 // kReadingNotice in its own colours until the read is over.
-int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
+std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
+                                  Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
@@ -43,8 +44,8 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
 
 }  // namespace
 
-void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&, int lines_read)>& edit) {
+void LoadBulletin(ui::Toolkit& toolkit,
+                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -54,8 +55,9 @@ void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
   // parent directory; FileExists keeps out the empty name and names of
   // nothing.
   if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
-  const int lines_read = ReadShowingProgress(toolkit, name, bulletin);
-  edit(bulletin, lines_read);
+  Bulletin loaded;
+  const std::uint64_t left_out = ReadShowingProgress(toolkit, name, loaded);
+  open(loaded, left_out);
 }
 
 }  // namespace document

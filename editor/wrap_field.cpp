@@ -219,9 +219,10 @@ void WrapField::RewrapAll() {
   cursor_.col = std::min(cursor_.col, static_cast<int>(cursor_.current.size()) + 1);
 }
 
-void WrapField::Run() {
+void WrapField::Run(const std::function<void()>& on_first_key) {
   const ui::FieldColors colors = toolkit_.field_colors;
   Draw(colors.active);
+  bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
     ui::Event event;
     try {
@@ -231,6 +232,10 @@ void WrapField::Run() {
       // must reach the bulletin for the rescue file.
       LineAt(*lines_, cursor_line()) = cursor_.current;
       throw;
+    }
+    if (first_key && event.kind == ui::EventKind::kKey) {
+      first_key = false;
+      on_first_key();
     }
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);

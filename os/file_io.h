@@ -157,6 +157,14 @@ class InputFile {
   // to be read next, or up to the end of the file: the rest of a line that
   // is not kept, a buffer at a time however long it is.
   void SkipUntil(std::uint8_t stop, std::uint8_t other_stop);
+  // The bytes read ahead and not consumed yet, after reading more when there
+  // are none; empty at the end of the file. For a reader that scans a buffer
+  // at a time: Consume() then takes the first `count` of them.
+  std::string_view Buffered() {
+    if (pos_ >= len_ && !Fill()) return {};
+    return {reinterpret_cast<const char*>(buffer_.get() + pos_), len_ - pos_};
+  }
+  void Consume(std::size_t count) { pos_ += count; }
   void Close();
   const std::string& path() const { return path_; }
 

@@ -16,6 +16,7 @@
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "generator/rows.h"
 #include "support/scratch_dir.h"
 #include "terminal/scripted_backend.h"
 #include "ui/keys.h"
@@ -139,18 +140,17 @@ TEST(GenerateBaseNameTest, DropsTheLastComponentsExtensionOnly) {
 TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
   WriteBytes("Wrenslt.CFG", "Harbour Lights BBS\r\nsecond line is ignored\r\n");
   fs::create_directory("boards");
-  // A line longer than 61 is cut as Load cuts it; the empty line is kept.
+  // A line longer than 61 goes on in the next line, as Load reads it, where
+  // the re-wrap joins the next line of the paragraph to it; the empty line
+  // is kept.
   WriteBytes("boards/TODAY.BUL", "Welcome back, callers!\r\n\r\n" + std::string(70, 'x') +
                                      "\r\nThe file area is open again.\r\n");
   document::Bulletin expected;
   expected.Line(1) = "Welcome back, callers!";
   expected.Line(3) = std::string(61, 'x');
-  expected.Line(4) = "The file area is open again.";
-  const std::string ascii_title =
-      editor::TitleLabel(editor::LabelStyle::kAscii, "Harbour Lights BBS");
+  expected.Line(4) = std::string(9, 'x') + "The file area is open again.";
+  const std::string board = "Harbour Lights BBS";
   const std::string ascii_date = editor::DateLabel(editor::LabelStyle::kAscii, kClock);
-  const std::string ansi_title =
-      editor::TitleLabel(editor::LabelStyle::kAnsi, "Harbour Lights BBS");
   const std::string ansi_date = editor::DateLabel(editor::LabelStyle::kAnsi, kClock);
 
   const std::vector<std::string> arguments[] = {
@@ -166,9 +166,9 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes("boards/TODAY.ASC"),
-              generator::AsciiBulletinBytes(expected, ascii_title, ascii_date));
+              generator::AsciiBulletinBytes(expected, board, ascii_date));
     const std::string ansi = ReadBytes("boards/TODAY.ANS");
-    EXPECT_EQ(ansi, generator::AnsiBulletinBytes(expected, clear_screen, ansi_title, ansi_date));
+    EXPECT_EQ(ansi, generator::AnsiBulletinBytes(expected, clear_screen, board, ansi_date));
     EXPECT_EQ(ansi.rfind("\x1b[2J", 0) == 0, clear_screen);
   }
   EXPECT_FALSE(fs::exists("TODAY.ASC"));
@@ -352,6 +352,75 @@ TEST_F(CommandLineTest, ViewReadsTheFileBeforeTheTerminalIsTouched) {
     EXPECT_EQ(r.err, c.err);
   }
   EXPECT_TRUE(shown.empty());
+}
+
+// Files written on Linux: LF line ends in the configuration and in the
+// bulletin, a paragraph as one long line, more text than 100 lines hold.
+TEST_F(CommandLineTest, GenerateReadsLinuxTextAndSaysWhatDidNotFit) {
+  WriteBytes("Wrenslt.CFG", "Echo Board\nsecond line\n");  // as `echo` writes it
+  std::string paragraph;
+  for (int i = 0; i < 7; ++i) paragraph += "word" + std::to_string(i) + " and more ";
+  WriteBytes("LF.BUL", "Hard-wrapped in vim, it went down\nfor bread.\n\n" + paragraph + "\n");
+  std::string long_text;
+  for (int i = 1; i <= 103; ++i) long_text += "line " + std::to_string(i) + "\r\n";
+  WriteBytes("LONG.BUL", long_text);
+
+  const Result r = Run({"--generate", "LF.BUL", "LONG.BUL"});
+  EXPECT_EQ(r.code, 0);  // all that fits is written, as before
+  EXPECT_EQ(r.err,
+            "wren-slate: LONG.BUL: 28 bytes of text did not fit in 100 lines and were left "
+            "out\n");
+  const std::vector<std::string> rows = generator::SplitRows(ReadBytes("LF.ASC"));
+  ASSERT_EQ(rows.size(), 8u + 4u);
+  EXPECT_EQ(rows[2].substr(8, 14), "-= Echo Board ");
+  EXPECT_EQ(rows[4].substr(8, 44), "Hard-wrapped in vim, it went down for bread.");
+  EXPECT_EQ(rows[5].substr(8, 61), std::string(61, ' '));
+  // The long line whole, broken after a space, in two rows.
+  const std::size_t first = paragraph.rfind(' ', 60) + 1;
+  EXPECT_EQ(rows[6].substr(8, 61), paragraph.substr(0, first) + std::string(61 - first, ' '));
+  EXPECT_EQ(rows[7].substr(8, 61),
+            paragraph.substr(first) + std::string(61 - (paragraph.size() - first), ' '));
+  for (const std::string& row : rows) EXPECT_EQ(row.find('\n'), std::string::npos);
+  EXPECT_NE(ReadBytes("LONG.ANS").find("line 100"), std::string::npos);
+  EXPECT_EQ(ReadBytes("LONG.ANS").find("line 101"), std::string::npos);
+}
+
+// A display file's name, as tab completion gives it, is never read as the
+// bulletin: it is refused, with the bulletin meant, and nothing is written.
+TEST_F(CommandLineTest, ADisplayFileNamedForGenerateIsRefused) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  WriteBytes("NEWS.BUL", "News\r\n");
+  WriteBytes("NEWS.ASC", "old ascii");
+  WriteBytes("NEWS.ANS", "old ansi");
+  WriteBytes("low.bul", "lower\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;
+    std::string meant;
+  } cases[] = {
+      {{"--generate", "NEWS.ANS"}, "NEWS.ANS", "NEWS.BUL"},
+      {{"-g", "NEWS.asc"}, "NEWS.asc", "NEWS.BUL"},
+      {{"--generate", "low.Ans"}, "low.Ans", "low.bul"},
+      {{"--generate", "NEWS.BUL", "sub/TODAY.ANS"}, "sub/TODAY.ANS", "sub/TODAY.BUL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, kUsageExitCode);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Misuse("'" + c.refused + "' is a display file that --generate writes; " +
+                            "name the bulletin, '" + c.meant + "'"));
+    EXPECT_EQ(ReadBytes("NEWS.ASC"), "old ascii");
+    EXPECT_EQ(ReadBytes("NEWS.ANS"), "old ansi");
+    EXPECT_FALSE(fs::exists("low.ASC"));
+  }
+  // The bulletin by its name, with or without .BUL, is generated as before.
+  for (const char* name : {"NEWS.BUL", "NEWS"}) {
+    WriteBytes("NEWS", "News\r\n");
+    EXPECT_EQ(Run({"--generate", name}).code, 0) << name;
+    EXPECT_NE(ReadBytes("NEWS.ASC"), "old ascii") << name;
+    WriteBytes("NEWS.ASC", "old ascii");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Inputs far beyond what a bulletin holds, through the whole shell: a file
-// of a gibibyte without a line end is loaded in constant memory and only its
-// first 61 bytes land.
+// of a gibibyte without a line end is loaded in constant memory and only the
+// 100 lines of its start that fit land.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -55,8 +55,12 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
 
   EXPECT_TRUE(outcome.farewell);
   EXPECT_EQ(state.bulletin.Line(1), head.substr(0, 61));
-  EXPECT_EQ(state.bulletin.Line(2), "");       // kept
-  EXPECT_EQ(state.bulletin.Line(3), "three");  // kept
+  EXPECT_EQ(state.bulletin.Line(2), head.substr(61) + std::string(22, '\0'));
+  for (int number = 3; number <= 100; ++number) {
+    EXPECT_EQ(state.bulletin.Line(number), std::string(61, '\0')) << number;
+  }
+  // What was typed before went to a rescue file first.
+  EXPECT_EQ(test_support::ReadBytes("RESCUE.BUL"), "one\r\n\r\nthree\r\n");
   EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
+#include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "terminal/scripted_backend.h"
 #include "ui/keys.h"
@@ -175,37 +177,6 @@ TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
   EXPECT_TRUE(app::HasUnsavedEdits(state));
 }
 
-// WrittenPart must be what the .BUL writer puts in the file, read back.
-TEST_F(RescueFixture, TheWrittenPartIsWhatTheFileHolds) {
-  const auto with = [](std::initializer_list<std::pair<int, const char*>> lines) {
-    document::Bulletin bulletin;
-    for (const auto& [number, text] : lines) bulletin.Line(number) = text;
-    return bulletin;
-  };
-  struct Case {
-    const char* name;
-    document::Bulletin bulletin;
-    document::Bulletin written;
-  };
-  const Case cases[] = {
-      {"all of it", TwoLines(), TwoLines()},
-      {"empty", {}, {}},
-      {"20 empty lines are no gap", with({{1, "top"}, {22, "after 20"}}),
-       with({{1, "top"}, {22, "after 20"}})},
-      {"below 21 empty lines", with({{1, "top"}, {23, "after 21"}, {100, "END"}}),
-       with({{1, "top"}})},
-      {"only below the gap", with({{22, "alone"}}), {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::WrittenPart(c.bulletin), c.written);
-    document::WriteBulletinFile("NEWS", c.bulletin);
-    document::Bulletin read;
-    document::ReadBulletinFile("NEWS.BUL", read);
-    EXPECT_EQ(read, c.written);
-  }
-}
-
 // The terminal hangs up when the script runs out.
 class HangUpBackend : public terminal::ScriptedBackend {
  public:
@@ -256,9 +227,6 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
     b.PushKey(ui::key::kF10);
     save_as(b, "NEWS");
   };
-  std::string below_gap = "top\r\n";
-  for (int i = 0; i < 98; ++i) below_gap += "\r\n";
-  below_gap += "END of bulletin\r\n";
   struct Case {
     const char* name;
     Script script;
@@ -275,7 +243,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          b.PushText(" and more");
        },
        "saved text and more\r\n"},
-      {"saved with text below 21 empty lines",
+      {"saved with text below 21 empty lines: the file holds it all",
        [&](terminal::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("top");
@@ -284,7 +252,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          b.PushKey(ui::key::kF10);
          save_as(b, "NEWS");
        },
-       below_gap},
+       std::nullopt},
       {"save cancelled",
        [](terminal::ScriptedBackend& b) {
          b.PushKey('1');
@@ -341,19 +309,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          save_as(b, "NEWS");
          load_old(b);
        },
-       "loaded\r\n\r\nsecond\r\n"},
-      {"typed, then a file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
-         b.PushKey('1');
-         for (int i = 0; i < 3; ++i) {
-           b.PushText("typed");
-           b.PushKey(ui::key::kEnter);
-           b.PushKey(ui::key::kEnter);
-         }
-         b.PushKey(ui::key::kF10);
-         load_old(b);
-       },
-       "loaded\r\n\r\ntyped\r\n\r\ntyped\r\n"},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     for (const bool quit : {false, true}) {
@@ -394,6 +350,163 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
       }
     }
   }
+}
+
+// New and Load replace the bulletin. Text in it that no file holds goes to
+// a rescue file first, never over an earlier one, and the editor that opens
+// next says where until the operator's next key. Each script ends in the
+// editor that New or Load opened, where an "x" is typed; then the terminal
+// hangs up.
+TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) {
+  using Script = std::function<void(terminal::ScriptedBackend&)>;
+  const auto type = [](const char* text) {
+    return [text](terminal::ScriptedBackend& b) {
+      b.PushKey('1');
+      b.PushText(text);
+      b.PushKey(ui::key::kF10);
+    };
+  };
+  const auto load_old = [](terminal::ScriptedBackend& b) {
+    b.PushKey('2');
+    for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
+    b.PushText("OLD.BUL");
+    b.PushKey(ui::key::kEnter);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Script> steps;
+    std::vector<std::pair<std::string, std::string>> kept;  // rescue files and their bytes
+    std::string notice;  // on the bottom row of the last editor until the "x"
+    std::string line1;   // of the bulletin at the end
+  };
+  const std::string kept_here = "Unsaved text kept in RESCUE.BUL.";
+  const std::vector<Case> cases = {
+      {"New over typed text",
+       {type("typed"), [](terminal::ScriptedBackend& b) { b.PushKey('1'); }},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "x"},
+      {"Esc, then Enter on New as the menu shows it",
+       {[](terminal::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("typed");
+         b.PushKey(ui::key::kEsc);
+         b.PushKey(ui::key::kEnter);
+       }},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "x"},
+      {"Load over typed text",
+       {type("typed"), load_old},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "xoaded"},
+      {"each New keeps its own file",
+       {type("one"), type("two"), [](terminal::ScriptedBackend& b) { b.PushKey('1'); }},
+       {{"RESCUE.BUL", "one\r\n"}, {"RESCUE1.BUL", "two\r\n"}},
+       "Unsaved text kept in RESCUE1.BUL.",
+       "x"},
+      {"New over saved text keeps nothing",
+       {type("saved"),
+        [](terminal::ScriptedBackend& b) {
+          b.PushKey('5');
+          b.PushText("NEWS");
+          b.PushKey(ui::key::kF10);
+          b.PushKey('1');
+        }},
+       {},
+       "",
+       "x"},
+      {"Load over a loaded bulletin keeps nothing",
+       {load_old, [](terminal::ScriptedBackend& b) { b.PushKey(ui::key::kF10); }, load_old},
+       {},
+       "",
+       "xoaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirCwd dir;
+    WriteBytes("OLD.BUL", "loaded\r\n");
+    HangUpBackend backend;
+    backend.RecordFrames(true);
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+    for (const Script& step : c.steps) step(backend);
+    backend.PushKey('x');
+    EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().filename().string().rfind("RESCUE", 0) == 0)
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected_names;
+    for (const auto& [name, bytes] : c.kept) {
+      expected_names.push_back(name);
+      EXPECT_EQ(ReadBytes(name), bytes) << name;
+    }
+    EXPECT_EQ(names, expected_names);
+    EXPECT_EQ(state.bulletin.Line(1), c.line1);
+
+    // The frame in which the last editor waits for its first key, and the
+    // screen after it.
+    ASSERT_GE(backend.frames().size(), 2u);
+    const ui::ScreenImage& waiting = backend.frames()[backend.frames().size() - 2];
+    const ui::Screen& after = toolkit.screen();
+    const std::string bottom = test_support::TextAt(waiting, 1, ui::kScreenRows, ui::kScreenCols);
+    for (int col = 1; col <= ui::kScreenCols; ++col) {
+      EXPECT_EQ(after.At(col, ui::kScreenRows), (ui::Cell{0xDB, 0x04})) << col;
+    }
+    if (c.notice.empty()) {
+      EXPECT_EQ(bottom, std::string(ui::kScreenCols, '\xDB'));
+      continue;
+    }
+    const std::string shown = " " + c.notice + " ";
+    const std::size_t at = bottom.find(shown);
+    ASSERT_NE(at, std::string::npos) << bottom;
+    EXPECT_EQ(at + 1, (ui::kScreenCols - shown.size()) / 2);  // centred as the status line is
+    EXPECT_EQ(test_support::CellAt(waiting, static_cast<int>(at) + 2, ui::kScreenRows).attr, 0x4F);
+  }
+}
+
+// New over text that no directory takes: the bulletin is not replaced and
+// the operator is told why.
+TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
+  // The current directory goes just before New is chosen; the terminal
+  // hangs up when the script runs out.
+  class RemovingBackend : public terminal::ScriptedBackend {
+   public:
+    ui::Event NextEvent() override {
+      if (pending() == 0) throw ui::Interrupted(SIGHUP);
+      if (pending() == 2) std::filesystem::remove_all(std::filesystem::current_path());
+      return ScriptedBackend::NextEvent();
+    }
+  };
+  TempDirCwd gone;
+  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
+  RemovingBackend backend;
+  backend.RecordFrames(true);
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  backend.PushKey('1');
+  backend.PushText("kept");
+  backend.PushKey(ui::key::kF10);
+  backend.PushKey('1');             // New
+  backend.PushKey(ui::key::kEnter);  // closes the window that says why not
+  EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+  EXPECT_EQ(state.bulletin.Line(1), "kept");
+  bool told = false;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    for (int row = 1; row <= ui::kScreenRows; ++row) {
+      if (test_support::TextAt(frame, 1, row, 80).find(
+              "The unsaved text could not be kept in a file:") != std::string::npos) {
+        told = true;
+      }
+    }
+  }
+  EXPECT_TRUE(told);
+  // Back at the menu, not in an editor on an empty bulletin.
+  EXPECT_EQ(toolkit.screen().Text(31, 10, 12), "New Bulletin");
 }
 
 }  // namespace

@@ -35,15 +35,16 @@ class LoadBulletinTest : public ::testing::Test {
     backend_.PushText(name);
     backend_.PushKey(ui::key::kEnter);
   }
-  // Runs the Load; the editor stand-in counts its calls and checks that the
-  // chooser's window is off the screen by then.
+  // Runs the Load; the stand-in for the shell's part replaces the bulletin,
+  // counts its calls and checks that the chooser's window is off the screen
+  // by then.
   void Load() {
     const ui::ScreenImage before = toolkit_.screen().Save();
-    LoadBulletin(toolkit_, bulletin_, [&](Bulletin& b, int lines_read) {
-      EXPECT_EQ(&b, &bulletin_);
+    LoadBulletin(toolkit_, [&](Bulletin& loaded, std::uint64_t left_out) {
       EXPECT_EQ(toolkit_.screen().Save(), before);
       ++edits_;
-      lines_read_ = lines_read;
+      bulletin_ = loaded;
+      left_out_ = left_out;
     });
   }
 
@@ -54,19 +55,19 @@ class LoadBulletinTest : public ::testing::Test {
   ui::Toolkit toolkit_{backend_};
   Bulletin bulletin_;
   int edits_ = 0;
-  int lines_read_ = -1;
+  std::uint64_t left_out_ = 1;
 };
 
-TEST_F(LoadBulletinTest, FiveLineFileOverAThirtyLineBulletinKeepsLinesSixToThirty) {
+TEST_F(LoadBulletinTest, AFiveLineFileIsTheWholeBulletin) {
   Write("FIVE.BUL", "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\n");
   TypeName("FIVE.BUL");
   Load();
   EXPECT_EQ(edits_, 1);
-  EXPECT_EQ(lines_read_, 5);
-  const char* expected[] = {"one", "two", "three", "four", "five"};
-  for (int i = 1; i <= 5; ++i) EXPECT_EQ(bulletin_.Line(i), expected[i - 1]);
-  for (int i = 6; i <= 30; ++i) EXPECT_EQ(bulletin_.Line(i), "old line " + std::to_string(i));
-  EXPECT_EQ(bulletin_.Line(31), "");
+  EXPECT_EQ(left_out_, 0u);
+  Bulletin expected;
+  const char* lines[] = {"one", "two", "three", "four", "five"};
+  for (int i = 1; i <= 5; ++i) expected.Line(i) = lines[i - 1];
+  EXPECT_EQ(bulletin_, expected);  // nothing of the 30 old lines is left
 }
 
 TEST_F(LoadBulletinTest, OnlyAFileThatTakesLongToReadShowsANoticeMeanwhile) {
@@ -105,7 +106,7 @@ TEST_F(LoadBulletinTest, FilePickedFromTheListIsReadByItsFullPath) {
   Load();
   EXPECT_EQ(edits_, 1);
   EXPECT_EQ(bulletin_.Line(1), "second");
-  EXPECT_EQ(bulletin_.Line(2), "old line 2");
+  EXPECT_EQ(bulletin_.Line(2), "");
 }
 
 TEST_F(LoadBulletinTest, FileInAnotherDirectoryPickedAfterBrowsing) {
@@ -122,13 +123,12 @@ TEST_F(LoadBulletinTest, FileInAnotherDirectoryPickedAfterBrowsing) {
   EXPECT_EQ(std::filesystem::current_path(), parent_ / "bbs");
 }
 
-TEST_F(LoadBulletinTest, EmptyFileOpensTheEditorOnTheBulletinAsItWas) {
+TEST_F(LoadBulletinTest, EmptyFileGivesAnEmptyBulletin) {
   Write("EMPTY.BUL", "");
-  const Bulletin before = bulletin_;
   TypeName("EMPTY.BUL");
   Load();
   EXPECT_EQ(edits_, 1);
-  EXPECT_EQ(bulletin_, before);
+  EXPECT_EQ(bulletin_, Bulletin{});
 }
 
 TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelledRefusedOrMissing) {
@@ -183,11 +183,12 @@ TEST_F(LoadBulletinTest, BinaryFileIsReadByTheTextRules) {
   TypeName("DATA.BIN");
   Load();
   EXPECT_EQ(edits_, 1);
-  // The CR at 0x0D ends line 1 (0x0A before it is an ordinary byte); 0x1A
-  // ends the text within line 2.
-  EXPECT_EQ(bulletin_.Line(1), bytes.substr(0, 13));
-  EXPECT_EQ(bulletin_.Line(2), bytes.substr(14, 0x1A - 14));
-  EXPECT_EQ(bulletin_.Line(3), "old line 3");
+  // The LF at 0x0A ends line 1, which gets its space before the next text;
+  // the CR at 0x0D ends line 2; 0x1A ends the text within line 3.
+  EXPECT_EQ(bulletin_.Line(1), bytes.substr(0, 10) + " ");
+  EXPECT_EQ(bulletin_.Line(2), bytes.substr(11, 2));
+  EXPECT_EQ(bulletin_.Line(3), bytes.substr(14, 0x1A - 14));
+  EXPECT_EQ(bulletin_.Line(4), "");
 }
 
 }  // namespace
