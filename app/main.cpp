@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     const app::ShellOutcome outcome = app::RunShell(state);
     terminal->Restore();
     if (outcome.farewell) {
-      terminal::WriteFarewell(outcome.message);
+      terminal->WriteFarewell(outcome.message);
       // Below the farewell: where the text no file held was kept.
       if (outcome.rescue) std::fprintf(stderr, "%s\n", outcome.rescue->message.c_str());
     } else {

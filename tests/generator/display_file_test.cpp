@@ -101,10 +101,8 @@ TEST(DisplayFileTest, TheProgramsOwnFilesFillScreensRowByRow) {
   const os::Clock clock = [] { return os::CalendarDate{1994, 1, 5}; };
   using editor::LabelStyle;
   for (const std::string& bytes :
-       {AnsiBulletinBytes(bulletin, true, editor::TitleLabel(LabelStyle::kAnsi, "Night Owl"),
-                          editor::DateLabel(LabelStyle::kAnsi, clock)),
-        AsciiBulletinBytes(bulletin, editor::TitleLabel(LabelStyle::kAscii, "Night Owl"),
-                           editor::DateLabel(LabelStyle::kAscii, clock))}) {
+       {AnsiBulletinBytes(bulletin, true, "Night Owl", editor::DateLabel(LabelStyle::kAnsi, clock)),
+        AsciiBulletinBytes(bulletin, "Night Owl", editor::DateLabel(LabelStyle::kAscii, clock))}) {
     std::vector<std::string> rows;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t end = bytes.find("\r\n", at);
