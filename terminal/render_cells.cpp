@@ -81,8 +81,8 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
                      ? std::string(static_cast<std::size_t>(down), '\n')
                      : Csi(down, 'B');
     }
-    const std::optional<std::string> along =
-        HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr, state.alternate);
+    const std::optional<std::string> along = HorizontalMove(
+        cells, row, state.col, col, caps, state.attr ? &pen : nullptr, state.alternate);
     if (along) {
       relative += *along;
       if (relative.size() < best.size()) best = std::move(relative);

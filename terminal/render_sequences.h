@@ -99,8 +99,8 @@ using RowSet = std::array<bool, ui::kScreenRows + 1>;
 inline Glyph GlyphFor(const TerminalCaps& caps, std::uint8_t ch) {
   if (caps.glyphs) return caps.glyphs->glyphs[ch];
   const ui::Utf8Glyph utf8 = ui::Cp437ToUtf8(ch);
-  return {{utf8.bytes[0], utf8.bytes[1], utf8.bytes[2]}, static_cast<std::uint8_t>(utf8.size),
-          false};
+  return {
+      {utf8.bytes[0], utf8.bytes[1], utf8.bytes[2]}, static_cast<std::uint8_t>(utf8.size), false};
 }
 
 // Whether the glyphs shift between the normal and the line-drawing set.

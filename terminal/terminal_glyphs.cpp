@@ -15,10 +15,10 @@ constexpr std::string_view kAsciiStandIns =
     " oo****o#oomfdd*><|!PS-|^v><L-^v"  // 0x00..0x1F
     " !\"#$%&'()*+,-./0123456789:;<=>?"
     "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
-    "`abcdefghijklmnopqrstuvwxyz{|}~^"  // 0x7F: the house
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 0x80..0x9F
-    "aiounNao?--%%!<>:##|++++++|+++++"  // 0xA0..0xBF
-    "++++-++++++++=+++++++++++++#    "  // 0xC0..0xDF
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"   // 0x7F: the house
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 0x80..0x9F
+    "aiounNao?--%%!<>:##|++++++|+++++"   // 0xA0..0xBF
+    "++++-++++++++=+++++++++++++#    "   // 0xC0..0xDF
     "aBGpSsutFOOd8fen=+><()/~o..vn2# ";  // 0xE0..0xFF
 static_assert(kAsciiStandIns.size() == 256);
 
@@ -27,32 +27,87 @@ static_assert(kAsciiStandIns.size() == 256);
 // has no others.
 char AcsLetter(char32_t cp) {
   switch (cp) {
-    case 0x250C: case 0x2552: case 0x2553: case 0x2554: return 'l';  // ┌ ╒ ╓ ╔
-    case 0x2510: case 0x2555: case 0x2556: case 0x2557: return 'k';  // ┐ ╕ ╖ ╗
-    case 0x2514: case 0x2558: case 0x2559: case 0x255A: return 'm';  // └ ╘ ╙ ╚
-    case 0x2518: case 0x255B: case 0x255C: case 0x255D: return 'j';  // ┘ ╛ ╜ ╝
-    case 0x251C: case 0x255E: case 0x255F: case 0x2560: return 't';  // ├ ╞ ╟ ╠
-    case 0x2524: case 0x2561: case 0x2562: case 0x2563: return 'u';  // ┤ ╡ ╢ ╣
-    case 0x252C: case 0x2564: case 0x2565: case 0x2566: return 'w';  // ┬ ╤ ╥ ╦
-    case 0x2534: case 0x2567: case 0x2568: case 0x2569: return 'v';  // ┴ ╧ ╨ ╩
-    case 0x253C: case 0x256A: case 0x256B: case 0x256C: return 'n';  // ┼ ╪ ╫ ╬
-    case 0x2500: case 0x2550: return 'q';  // ─ ═
-    case 0x2502: case 0x2551: return 'x';  // │ ║
-    case 0x2592: return 'a';  // ▒ checker board
-    case 0x2588: return '0';  // █ solid block
-    case 0x2666: return '`';  // ♦ diamond
-    case 0x00B0: return 'f';  // ° degree
-    case 0x00B1: return 'g';  // ± plus or minus
-    case 0x2264: return 'y';  // ≤
-    case 0x2265: return 'z';  // ≥
-    case 0x03C0: return '{';  // π
-    case 0x00A3: return '}';  // £
-    case 0x00B7: return '~';  // · bullet
-    case 0x2190: return ',';  // ←
-    case 0x2192: return '+';  // →
-    case 0x2193: return '.';  // ↓
-    case 0x2191: return '-';  // ↑
-    default: return 0;
+    case 0x250C:
+    case 0x2552:
+    case 0x2553:
+    case 0x2554:
+      return 'l';  // ┌ ╒ ╓ ╔
+    case 0x2510:
+    case 0x2555:
+    case 0x2556:
+    case 0x2557:
+      return 'k';  // ┐ ╕ ╖ ╗
+    case 0x2514:
+    case 0x2558:
+    case 0x2559:
+    case 0x255A:
+      return 'm';  // └ ╘ ╙ ╚
+    case 0x2518:
+    case 0x255B:
+    case 0x255C:
+    case 0x255D:
+      return 'j';  // ┘ ╛ ╜ ╝
+    case 0x251C:
+    case 0x255E:
+    case 0x255F:
+    case 0x2560:
+      return 't';  // ├ ╞ ╟ ╠
+    case 0x2524:
+    case 0x2561:
+    case 0x2562:
+    case 0x2563:
+      return 'u';  // ┤ ╡ ╢ ╣
+    case 0x252C:
+    case 0x2564:
+    case 0x2565:
+    case 0x2566:
+      return 'w';  // ┬ ╤ ╥ ╦
+    case 0x2534:
+    case 0x2567:
+    case 0x2568:
+    case 0x2569:
+      return 'v';  // ┴ ╧ ╨ ╩
+    case 0x253C:
+    case 0x256A:
+    case 0x256B:
+    case 0x256C:
+      return 'n';  // ┼ ╪ ╫ ╬
+    case 0x2500:
+    case 0x2550:
+      return 'q';  // ─ ═
+    case 0x2502:
+    case 0x2551:
+      return 'x';  // │ ║
+    case 0x2592:
+      return 'a';  // ▒ checker board
+    case 0x2588:
+      return '0';  // █ solid block
+    case 0x2666:
+      return '`';  // ♦ diamond
+    case 0x00B0:
+      return 'f';  // ° degree
+    case 0x00B1:
+      return 'g';  // ± plus or minus
+    case 0x2264:
+      return 'y';  // ≤
+    case 0x2265:
+      return 'z';  // ≥
+    case 0x03C0:
+      return '{';  // π
+    case 0x00A3:
+      return '}';  // £
+    case 0x00B7:
+      return '~';  // · bullet
+    case 0x2190:
+      return ',';  // ←
+    case 0x2192:
+      return '+';  // →
+    case 0x2193:
+      return '.';  // ↓
+    case 0x2191:
+      return '-';  // ↑
+    default:
+      return 0;
   }
 }
 
@@ -60,29 +115,53 @@ char AcsLetter(char32_t cp) {
 // `cp` itself.
 std::array<char32_t, 2> Nearer(char32_t cp) {
   switch (cp) {
-    case 0x2591: return {0x2592};          // ░: ▒
-    case 0x2593: return {0x2588, 0x2592};  // ▓: █ ▒
-    case 0x2580: case 0x2584: case 0x258C: case 0x2590: return {0x2588};  // ▀ ▄ ▌ ▐: █
-    case 0x25A0: return {0x2588};          // ■: █
-    case 0x25BA: return {0x00BB, 0x2192};  // ►: » →
-    case 0x25C4: return {0x00AB, 0x2190};  // ◄: « ←
-    case 0x25B2: return {0x2191};          // ▲: ↑
-    case 0x25BC: return {0x2193};          // ▼: ↓
-    case 0x2022: case 0x2219: return {0x00B7};  // • ∙: ·
-    default: return {};
+    case 0x2591:
+      return {0x2592};  // ░: ▒
+    case 0x2593:
+      return {0x2588, 0x2592};  // ▓: █ ▒
+    case 0x2580:
+    case 0x2584:
+    case 0x258C:
+    case 0x2590:
+      return {0x2588};  // ▀ ▄ ▌ ▐: █
+    case 0x25A0:
+      return {0x2588};  // ■: █
+    case 0x25BA:
+      return {0x00BB, 0x2192};  // ►: » →
+    case 0x25C4:
+      return {0x00AB, 0x2190};  // ◄: « ←
+    case 0x25B2:
+      return {0x2191};  // ▲: ↑
+    case 0x25BC:
+      return {0x2193};  // ▼: ↓
+    case 0x2022:
+    case 0x2219:
+      return {0x00B7};  // • ∙: ·
+    default:
+      return {};
   }
 }
 
 // On the Linux console in UTF-8: the glyph its fonts have for `cp`.
 char32_t LinuxConsoleGlyph(char32_t cp) {
   switch (cp) {
-    case 0x2580: case 0x2584: case 0x258C: case 0x2590: return 0x2588;  // ▀ ▄ ▌ ▐: █
-    case 0x2593: return 0x2592;  // ▓: ▒
-    case 0x25D9: return 0x25CF;  // ◙: ●
-    case 0x25D8: return 0x25A0;  // ◘: ■
-    case 0x25BA: return 0x25B6;  // ►: ▶
-    case 0x25C4: return 0x25C0;  // ◄: ◀
-    default: return cp;
+    case 0x2580:
+    case 0x2584:
+    case 0x258C:
+    case 0x2590:
+      return 0x2588;  // ▀ ▄ ▌ ▐: █
+    case 0x2593:
+      return 0x2592;  // ▓: ▒
+    case 0x25D9:
+      return 0x25CF;  // ◙: ●
+    case 0x25D8:
+      return 0x25A0;  // ◘: ■
+    case 0x25BA:
+      return 0x25B6;  // ►: ▶
+    case 0x25C4:
+      return 0x25C0;  // ◄: ◀
+    default:
+      return cp;
   }
 }
 

@@ -239,7 +239,10 @@ TEST(InputDecoderTest, EightBitCharactersAreTheSetsLetters) {
   const KeyCase cases[] = {
       {"é alone (Alt+I as meta)", "\xE9", {0x82}},
       {"é then a continuation byte (UTF-8's é)", "\xC3\xA9", {}},  // Ã ©: not in code page 437
-      {"ñ, ¿ and ½ among ASCII", "a\xF1\xBF\xBD" "b", {'a', 0xA4, 0xA8, 0xAB, 'b'}},
+      {"ñ, ¿ and ½ among ASCII",
+       "a\xF1\xBF\xBD"
+       "b",
+       {'a', 0xA4, 0xA8, 0xAB, 'b'}},
       {"a C1 control and ¤ (not in code page 437)", "\x85\xA4x", {'x'}},
       {"Alt+letter still by ESC", "\033x", {ui::key::AltLetter('x')}},
   };

@@ -748,7 +748,8 @@ TEST(TerminalBackendTest, TheCLocaleAsksWhetherTheTerminalTakesUtf8) {
     if (c.utf8) {
       EXPECT_NE(frame.find("\u2554\u2550\u2557 \u00e9 \u25ba"), std::string::npos);
     } else {
-      EXPECT_NE(frame.find("\x1b(0lqk\x1b(B e >"), std::string::npos) << "xterm's set has no arrows";
+      EXPECT_NE(frame.find("\x1b(0lqk\x1b(B e >"), std::string::npos)
+          << "xterm's set has no arrows";
     }
   }
 }

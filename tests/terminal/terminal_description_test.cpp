@@ -142,43 +142,29 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
     TerminalEnvironment environment;
     const char* summary;
   } cases[] = {
-      {"xterm-256color",
-       Xterm256(),
-       Env("xterm-256color", false, false),
+      {"xterm-256color", Xterm256(), Env("xterm-256color", false, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
        "ask-margins mouse"},
       // Inside tmux with the outer terminal's entry: a repeat of one byte
       // only, and no erase to the end of a row.
-      {"xterm-256color in tmux",
-       Xterm256(),
-       Env("xterm-256color", true, false),
+      {"xterm-256color in tmux", Xterm256(), Env("xterm-256color", true, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin am ask-margins "
        "mouse"},
       // Inside screen: no repeat at all.
-      {"xterm-256color in screen",
-       Xterm256(),
-       Env("xterm-256color", false, true),
+      {"xterm-256color in screen", Xterm256(), Env("xterm-256color", false, true),
        "16 cup hpa cuf cub cuu cud lf bs Ss ech bce csr ind ri indn rin am ask-margins mouse"},
       // Padding is for tputs: a padded cup still places the cursor, a
       // padded ri is not ESC M.
       {"vt100", Vt100(), Env("vt100", false, false), "0 cup cuf cub cuu cud lf bs csr ind am"},
-      {"linux",
-       Linux(),
-       Env("linux", false, false),
+      {"linux", Linux(), Env("linux", false, false),
        "8 cup hpa cuf cub cuu cud lf bs ech el bce csr ind ri am mouse"},
-      {"xterm-256color, odd forms",
-       odd_forms,
-       Env("xterm-256color", false, false),
+      {"xterm-256color, odd forms", odd_forms, Env("xterm-256color", false, false),
        "16 cuf cub cuu cud lf bs Ss ech el bce csr ind ri indn rin am ask-margins mouse"},
-      {"colours without strings",
-       no_colour_strings,
-       Env("xterm-256color", false, false),
+      {"colours without strings", no_colour_strings, Env("xterm-256color", false, false),
        "0 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
        "ask-margins mouse"},
       // The mouse by name: an xterm whose entry lacks kmous.
-      {"no cup, an xterm by name",
-       cancelled,
-       Env("xterm-old", false, false),
+      {"no cup, an xterm by name", cancelled, Env("xterm-old", false, false),
        "0 cuf cub cuu cud lf bs csr ind am mouse"},
   };
   for (const auto& c : cases) {
@@ -275,7 +261,8 @@ TerminalEnvironment InCharset(const char* term, const Charset& charset, bool c_l
 // else a glyph near it, else ASCII; in UTF-8 as they are, but on the Linux
 // console where its fonts lack them.
 TEST(TerminalDescriptionTest, GlyphsInTheCharacterSetAndTheLineDrawingSet) {
-  constexpr std::string_view kSample = "\xC9\xCD\xBB\xB3\xC4\xDA\x82\x10\x11\xB0\xB1\xDB\xDF\x18\x19\xFE\xF8\x07";
+  constexpr std::string_view kSample =
+      "\xC9\xCD\xBB\xB3\xC4\xDA\x82\x10\x11\xB0\xB1\xDB\xDF\x18\x19\xFE\xF8\x07";
   TerminfoEntry xterm = Xterm256();
   xterm.acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
   xterm.smacs = "\033(0";
@@ -349,8 +336,7 @@ TEST(TerminalDescriptionTest, OnlyTheCLocaleAsksWhetherTheTerminalTakesUtf8) {
   EXPECT_TRUE(Describe(Xterm256(), InCharset("xterm", Charset{}, true)).asks_utf8);
   EXPECT_FALSE(Describe(Xterm256(), Env("xterm")).asks_utf8) << "a UTF-8 locale";
   EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Latin1())).asks_utf8);
-  EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Ascii(), true)).asks_utf8)
-      << "answered: no";
+  EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Ascii(), true)).asks_utf8) << "answered: no";
 }
 
 }  // namespace
