@@ -9,6 +9,7 @@
 
 #include "app/bulletin_operands.h"
 #include "app/configuration.h"
+#include "app/quoted_name.h"
 #include "app/shell.h"
 #include "app/view_display_file.h"
 #include "document/bulletin.h"
@@ -106,7 +107,7 @@ std::string MeantBulletin(const std::string& display_file) {
 std::string CurrentDirectory() {
   std::error_code ec;
   const std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string("the current directory") : here.string();
+  return ec ? std::string("the current directory") : QuotedName(here.string());
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   // configuration that the sysop never sees.
   const std::string configuration = FindConfigurationFile(".");
   if (!os::FileExists(configuration)) {
-    Put(err, Prefix() + configuration + " not found in " + CurrentDirectory() +
+    Put(err, Prefix() + QuotedName(configuration) + " not found in " + CurrentDirectory() +
                  "; nothing written\n" + Prefix() +
                  "create it there with the board's name on its first line, or run " + kCommandName +
                  " there once without options\n");

@@ -1,8 +1,11 @@
 #include "app/configuration.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "os/file_io.h"
@@ -43,9 +46,21 @@ void ReadConfiguration(std::string& bbs_name) {
     ReadBbsName(name, bbs_name);
     return;
   }
-  os::OutputFile file = os::OutputFile::Create(name);
-  file.Write(std::string(kDefaultBbsName) + "\r\n");
-  file.Close();
+  // Created anew, never through a link (a dangling one planted by someone
+  // else would make the program create a file of their choosing).
+  const std::string bytes = std::string(kDefaultBbsName) + "\r\n";
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // EEXIST: a name that stat() does not find but that is there, a link.
+    os::ThrowFileError(errno == EEXIST ? EACCES : errno, os::FileOp::kCreate, name);
+  }
+  int err = os::WriteAll(fd, bytes);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(name.c_str());
+    os::ThrowFileError(err, os::FileOp::kWrite, name);
+  }
   // The name just written heads this run's bulletins too.
   bbs_name = kDefaultBbsName;
 }

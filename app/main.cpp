@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/command_line.h"
@@ -13,6 +15,7 @@
 #include "app/shell.h"
 #include "app/view_display_file.h"
 #include "os/clock.h"
+#include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
 #include "ui/toolkit.h"
 
@@ -27,6 +30,7 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
                      const char* fault) {
   const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
+  terminal::SetCrashRescueBytes("");  // kept now, or tried everywhere
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
@@ -79,8 +83,20 @@ int main(int argc, char** argv) {
 
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
+  // Should the program crash, the text as of its last wait for a key goes to
+  // the first of these files that can be made.
+  std::vector<terminal::CrashRescueFile> crash_files;
+  for (const app::RescueCandidate& c : app::CrashRescueCandidates(app::RescuePlaces())) {
+    crash_files.push_back({c.path, static_cast<mode_t>(c.mode)});
+  }
+  terminal::SetCrashRescueFiles(std::move(crash_files));
+  terminal->SetWaitHook([&state] {
+    terminal::SetCrashRescueBytes(app::HasUnsavedEdits(state) ? app::RescueBytes(state.bulletin)
+                                                              : std::string());
+  });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);
+    terminal::SetCrashRescueBytes("");
     terminal->Restore();
     if (outcome.farewell) {
       terminal->WriteFarewell(outcome.message);

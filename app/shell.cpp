@@ -1,10 +1,12 @@
 #include "app/shell.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/configuration.h"
 #include "app/main_menu.h"
+#include "app/quoted_name.h"
 #include "app/rescue.h"
 #include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
@@ -12,6 +14,7 @@
 #include "generator/generate_dialog.h"
 #include "os/file_io.h"
 #include "ui/file_mask.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace app {
@@ -105,6 +108,18 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
        "The bulletin in memory is unchanged."});
 }
 
+// The quit found no place that takes the unsaved text: the operator learns
+// where it was tried, and quits without it only with Q or Esc. True to quit.
+bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
+  std::vector<std::string> lines = {"The unsaved bulletin could not be kept.", "Tried:"};
+  for (const std::string& dir : rescue.tried) lines.push_back("  " + ui::DisplayName(dir));
+  lines.push_back("");
+  lines.push_back("Make room there, or go back and save it elsewhere.");
+  const int key = ui::ShowMessageBox(toolkit, "Text not kept", lines,
+                                     "Q or Esc: quit without it.  Any other key: back");
+  return key == 'q' || key == 'Q' || key == ui::key::kEsc;
+}
+
 }  // namespace
 
 std::string LeftOutText(std::uint64_t bytes) {
@@ -114,8 +129,8 @@ std::string LeftOutText(std::uint64_t bytes) {
 
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";
-  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " + error.path() +
-         "\n";
+  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " +
+         QuotedName(error.path()) + "\n";
 }
 
 ShellOutcome RunShell(AppState& state) {
@@ -133,6 +148,7 @@ ShellOutcome RunShell(AppState& state) {
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
 
+  std::optional<Rescue> rescue;
   for (;;) {
     screen.Restore(state.desktop_image);
     state.menu_choice = static_cast<std::uint8_t>(RunMainMenu(state));
@@ -143,11 +159,20 @@ ShellOutcome RunShell(AppState& state) {
       Dispatch(state);
     } catch (const os::FileError& error) {
       ShowFileError(state.toolkit, error);
+    } catch (const std::bad_alloc&) {
+      // A command that ran out of memory (the chooser in a directory of
+      // millions of names) stops; what it had taken is free again by now.
+      ui::ShowMessageBox(
+          state.toolkit, "Error",
+          {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
     }
-    if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;
+    if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) {
+      // Nothing the operator typed goes with the quit; text that can be kept
+      // nowhere keeps the program running unless the operator says otherwise.
+      rescue = RescueUnsavedBulletin(state);
+      if (!rescue || !rescue->path.empty() || ConfirmLoss(state.toolkit, *rescue)) break;
+    }
   }
-  // Nothing the operator typed goes with the quit.
-  std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
   if (rescue && !rescue->path.empty()) rescue->message = KeptNotice(rescue->path);
 
   state.toolkit.HideMouse();

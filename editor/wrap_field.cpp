@@ -224,15 +224,11 @@ void WrapField::Run(const std::function<void()>& on_first_key) {
   Draw(colors.active);
   bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
-    ui::Event event;
-    try {
-      event = toolkit_.WaitEvent();
-    } catch (const ui::Interrupted&) {
-      // The session ends without the farewell; what was typed on this line
-      // must reach the bulletin for the rescue file.
-      LineAt(*lines_, cursor_line()) = cursor_.current;
-      throw;
-    }
+    // What was typed on this line is in the bulletin at every wait, for the
+    // rescue file of a session that ends there (a hang-up, a signal, a
+    // crash).
+    LineAt(*lines_, cursor_line()) = cursor_.current;
+    const ui::Event event = toolkit_.WaitEvent();
     if (first_key && event.kind == ui::EventKind::kKey) {
       first_key = false;
       on_first_key();

@@ -12,9 +12,10 @@ build=(g++ cmake ninja-build libncurses-dev)
 # and the locales for the real-terminal tests, python3 and procps for the
 # scripts, clang and its run-time libraries for the fuzz targets, and for the
 # Debian package's test dpkg-buildpackage with debhelper and
-# build-essential, lintian, and systemd (systemd-analyze).
+# build-essential, lintian, and systemd (systemd-analyze); strace, acl and
+# attr for the tests of crashes and of files rewritten in place.
 test=(pkg-config libgtest-dev libvterm-dev tmux locales python3 procps clang libclang-rt-14-dev
-      build-essential dpkg-dev debhelper lintian systemd)
+      build-essential dpkg-dev debhelper lintian systemd strace acl attr)
 
 case "${1:-}" in
   build) packages=("${build[@]}") ;;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "terminal/crash_signals.h"
 #include "terminal/input_loop.h"
 #include "terminal/render_sequences.h"
 #include "terminal/signals.h"
@@ -77,7 +78,8 @@ struct TerminalBackend::Impl {
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
-  ui::Screen wanted;  // the last screen handed to Present
+  std::function<void()> wait_hook;  // see SetWaitHook
+  ui::Screen wanted;                // the last screen handed to Present
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
@@ -126,6 +128,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     if (!impl.signals.Catch()) {
       throw TerminalUnavailable("cannot create the signal pipe: " + ErrorText(errno));
     }
+    CatchCrashSignals();
     // A terminal that cannot place its cursor (a dumb one, a printer) could
     // only show garbage.
     const bool loaded = LoadTerminfo();
@@ -135,8 +138,13 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     }
     if (!impl.description.places_cursor) {
       const char* term = std::getenv("TERM");
+      if (term == nullptr || *term == '\0') {
+        throw TerminalUnavailable(std::string("TERM is ") +
+                                  (term == nullptr ? "not set" : "empty") +
+                                  ": set it to the terminal's type (TERM=xterm-256color, say)");
+      }
       std::string message = "cannot use the terminal type \"";
-      message += term != nullptr ? term : "";
+      message += term;
       message += '"';
       message += loaded ? " (it cannot place the cursor as ANSI terminals do)" : WhyNoTerminfo();
       throw TerminalUnavailable(message);
@@ -195,9 +203,16 @@ bool TerminalBackend::InputPending() {
   return impl.input.TakeAhead(impl.too_small);
 }
 
+void TerminalBackend::SetWaitHook(std::function<void()> hook) {
+  impl_->wait_hook = std::move(hook);
+}
+
 ui::Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   InputLoop& input = impl.input;
+  if (impl.wait_hook) impl.wait_hook();
+  // What a crash while waiting writes to give the terminal back, as it is now.
+  if (impl.modes.showing()) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
   for (;;) {
     if (EndingSignal() != 0) throw ui::Interrupted(EndingSignal());
     if (input.quit_at_notice()) throw TerminalTooSmall(impl.cols, impl.rows);
@@ -264,7 +279,12 @@ bool TerminalBackend::Impl::Enter() {
     input.ExpectCursorReport();
   }
   WriteAll(STDOUT_FILENO, out);
-  if (ask_utf8) AwaitUtf8Answer();
+  SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  if (ask_utf8) {
+    AwaitUtf8Answer();
+    // The answer may have changed the glyphs, and so the way out.
+    SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  }
   return true;
 }
 
@@ -303,6 +323,7 @@ void TerminalBackend::Impl::AwaitUtf8Answer() {
 }
 
 void TerminalBackend::Impl::Leave() {
+  SetCrashTerminalRestore({}, nullptr);
   if (modes.entered()) modes.Leave(LeaveBytes());
 }
 

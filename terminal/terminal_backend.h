@@ -48,7 +48,8 @@
 // SIGXCPU, the real-time signals, ...) only marks the signal, unless it was
 // ignored when the backend started; NextEvent() then throws Interrupted with
 // its number. Those that report a fault of the program (SIGSEGV, SIGABRT,
-// ...) keep their defaults, and SIGXFSZ is left alone. The end of the
+// ...) keep the unsaved text and give the terminal back before they take
+// their default action (crash_signals.h), and SIGXFSZ is left alone. The end of the
 // terminal's input (end of file, hang-up, a read error) throws
 // Interrupted(0).
 //
@@ -63,6 +64,7 @@
 // output to drain) and set again when a signal interrupts the call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -120,6 +122,10 @@ class TerminalBackend : public ui::Backend {
   // column 1, resets the colours and ends the line so that the shell's
   // prompt starts on the next one.
   void WriteFarewell(std::string_view text);
+
+  // Called each time the program is about to wait for an event: the moment
+  // to prepare what a crash would need (crash_signals.h).
+  void SetWaitHook(std::function<void()> hook);
 
  private:
   struct Impl;

@@ -53,8 +53,9 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   caps.rep = Is(entry.rep, "%p1%c\033[%p2%{1}%-%db") && !environment.screen;
   caps.rep_multibyte = caps.rep && !environment.tmux;
   caps.ech = Is(entry.ech, "\033[%p1%dX");
-  // tmux's capture-pane shows cells erased to the end of a row without
-  // their colours.
+  // tmux erases to the end of a row in the background alone: the cells keep
+  // no foreground, and every client (one that attaches later too) shows
+  // them so. Spaces written or repeated keep their colours.
   caps.el = Is(entry.el, "\033[K") && !environment.screen && !environment.tmux;
   caps.bce = entry.bce;
   caps.csr = Is(entry.csr, "\033[%i%p1%d;%p2%dr");

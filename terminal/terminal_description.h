@@ -9,7 +9,8 @@
 // Inside tmux or screen the entry is often the outer terminal's
 // (TERM=xterm-256color set in tmux.conf): tmux 3.3 repeats only a character
 // of one byte and screen repeats none, and screen erases in its own colours
-// unless told.
+// unless told; tmux erases to the end of a row in the background alone,
+// without the foreground.
 #pragma once
 
 #include <memory>

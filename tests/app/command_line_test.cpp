@@ -18,7 +18,7 @@
 #include "generator/ascii_writer.h"
 #include "generator/rows.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -191,7 +191,7 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheInteractiveGenerateWrites) {
   }
   for (const bool clear_screen : {false, true}) {
     SCOPED_TRACE(clear_screen ? "with Clear Screen" : "without Clear Screen");
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     AppState state(toolkit, kClock);
     backend.PushKey('2');

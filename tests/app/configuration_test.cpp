@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "os/file_io.h"
 #include "support/scratch_dir.h"
@@ -89,6 +92,21 @@ TEST(ConfigurationTest, ReadOnlyFileIsReadNormally) {
   std::string name;
   app::ReadConfiguration(name);
   EXPECT_EQ(name, "Locked Board");
+}
+
+// A dangling link of that name, as another user could plant in a shared
+// directory: the file it names is not created.
+TEST(ConfigurationTest, ADanglingLinkIsNotFollowedToCreateAFile) {
+  TempDirCwd dir;
+  ASSERT_EQ(::symlink("planted", "Wrenslt.CFG"), 0);
+  std::string name;
+  try {
+    app::ReadConfiguration(name);
+    FAIL() << "expected a file error";
+  } catch (const os::FileError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+  EXPECT_FALSE(std::filesystem::exists("planted"));
 }
 
 }  // namespace

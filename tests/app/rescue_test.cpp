@@ -14,8 +14,9 @@
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
 #include "support/frame.h"
+#include "support/hook_backend.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -34,7 +35,7 @@ document::Bulletin TwoLines() {
 struct RescueFixture : ::testing::Test {
   RescueFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -90,39 +91,56 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   EXPECT_EQ(loaded, state.bulletin);
 }
 
-// TMPDIR set for the life of the object, then put back as it was.
-class TmpDirSetting {
+// An environment variable set for the life of the object, then put back as
+// it was.
+class EnvSetting {
  public:
-  explicit TmpDirSetting(const std::string& value) {
-    const char* old = std::getenv("TMPDIR");
+  EnvSetting(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
+    ::setenv(name, value.c_str(), 1);
   }
-  TmpDirSetting(const TmpDirSetting&) = delete;
-  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
-  ~TmpDirSetting() {
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+  ~EnvSetting() {
     if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
+      ::setenv(name_, old_->c_str(), 1);
     } else {
-      ::unsetenv("TMPDIR");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
 };
 
-TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
-  TempDirCwd spare;  // stands in for the system's temporary directory
-  terminal::ScriptedBackend backend;
+TEST(RescueTest, ThePlacesTriedAreHereHomeTheTemporaryDirectoryAndDevShm) {
+  TempDirCwd here;
+  const std::string cwd = std::filesystem::current_path().string();
+  {
+    const EnvSetting home("HOME", "/home/sysop/");
+    const EnvSetting tmpdir("TMPDIR", "/var/tmp");
+    EXPECT_EQ(app::RescuePlaces(),
+              (std::vector<std::string>{cwd, "/home/sysop", "/var/tmp", "/dev/shm"}));
+  }
+  const EnvSetting home("HOME", cwd);  // each once
+  const EnvSetting tmpdir("TMPDIR", "");
+  EXPECT_EQ(app::RescuePlaces(), (std::vector<std::string>{cwd, "/tmp", "/dev/shm"}));
+}
+
+TEST(RescueTest, APlaceThatTakesNoFileSendsItToTheNextOne) {
+  TempDirCwd spare;  // the next place
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
   std::optional<app::Rescue> rescue;
   {
-    const TmpDirSetting tmpdir(spare.path().string());
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
+    state.rescue_places = {gone.path().string(), "/nonexistent/wren-slate-home",
+                           spare.path().string()};
     rescue = app::RescueUnsavedBulletin(state);
     // Not in the current directory: the line below the farewell gives the path.
     if (rescue) {
@@ -137,32 +155,82 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
   EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
 }
 
-// No directory takes the rescue file: the quit says so and fails.
-TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
-  // The current directory goes just before the last key, the quit, is read.
-  class RemovingBackend : public terminal::ScriptedBackend {
-   public:
-    ui::Event NextEvent() override {
-      if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
-      return ScriptedBackend::NextEvent();
-    }
-  };
-  TempDirCwd gone;
-  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
-  RemovingBackend backend;
+// In a directory that others may write, the rescue file is private and its
+// name cannot be taken first; in the user's own it is made like any saved
+// file.
+TEST(RescueTest, InASharedDirectoryTheFileIsPrivateUnderAnUnguessableName) {
+  TempDirCwd dir;
+  const mode_t old_mask = ::umask(022);
+  ASSERT_EQ(::mkdir("shared", 01777), 0);
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    WriteBytes("shared/" + app::RescueFileName(attempt), "taken by another");
+  }
+  const std::string shared = app::WriteRescueFile("shared", TwoLines());
+  const std::string own = app::WriteRescueFile(".", TwoLines());
+  ::umask(old_mask);
+
+  const std::string name = std::filesystem::path(shared).filename().string();
+  EXPECT_EQ(name.size(), std::string("RESCUE-12345678.BUL").size()) << name;
+  EXPECT_EQ(name.rfind("RESCUE-", 0), 0u) << name;
+  EXPECT_EQ(ReadBytes(shared), "Welcome, callers!\r\nNew files are online.\r\n");
+  EXPECT_EQ(test_support::ModeBits(shared), 0600u);
+  EXPECT_NE(app::WriteRescueFile("shared", TwoLines()), shared);
+  EXPECT_EQ(own, "RESCUE.BUL");
+  EXPECT_EQ(test_support::ModeBits(own), 0644u);
+}
+
+// No place takes the rescue file: the quit says so in a window and the
+// program goes on; only a second Q there quits without the text.
+TEST(RescueTest, AQuitWhoseTextIsKeptNowhereAsksFirst) {
+  TempDirCwd dir;
+  const std::string later = (dir.path() / "later").string();  // no such directory yet
+  test_support::HookBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {"/nonexistent/wren-slate-here", later};
+  backend.RecordFrames(true);
   backend.PushKey('1');
-  backend.PushText("lost");
+  backend.PushText("kept after all");
   backend.PushKey(ui::key::kEsc);
-  backend.PushKey(ui::key::kEsc);
-  const app::ShellOutcome outcome = app::RunShell(state);
-  EXPECT_TRUE(outcome.farewell);
-  EXPECT_EQ(outcome.exit_code, 1);
+  backend.PushKey('q');  // the window: any other key goes back
+  std::string window;
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { window = test_support::FrameText(toolkit.screen().Save()); });
+  backend.PushKey(ui::key::kSpace);
+  // Room is made; the next quit keeps the text.
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { std::filesystem::create_directory(later); });
+  backend.PushKey('q');
+  app::ShellOutcome outcome = app::RunShell(state);
+  EXPECT_NE(window.find("The unsaved bulletin could not be kept."), std::string::npos) << window;
+  EXPECT_NE(window.find("/nonexistent/wren-slate-here"), std::string::npos) << window;
+  EXPECT_NE(window.find("Q or Esc: quit without it."), std::string::npos) << window;
+  EXPECT_EQ(outcome.exit_code, 0);
   ASSERT_TRUE(outcome.rescue);
-  EXPECT_EQ(outcome.rescue->path, "");
-  EXPECT_EQ(outcome.rescue->message,
-            "wren-slate: the unsaved bulletin could not be written: no directory to write it in");
+  EXPECT_EQ(outcome.rescue->path, later + "/RESCUE.BUL");
+  EXPECT_EQ(ReadBytes(later + "/RESCUE.BUL"), "kept after all\r\n");
+
+  for (const int second : {static_cast<int>('Q'), ui::key::kEsc}) {
+    SCOPED_TRACE(second);
+    test_support::ScriptedBackend again;
+    ui::Toolkit toolkit2(again);
+    app::AppState lost(toolkit2, [] { return os::CalendarDate{1994, 1, 5}; });
+    lost.rescue_places = {"/nonexistent/wren-slate-here"};
+    again.PushKey('1');
+    again.PushText("lost");
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(second);
+    outcome = app::RunShell(lost);
+    EXPECT_TRUE(outcome.farewell);
+    EXPECT_EQ(outcome.exit_code, 1);
+    ASSERT_TRUE(outcome.rescue);
+    EXPECT_EQ(outcome.rescue->path, "");
+    EXPECT_EQ(outcome.rescue->message,
+              "wren-slate: the unsaved bulletin could not be written: error 3 (Path not found) on "
+              "/nonexistent/wren-slate-here/RESCUE.BUL; tried /nonexistent/wren-slate-here");
+  }
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
@@ -178,7 +246,7 @@ TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
 }
 
 // The terminal hangs up when the script runs out.
-class HangUpBackend : public terminal::ScriptedBackend {
+class HangUpBackend : public test_support::ScriptedBackend {
  public:
   ui::Event NextEvent() override {
     if (pending() == 0) throw ui::Interrupted(SIGHUP);
@@ -209,19 +277,19 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
 // Each script ends with the hang-up, and again with a quit from the menu:
 // both keep the same text.
 TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
-  using Script = std::function<void(terminal::ScriptedBackend&)>;
-  const auto load_old = [](terminal::ScriptedBackend& b) {
+  using Script = std::function<void(test_support::ScriptedBackend&)>;
+  const auto load_old = [](test_support::ScriptedBackend& b) {
     b.PushKey('2');
     for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
     b.PushText("OLD.BUL");
     b.PushKey(ui::key::kEnter);
   };
-  const auto save_as = [](terminal::ScriptedBackend& b, const char* name) {
+  const auto save_as = [](test_support::ScriptedBackend& b, const char* name) {
     b.PushKey('5');
     b.PushText(name);
     b.PushKey(ui::key::kF10);
   };
-  const auto type_and_save = [&](terminal::ScriptedBackend& b) {
+  const auto type_and_save = [&](test_support::ScriptedBackend& b) {
     b.PushKey('1');
     b.PushText("saved text");
     b.PushKey(ui::key::kF10);
@@ -233,10 +301,10 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
     std::optional<std::string> rescued;
   };
   const std::vector<Case> cases = {
-      {"nothing typed", [](terminal::ScriptedBackend&) {}, std::nullopt},
+      {"nothing typed", [](test_support::ScriptedBackend&) {}, std::nullopt},
       {"saved, at the menu", type_and_save, std::nullopt},
       {"saved, then edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          type_and_save(b);
          b.PushKey('3');
          b.PushKey(ui::key::kEnd);
@@ -244,7 +312,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "saved text and more\r\n"},
       {"saved with text below 21 empty lines: the file holds it all",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("top");
          b.PushKey(ui::key::kCtrlPgDn);
@@ -254,7 +322,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        std::nullopt},
       {"save cancelled",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -264,7 +332,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"saved under an empty name",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -272,7 +340,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"save failed",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -281,7 +349,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"generated, not saved",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -292,14 +360,14 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        "kept\r\n"},
       {"loaded, in the editor", load_old, std::nullopt},
       {"loaded and edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          load_old(b);
          b.PushKey(ui::key::kEnd);
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
       {"saved, then a shorter file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("first");
          b.PushKey(ui::key::kEnter);
@@ -358,15 +426,15 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
 // editor that New or Load opened, where an "x" is typed; then the terminal
 // hangs up.
 TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) {
-  using Script = std::function<void(terminal::ScriptedBackend&)>;
+  using Script = std::function<void(test_support::ScriptedBackend&)>;
   const auto type = [](const char* text) {
-    return [text](terminal::ScriptedBackend& b) {
+    return [text](test_support::ScriptedBackend& b) {
       b.PushKey('1');
       b.PushText(text);
       b.PushKey(ui::key::kF10);
     };
   };
-  const auto load_old = [](terminal::ScriptedBackend& b) {
+  const auto load_old = [](test_support::ScriptedBackend& b) {
     b.PushKey('2');
     for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
     b.PushText("OLD.BUL");
@@ -382,12 +450,12 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
   const std::string kept_here = "Unsaved text kept in RESCUE.BUL.";
   const std::vector<Case> cases = {
       {"New over typed text",
-       {type("typed"), [](terminal::ScriptedBackend& b) { b.PushKey('1'); }},
+       {type("typed"), [](test_support::ScriptedBackend& b) { b.PushKey('1'); }},
        {{"RESCUE.BUL", "typed\r\n"}},
        kept_here,
        "x"},
       {"Esc, then Enter on New as the menu shows it",
-       {[](terminal::ScriptedBackend& b) {
+       {[](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("typed");
          b.PushKey(ui::key::kEsc);
@@ -402,13 +470,13 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
        kept_here,
        "xoaded"},
       {"each New keeps its own file",
-       {type("one"), type("two"), [](terminal::ScriptedBackend& b) { b.PushKey('1'); }},
+       {type("one"), type("two"), [](test_support::ScriptedBackend& b) { b.PushKey('1'); }},
        {{"RESCUE.BUL", "one\r\n"}, {"RESCUE1.BUL", "two\r\n"}},
        "Unsaved text kept in RESCUE1.BUL.",
        "x"},
       {"New over saved text keeps nothing",
        {type("saved"),
-        [](terminal::ScriptedBackend& b) {
+        [](test_support::ScriptedBackend& b) {
           b.PushKey('5');
           b.PushText("NEWS");
           b.PushKey(ui::key::kF10);
@@ -418,7 +486,7 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
        "",
        "x"},
       {"Load over a loaded bulletin keeps nothing",
-       {load_old, [](terminal::ScriptedBackend& b) { b.PushKey(ui::key::kF10); }, load_old},
+       {load_old, [](test_support::ScriptedBackend& b) { b.PushKey(ui::key::kF10); }, load_old},
        {},
        "",
        "xoaded"},
@@ -474,7 +542,7 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
 TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
   // The current directory goes just before New is chosen; the terminal
   // hangs up when the script runs out.
-  class RemovingBackend : public terminal::ScriptedBackend {
+  class RemovingBackend : public test_support::ScriptedBackend {
    public:
     ui::Event NextEvent() override {
       if (pending() == 0) throw ui::Interrupted(SIGHUP);
@@ -483,23 +551,23 @@ TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
     }
   };
   TempDirCwd gone;
-  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
   RemovingBackend backend;
   backend.RecordFrames(true);
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {std::filesystem::current_path().string(), "/nonexistent/wren-slate-tmp"};
   backend.PushKey('1');
   backend.PushText("kept");
   backend.PushKey(ui::key::kF10);
-  backend.PushKey('1');             // New
+  backend.PushKey('1');              // New
   backend.PushKey(ui::key::kEnter);  // closes the window that says why not
   EXPECT_THROW(app::RunShell(state), ui::Interrupted);
   EXPECT_EQ(state.bulletin.Line(1), "kept");
   bool told = false;
   for (const ui::ScreenImage& frame : backend.frames()) {
     for (int row = 1; row <= ui::kScreenRows; ++row) {
-      if (test_support::TextAt(frame, 1, row, 80).find(
-              "The unsaved text could not be kept in a file:") != std::string::npos) {
+      if (test_support::TextAt(frame, 1, row, 80)
+              .find("The unsaved text could not be kept in a file:") != std::string::npos) {
         told = true;
       }
     }

@@ -14,7 +14,7 @@
 #include "support/ansi_columns.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct ShellFixture : ::testing::Test {
     backend.RecordFrames(true);
   }
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -113,7 +113,7 @@ TEST(ShellCommandsTest, NewAndLoadReplaceTheBulletinEditKeepsIt) {
   for (const auto& c : cases) {
     TempDirCwd dir;
     test_support::WriteBytes("ONE.BUL", "X\r\n");
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
     backend.PushKey('1');
@@ -265,7 +265,7 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     SCOPED_TRACE(c.what);
     TempDirCwd dir;
     if (c.configuration) test_support::WriteBytes("Wrenslt.CFG", *c.configuration);
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     backend.RecordFrames(true);
     ui::Toolkit toolkit(backend);
     app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });

@@ -10,7 +10,7 @@
 
 #include "os/file_io.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace document {
@@ -51,7 +51,7 @@ class LoadBulletinTest : public ::testing::Test {
   test_support::ScratchDir dir_;
   std::filesystem::path saved_cwd_;
   std::filesystem::path parent_;  // dir_ with every link resolved
-  terminal::ScriptedBackend backend_;
+  test_support::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   Bulletin bulletin_;
   int edits_ = 0;

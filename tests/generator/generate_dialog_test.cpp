@@ -18,7 +18,7 @@
 #include "os/file_io.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace generator {
@@ -75,7 +75,7 @@ class GenerateDialogTest : public ::testing::Test {
   }
 
   test_support::TempDirCwd dir_;
-  terminal::ScriptedBackend backend_;
+  test_support::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
   std::string save_as_name_ = "OLD";

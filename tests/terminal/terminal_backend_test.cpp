@@ -782,6 +782,27 @@ TEST(TerminalBackendTest, ALocaleNameSaysUtf8OrCOrLeavesItToTheLocale) {
   }
 }
 
+TEST(TerminalBackendTest, WithoutTermTheMessageSaysThatTermIsNotSet) {
+  for (const bool empty : {false, true}) {
+    PtyChild child([empty] {
+      if (empty) {
+        setenv("TERM", "", 1);
+      } else {
+        unsetenv("TERM");
+      }
+      try {
+        TerminalBackend terminal;
+      } catch (const TerminalUnavailable& e) {
+        const std::string expected = std::string("TERM is ") + (empty ? "empty" : "not set") +
+                                     ": set it to the terminal's type (TERM=xterm-256color, say)";
+        return e.what() == expected ? 0 : 1;
+      }
+      return 2;
+    });
+    EXPECT_EQ(child.Wait(), 0) << (empty ? "TERM empty" : "TERM unset");
+  }
+}
+
 TEST(TerminalBackendTest, WithNoFileDescriptorLeftTheMessageSaysSo) {
   // Every descriptor taken but the two of the signal pipe: the terminal's
   // description cannot be opened, which is not the same as there being none.

@@ -146,7 +146,7 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
        "16 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
        "ask-margins mouse"},
       // Inside tmux with the outer terminal's entry: a repeat of one byte
-      // only, and no erase to the end of a row.
+      // only, and no erase to the end of a row (it loses the foreground).
       {"xterm-256color in tmux", Xterm256(), Env("xterm-256color", true, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin am ask-margins "
        "mouse"},

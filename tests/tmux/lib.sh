@@ -1,6 +1,7 @@
 # Helpers for the real-terminal tests: the program runs in a detached tmux
 # session of its own, 80 x 25, in a fresh temporary directory; the test types
-# with send-keys and reads the screen with capture-pane. Source this file:
+# with send-keys and reads the screen with capture-pane (its colours through a
+# second client, tt_screen_escapes). Source this file:
 #
 #   . "$(dirname "$0")/lib.sh"
 #   tt_start "$1"                      # the program; sets TT_DIR, TT_PID
@@ -33,6 +34,7 @@ TT_SOCKET="wren-tt-$$-$RANDOM"
 TT_SESSION=main
 
 tt_cleanup() {
+  tmux -L "$TT_SOCKET-outer" kill-server >/dev/null 2>&1
   tmux -L "$TT_SOCKET" kill-server >/dev/null 2>&1
   rm -rf "$TT_WORK"
 }
@@ -72,6 +74,7 @@ tt_finish() {
 # TT_PID is the program's process id. Called again, it ends the previous
 # session and starts the program anew in the same directory.
 tt_start() {
+  tt_outer kill-server >/dev/null 2>&1
   tt_tmux kill-server >/dev/null 2>&1
   local term=${TT_TERM:-xterm-256color}
   local program=$1
@@ -155,8 +158,35 @@ tt_screen() {
   done
 }
 
-# The screen with tmux's escape sequences for colours and attributes.
-tt_screen_escapes() { tt_tmux capture-pane -p -e -N -t "$TT_SESSION"; }
+# The screen as a second client shows it: a tmux of its own (the watch)
+# attached to the session, as a user's terminal would be. Its capture-pane
+# gives every cell in its colours; the session's own leaves out the colours
+# of cells that the program erased. TT_WATCH_SIZE ("COLS ROWS") for a
+# terminal of another size than 80 x 25.
+tt_outer() { tmux -L "$TT_SOCKET-outer" "$@"; }
+
+tt_watch() {
+  local size=(${TT_WATCH_SIZE:-80 25})
+  tt_outer kill-server >/dev/null 2>&1
+  tt_outer -f /dev/null new-session -d -s watch -x "${size[0]}" -y "${size[1]}" \
+    "env -u TMUX TERM=tmux-256color tmux -L $TT_SOCKET attach -t $TT_SESSION" ||
+    { tt_fail "the watching tmux did not start"; return 1; }
+  tt_outer set -g status off >/dev/null
+}
+
+# The watch shows the text the session holds (the client draws a moment
+# after the program writes).
+tt__watch_in_step() {
+  [[ "$(tt_outer capture-pane -p -t watch)" == "$(tt_tmux capture-pane -p -t "$TT_SESSION")" ]]
+}
+
+# The screen with tmux's escape sequences for colours and attributes, as the
+# watch shows it.
+tt_screen_escapes() {
+  tt_outer has-session -t watch 2>/dev/null || tt_watch || return 1
+  tt_wait_for "the watching client to show the screen" tt__watch_in_step
+  tt_outer capture-pane -p -e -N -t watch
+}
 
 tt_row() {  # row
   tt_screen | sed -n "$1p"

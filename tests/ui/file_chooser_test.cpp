@@ -14,13 +14,13 @@
 
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace ui {
 namespace {
 
-using terminal::ScriptedBackend;
+using test_support::ScriptedBackend;
 
 // Screen positions: the window's interior starts at column 19, row 4.
 constexpr int kNameCol = 21, kNameRow = 5;
@@ -36,7 +36,7 @@ bool Showed(const ScriptedBackend& backend, int col, int row, const std::string&
   return false;
 }
 
-void Tabs(terminal::ScriptedBackend& b, int n) {
+void Tabs(test_support::ScriptedBackend& b, int n) {
   for (int i = 0; i < n; ++i) b.PushKey(key::kTab);
 }
 
@@ -59,7 +59,7 @@ class FileChooserTest : public ::testing::Test {
 
   // Runs a chooser started in `dir` (the tree's root when empty) on what
   // `script` pushed; returns its result.
-  int RunChooser(const std::function<void(terminal::ScriptedBackend&)>& script,
+  int RunChooser(const std::function<void(test_support::ScriptedBackend&)>& script,
                  std::string dir = "") {
     chooser_ = std::make_unique<FileChooser>(dir.empty() ? root_ : dir);
     script(backend_);
@@ -133,7 +133,7 @@ TEST_F(FileChooserTest, DetailsRowShowsSizeAndTimeOfTheHighlightedFile) {
 TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   struct Case {
     const char* what;
-    std::function<void(terminal::ScriptedBackend&)> script;
+    std::function<void(test_support::ScriptedBackend&)> script;
     int result;
     std::string name;  // relative to the root; empty: not checked
   };
@@ -179,7 +179,7 @@ TEST_F(FileChooserTest, EndsWithThreeOrFourAndTheChosenName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    backend_ = terminal::ScriptedBackend{};
+    backend_ = test_support::ScriptedBackend{};
     backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) { c.script(b); }), c.result);
     if (!c.name.empty()) {
@@ -510,7 +510,7 @@ TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tabs);
-    backend_ = terminal::ScriptedBackend{};
+    backend_ = test_support::ScriptedBackend{};
     backend_.RecordFrames(true);
     RunChooser([&](ScriptedBackend& b) {
       for (int i = 0; i < std::abs(c.tabs); ++i) b.PushKey(c.tabs > 0 ? key::kTab : key::kShiftTab);
@@ -527,7 +527,7 @@ TEST_F(FileChooserTest, FocusMovesInTableOrderAndWraps) {
 }
 
 TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
-  const std::function<void(terminal::ScriptedBackend&)> openers[] = {
+  const std::function<void(test_support::ScriptedBackend&)> openers[] = {
       [](ScriptedBackend& b) { b.PushKey(key::AltLetter('H')); },
       [](ScriptedBackend& b) { b.PushClick(kOkCol + 3, kHelpRow); },
       [](ScriptedBackend& b) {
@@ -536,7 +536,7 @@ TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
       },
   };
   for (const auto& open : openers) {
-    backend_ = terminal::ScriptedBackend{};
+    backend_ = test_support::ScriptedBackend{};
     backend_.RecordFrames(true);
     EXPECT_EQ(RunChooser([&](ScriptedBackend& b) {
                 open(b);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/frame.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/keys.h"
@@ -15,7 +15,7 @@
 namespace ui {
 namespace {
 
-using terminal::ScriptedBackend;
+using test_support::ScriptedBackend;
 
 const int kAltO = key::AltLetter('O');
 const int kAltQ = key::AltLetter('Q');
@@ -328,7 +328,7 @@ TEST(TextFieldTest, EditingKeys) {
       {"control codes ignored", {1, 7, 31}, "", 0, 0},
   };
   for (const EditCase& c : cases) {
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -360,7 +360,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
       {"a click keeps it", {-27, 'x'}, "*x*"},
   };
   for (const auto& c : cases) {
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -383,7 +383,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
 }
 
 TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   Toolkit toolkit(backend);
   Form form(Window(Rect{18, 3, 63, 22}, " Choose "));
   ControlKeys keys;
