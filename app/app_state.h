@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/bulletin.h"
 #include "os/clock.h"
@@ -33,6 +34,8 @@ struct AppState {
   std::string save_as_name;
   bool clear_screen_option = false;
   ui::ScreenImage desktop_image;
+  // Where unsaved text may be kept; empty for the usual places (rescue.h).
+  std::vector<std::string> rescue_places;
 };
 
 }  // namespace app

@@ -1,8 +1,11 @@
 #include "app/configuration.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "os/file_io.h"
@@ -28,7 +31,9 @@ std::string FindConfigurationFile(const std::string& dir) {
 void ReadBbsName(const std::string& name, std::string& bbs_name) {
   os::InputFile file = os::InputFile::Open(name);
   std::string line;
-  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x1A; c = file.Get()) {
+  // CR LF, LF alone and CR alone each end the line: a file written with
+  // `echo` is read as one written by the program.
+  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x0A && c != 0x1A; c = file.Get()) {
     if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
   }
   file.Close();
@@ -41,9 +46,23 @@ void ReadConfiguration(std::string& bbs_name) {
     ReadBbsName(name, bbs_name);
     return;
   }
-  os::OutputFile file = os::OutputFile::Create(name);
-  file.Write(std::string(kDefaultBbsName) + "\r\n");
-  file.Close();
+  // Created anew, never through a link (a dangling one planted by someone
+  // else would make the program create a file of their choosing).
+  const std::string bytes = std::string(kDefaultBbsName) + "\r\n";
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // EEXIST: a name that stat() does not find but that is there, a link.
+    os::ThrowFileError(errno == EEXIST ? EACCES : errno, os::FileOp::kCreate, name);
+  }
+  int err = os::WriteAll(fd, bytes);
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(name.c_str());
+    os::ThrowFileError(err, os::FileOp::kWrite, name);
+  }
+  // The name just written heads this run's bulletins too.
+  bbs_name = kDefaultBbsName;
 }
 
 }  // namespace app

@@ -17,13 +17,14 @@ inline constexpr const char* kDefaultBbsName = "The Lantern Hollow Board";
 std::string FindConfigurationFile(const std::string& dir);
 
 // Reads the board's name from the first line of the existing file `name`
-// into `bbs_name`. Throws os::FileError (error 2 when there is no such file).
+// into `bbs_name`: the bytes up to the first CR, LF or 0x1A, at most 255 of
+// them. Throws os::FileError (error 2 when there is no such file).
 void ReadBbsName(const std::string& name, std::string& bbs_name);
 
 // Reads the board's name from the configuration file in the current
-// directory into `bbs_name`, or creates the file with the default name, in
-// which case `bbs_name` stays as it was (empty at start-up). Throws
-// os::FileError on the first failed file operation.
+// directory into `bbs_name`, or creates the file with the default name,
+// which `bbs_name` then takes. Throws os::FileError on the first failed file
+// operation.
 void ReadConfiguration(std::string& bbs_name);
 
 }  // namespace app

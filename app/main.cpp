@@ -6,12 +6,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/quoted_name.h"
 #include "app/rescue.h"
 #include "app/shell.h"
+#include "app/view_display_file.h"
 #include "os/clock.h"
+#include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
 #include "ui/toolkit.h"
 
@@ -26,9 +31,38 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
                      const char* fault) {
   const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
+  terminal::SetCrashRescueBytes("");  // kept now, or tried everywhere
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
+}
+
+// --view: the display file on the real terminal, put back on every way out.
+int ViewOnTerminal(const std::string& name, const std::string& bytes) {
+  std::unique_ptr<terminal::TerminalBackend> terminal;
+  try {
+    terminal = std::make_unique<terminal::TerminalBackend>();
+  } catch (const std::exception& e) {
+    ReportFatal(e.what());
+    return 1;
+  }
+  ui::Toolkit toolkit(*terminal);
+  try {
+    app::ViewDisplayFile(toolkit, name, bytes);
+    terminal->Restore();
+    return 0;
+  } catch (const terminal::TerminalTooSmall& too_small) {
+    terminal->Restore();
+    ReportFatal(too_small.what());
+    return 1;
+  } catch (const ui::Interrupted& interrupted) {
+    terminal->Restore();
+    return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
+  } catch (const std::exception& e) {
+    terminal->Restore();
+    ReportFatal(e.what());
+    return 1;
+  }
 }
 
 }  // namespace
@@ -38,7 +72,7 @@ int main(int argc, char** argv) {
   // (EFBIG), not end the program with the operator's text in it.
   std::signal(SIGXFSZ, SIG_IGN);
   // Arguments are answered before the terminal is touched.
-  if (const auto code = app::HandleCommandLine(argc, argv)) return *code;
+  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal)) return *code;
 
   std::unique_ptr<terminal::TerminalBackend> terminal;
   try {
@@ -50,11 +84,23 @@ int main(int argc, char** argv) {
 
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
+  // Should the program crash, the text as of its last wait for a key goes to
+  // the first of these files that can be made.
+  std::vector<terminal::CrashRescueFile> crash_files;
+  for (const app::RescueCandidate& c : app::CrashRescueCandidates(app::RescuePlaces())) {
+    crash_files.push_back({c.path, static_cast<mode_t>(c.mode), app::QuotedName(c.path)});
+  }
+  terminal::SetCrashRescueFiles(std::move(crash_files));
+  terminal->SetWaitHook([&state] {
+    terminal::SetCrashRescueBytes(app::HasUnsavedEdits(state) ? app::RescueBytes(state.bulletin)
+                                                              : std::string());
+  });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);
+    terminal::SetCrashRescueBytes("");
     terminal->Restore();
     if (outcome.farewell) {
-      terminal::WriteFarewell(outcome.message);
+      terminal->WriteFarewell(outcome.message);
       // Below the farewell: where the text no file held was kept.
       if (outcome.rescue) std::fprintf(stderr, "%s\n", outcome.rescue->message.c_str());
     } else {

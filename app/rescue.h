@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "document/bulletin.h"
@@ -19,36 +20,57 @@ namespace app {
 // then "RESCUE1.BUL", "RESCUE2.BUL", ...
 std::string RescueFileName(int attempt);
 
-// The bytes of the rescue file: lines 1 to the last non-empty one, each
-// followed by CR LF, as in a .BUL file. Unlike a save it keeps text that
-// stands below a run of 21 empty lines, since nothing of it may be lost.
+// The bytes of the rescue file: those of a .BUL file, lines 1 to the last
+// non-empty one, each followed by CR LF.
 std::string RescueBytes(const document::Bulletin& bulletin);
-
-// What a .BUL file written from `bulletin` holds, as a bulletin: lines 1 to
-// the line count, the rest empty. Text below the first run of 21 empty
-// lines is not in it.
-document::Bulletin WrittenPart(const document::Bulletin& bulletin);
 
 // True when the bulletin holds text and differs from `saved_bulletin`, the
 // bulletin as the last file written or loaded holds it.
 bool HasUnsavedEdits(const AppState& state);
 
-// Creates the first rescue name that does not exist yet in `directory`
-// (exclusively, so that no file is ever overwritten, even by a race) and
-// writes the bulletin's rescue bytes to it, flushed to the disk. Returns the
-// path written. Throws os::FileError; a partly written file is removed.
+// Creates a new rescue file in `directory` and writes the bulletin's rescue
+// bytes to it, flushed to the disk. In the user's own directory the name is
+// the first of RescueFileName's that does not exist yet, and the mode 0666
+// less the umask, as for any saved file. In a directory that others may
+// write (/tmp, another user's) the name is "RESCUE-XXXXXXXX.BUL" with a
+// random part, which no one can take first, and the mode 0600. Either way
+// the file is created exclusively and never through a link, so that no file
+// is ever overwritten, even by a race. Returns the path written. Throws
+// os::FileError; a partly written file is removed.
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
 
+// Where a rescue file may go, in the order tried: the current directory,
+// $HOME, the temporary directory ($TMPDIR or /tmp) and /dev/shm, each once.
+std::vector<std::string> RescuePlaces();
+
+// A rescue file that a crash may write, prepared beforehand: the handler of
+// a crash can only create and write, so the names are worked out now.
+struct RescueCandidate {
+  std::string path;
+  unsigned mode;  // 0666 in the user's own directory, 0600 in a shared one
+};
+
+// For each place in turn, the names WriteRescueFile would try there (the
+// first hundred in the user's own directory, a few random ones in a shared
+// one).
+std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string>& places);
+
 struct Rescue {
-  std::string path;     // the file written; empty when none could be
-  std::string message;  // the line for standard error: where it went, or why not
+  std::string path;                // the file written; empty when none could be
+  std::string message;             // the line for standard error: where it went, or why not
+  std::vector<std::string> tried;  // when none could be: the directories tried
 };
 
 // What the program does when the session ends: with unsaved edits, writes
-// the rescue file in the current directory (in the system's temporary
-// directory when the current one takes no file) and says where it went or
-// why it failed; nothing when there was nothing to save.
+// the rescue file in the first of the places that takes it
+// (state.rescue_places, or RescuePlaces() when that is empty) and says
+// where it went or why it failed; nothing when there was nothing to save.
 std::optional<Rescue> RescueUnsavedBulletin(const AppState& state);
+
+// Where a rescue file written at `path` is, for the operator: the name
+// alone when the file stands in the current directory, its whole path
+// otherwise.
+std::string KeptPlace(const std::string& path);
 
 // The line below the farewell for a rescue file written at `path`:
 // "wren-slate: unsaved text kept in RESCUE.BUL.", the name alone when the

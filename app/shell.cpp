@@ -1,13 +1,20 @@
 #include "app/shell.h"
 
+#include <new>
+#include <string>
+#include <vector>
+
 #include "app/configuration.h"
 #include "app/main_menu.h"
+#include "app/quoted_name.h"
 #include "app/rescue.h"
 #include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
+#include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
 #include "os/file_io.h"
 #include "ui/file_mask.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
 
 namespace app {
@@ -25,24 +32,51 @@ void PaintDesktop(ui::Screen& screen) {
   screen.WriteCentered(ui::kScreenRows, kStatusTextAttr, kStatusText);
 }
 
-void EditInPlace(AppState& state) {
-  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock);
+void EditInPlace(AppState& state, const std::vector<std::string>& notices = {}) {
+  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices);
+}
+
+// New and Load replace the bulletin: text in it that no file holds goes to
+// a rescue file first, as at a quit, and `notices` gets the line that says
+// where, for the screen that comes next. False when it could be kept
+// nowhere: the operator is told, and the bulletin must stay as it is.
+bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
+  const std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
+  if (!rescue) return true;
+  if (rescue->path.empty()) {
+    const std::string prefix = std::string(kCommandName) + ": ";
+    const std::string why = rescue->message.rfind(prefix, 0) == 0
+                                ? rescue->message.substr(prefix.size())
+                                : rescue->message;
+    ui::ShowMessageBox(state.toolkit, "Error",
+                       {"The unsaved text could not be kept in a file:", ui::DisplayName(why), "",
+                        "The bulletin in memory is unchanged."});
+    return false;
+  }
+  notices.push_back("Unsaved text kept in " + ui::DisplayName(KeptPlace(rescue->path)) + ".");
+  return true;
 }
 
 void Dispatch(AppState& state) {
+  std::vector<std::string> notices;
   switch (state.menu_choice) {
     case kMenuNew:
+      if (!KeepUnsavedText(state, notices)) break;
       document::ClearBulletin(state.bulletin);
-      EditInPlace(state);
+      EditInPlace(state, notices);
       break;
     case kMenuLoad:
-      // Load overwrites the bulletin from line 1 on and leaves the lines
-      // below the last one read as they were. The file holds the lines read
-      // only: whatever stands below them is not saved.
-      document::LoadBulletin(state.toolkit, state.bulletin,
-                             [&state](document::Bulletin& loaded, int lines_read) {
-                               state.saved_bulletin = document::FirstLines(loaded, lines_read);
-                               EditInPlace(state);
+      // The file's text replaces the whole bulletin.
+      document::LoadBulletin(state.toolkit,
+                             [&](document::Bulletin& loaded, std::uint64_t left_out) {
+                               if (!KeepUnsavedText(state, notices)) return;
+                               // The file holds this text as the editor is about to show it, filled
+                               // into paragraphs: opening it changes nothing that is not saved.
+                               editor::RewrapAll(loaded.lines);
+                               state.bulletin = loaded;
+                               state.saved_bulletin = loaded;
+                               if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
+                               EditInPlace(state, notices);
                              });
       break;
     case kMenuEdit:
@@ -55,8 +89,8 @@ void Dispatch(AppState& state) {
                                     state.dialog_mode, state.clear_screen_option, state.bbs_name,
                                     state.clock) &&
           state.dialog_mode == kMenuSave) {
-        // What the file holds: text below a long gap stays unsaved.
-        state.saved_bulletin = WrittenPart(state.bulletin);
+        // The file holds the whole bulletin.
+        state.saved_bulletin = state.bulletin;
       }
       break;
     default:
@@ -64,22 +98,47 @@ void Dispatch(AppState& state) {
   }
 }
 
+// The widest line of the error window: a long path is shortened in its
+// middle to fit, so that what failed and the file's name both show.
+constexpr int kErrorLineWidth = 60;
+
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
 void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
-  ui::ShowMessageBox(
-      toolkit, "Error",
-      {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
-       "Could not " + os::FileOpName(error.op()) + " " + ui::DisplayName(error.path()), "",
-       "The bulletin in memory is unchanged."});
+  const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
+  const int room = kErrorLineWidth - static_cast<int>(failed.size());
+  std::vector<std::string> lines = {
+      "Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+      failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room)};
+  if (!error.detail().empty()) lines.push_back("(" + error.detail() + ")");
+  lines.push_back("");
+  lines.push_back("The bulletin in memory is unchanged.");
+  ui::ShowMessageBox(toolkit, "Error", lines);
+}
+
+// The quit found no place that takes the unsaved text: the operator learns
+// where it was tried, and quits without it only with Q or Esc. True to quit.
+bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
+  std::vector<std::string> lines = {"The unsaved bulletin could not be kept.", "Tried:"};
+  for (const std::string& dir : rescue.tried) lines.push_back("  " + ui::DisplayName(dir));
+  lines.push_back("");
+  lines.push_back("Make room there, or go back and save it elsewhere.");
+  const int key = ui::ShowMessageBox(toolkit, "Text not kept", lines,
+                                     "Q or Esc: quit without it.  Any other key: back");
+  return key == 'q' || key == 'Q' || key == ui::key::kEsc;
 }
 
 }  // namespace
 
+std::string LeftOutText(std::uint64_t bytes) {
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
+         " of text did not fit in 100 lines and were left out";
+}
+
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";
-  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " + error.path() +
-         "\n";
+  return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " +
+         QuotedName(error.path()) + (error.detail().empty() ? "" : ": " + error.detail()) + "\n";
 }
 
 ShellOutcome RunShell(AppState& state) {
@@ -97,6 +156,7 @@ ShellOutcome RunShell(AppState& state) {
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
 
+  std::optional<Rescue> rescue;
   for (;;) {
     screen.Restore(state.desktop_image);
     state.menu_choice = static_cast<std::uint8_t>(RunMainMenu(state));
@@ -107,11 +167,20 @@ ShellOutcome RunShell(AppState& state) {
       Dispatch(state);
     } catch (const os::FileError& error) {
       ShowFileError(state.toolkit, error);
+    } catch (const std::bad_alloc&) {
+      // A command that ran out of memory (the chooser in a directory of
+      // millions of names) stops; what it had taken is free again by now.
+      ui::ShowMessageBox(
+          state.toolkit, "Error",
+          {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
     }
-    if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) break;
+    if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) {
+      // Nothing the operator typed goes with the quit; text that can be kept
+      // nowhere keeps the program running unless the operator says otherwise.
+      rescue = RescueUnsavedBulletin(state);
+      if (!rescue || !rescue->path.empty() || ConfirmLoss(state.toolkit, *rescue)) break;
+    }
   }
-  // Nothing the operator typed goes with the quit.
-  std::optional<Rescue> rescue = RescueUnsavedBulletin(state);
   if (rescue && !rescue->path.empty()) rescue->message = KeptNotice(rescue->path);
 
   state.toolkit.HideMouse();

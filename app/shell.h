@@ -5,6 +5,7 @@
 // and the farewell.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ inline constexpr const char* kCommandName = "wren-slate";
 // "wren-slate: Runtime error N at SSSS:OOOO." and "wren-slate: " + the
 // error's text and the file.
 std::string RuntimeErrorReport(const os::FileError& error);
+
+// What a read left out of a file too long for the bulletin, for the notice
+// in the editor and the line on standard error: "1234 bytes of text did not
+// fit in 100 lines and were left out".
+std::string LeftOutText(std::uint64_t bytes);
 
 struct ShellOutcome {
   int exit_code = 0;

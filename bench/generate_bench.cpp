@@ -102,11 +102,9 @@ int main(int argc, char** argv) {
     std::size_t sink = 0;
     const double bytes_us = MicrosecondsPerCall([&] {
       const std::string ascii = generator::AsciiBulletinBytes(
-          bulletin, editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name),
-          editor::DateLabel(editor::LabelStyle::kAscii, clock));
+          bulletin, bbs_name, editor::DateLabel(editor::LabelStyle::kAscii, clock));
       const std::string ansi = generator::AnsiBulletinBytes(
-          bulletin, true, editor::TitleLabel(editor::LabelStyle::kAnsi, bbs_name),
-          editor::DateLabel(editor::LabelStyle::kAnsi, clock));
+          bulletin, true, bbs_name, editor::DateLabel(editor::LabelStyle::kAnsi, clock));
       sink += ascii.size() + ansi.size();
     });
     std::printf("lines %d\n", document::BulletinLineCount(bulletin));

@@ -20,10 +20,17 @@ int BulletinLineCount(const Bulletin& bulletin) {
   return line - 22;
 }
 
-Bulletin FirstLines(const Bulletin& bulletin, int count) {
-  Bulletin first;
-  for (int number = 1; number <= count; ++number) first.Line(number) = bulletin.Line(number);
-  return first;
+std::size_t SplitPoint(std::string_view line) {
+  constexpr auto kWidth = static_cast<std::size_t>(kLineWidth);
+  const std::size_t space = line.substr(0, kWidth).find_last_of(' ');
+  return space == std::string_view::npos ? kWidth : space + 1;
+}
+
+int LastTextLine(const Bulletin& bulletin) {
+  for (int number = kBulletinLines; number >= 1; --number) {
+    if (!bulletin.Line(number).empty()) return number;
+  }
+  return 0;
 }
 
 }  // namespace document

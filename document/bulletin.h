@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace document {
 
@@ -29,7 +30,15 @@ void ClearBulletin(Bulletin& bulletin);
 // every writer emits.
 int BulletinLineCount(const Bulletin& bulletin);
 
-// Lines 1 to `count` of `bulletin`, the rest empty.
-Bulletin FirstLines(const Bulletin& bulletin, int count);
+// Where a line longer than kLineWidth is broken, as the editor's word wrap
+// breaks it: after the last space among its first kLineWidth characters (the
+// space stays at the end of the first part), or after the kLineWidth-th
+// character when there is none. The number of characters that stay.
+std::size_t SplitPoint(std::string_view line);
+
+// 0..100: the last line that is not empty, 0 when every line is. A .BUL file
+// holds lines 1 to this one, so that no text below a run of empty lines is
+// left out of it.
+int LastTextLine(const Bulletin& bulletin);
 
 }  // namespace document

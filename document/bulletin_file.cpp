@@ -1,5 +1,7 @@
 #include "document/bulletin_file.h"
 
+#include <string_view>
+
 #include "os/file_io.h"
 
 namespace document {
@@ -8,12 +10,34 @@ namespace {
 constexpr int kCr = 0x0D;
 constexpr int kLf = 0x0A;
 constexpr int kEndOfText = 0x1A;
+constexpr auto kWidth = static_cast<std::size_t>(kLineWidth);
+
+bool EndsText(int c) { return c == -1 || c == kEndOfText; }
+bool EndsLine(int c) { return c == kCr || c == kLf; }
+
+// Consumes the rest of the text a buffer at a time and returns its length up
+// to its last byte that is not a line end; `carried` bytes of text that did
+// not fit stand before it.
+std::uint64_t SkipRest(os::InputFile& file, std::uint64_t carried) {
+  std::uint64_t seen = carried;
+  std::uint64_t text_end = carried;
+  for (std::string_view chunk = file.Buffered(); !chunk.empty(); chunk = file.Buffered()) {
+    const std::size_t stop = chunk.find(static_cast<char>(kEndOfText));
+    const std::string_view text = chunk.substr(0, stop);
+    const std::size_t last = text.find_last_not_of("\r\n");
+    if (last != std::string_view::npos) text_end = seen + last + 1;
+    seen += text.size();
+    file.Consume(text.size());
+    if (stop != std::string_view::npos) break;
+  }
+  return text_end;
+}
 
 }  // namespace
 
 std::string BulletinFileBytes(const Bulletin& bulletin) {
   std::string out;
-  const int count = BulletinLineCount(bulletin);
+  const int count = LastTextLine(bulletin);
   for (int number = 1; number <= count; ++number) {
     out += bulletin.Line(number);
     out += "\r\n";
@@ -27,43 +51,57 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
   file.Close();
 }
 
-int ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
-  // Read into a copy so that a read failing midway leaves the bulletin as it
-  // was; the copy replaces it only once the whole text has been read.
-  Bulletin read = bulletin;
-  int lines_read = 0;
-  for (int number = 1; number <= kBulletinLines; ++number) {
-    const int first = file.Peek();
-    if (first == -1 || first == kEndOfText) break;
-    lines_read = number;
-    std::string& line = read.Line(number);
-    line.clear();
-    for (;;) {
-      // The bytes past the kept ones, up to the line end, are skipped whole.
-      if (line.size() == static_cast<std::size_t>(kLineWidth)) file.SkipUntil(kCr, kEndOfText);
-      const int c = file.Peek();
-      if (c == -1 || c == kEndOfText) break;
+std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
+  // Read into a cleared bulletin, which replaces the given one only once the
+  // whole text has been read: a read failing midway leaves it as it was.
+  Bulletin read;
+  int number = 0;
+  while (number < kBulletinLines && !EndsText(file.Peek())) {
+    // One line of the file: one bulletin line, or more when it is long.
+    std::string* line = &read.Line(++number);
+    bool lone_lf = false;
+    for (int c = file.Peek(); !EndsText(c); c = file.Peek()) {
       file.Get();
-      if (c == kCr) {
-        if (file.Peek() == kLf) file.Get();
+      if (EndsLine(c)) {
+        if (c == kCr && file.Peek() == kLf) file.Get();
+        lone_lf = c == kLf;
         break;
       }
-      if (line.size() < static_cast<std::size_t>(kLineWidth)) line += static_cast<char>(c);
+      line->push_back(static_cast<char>(c));
+      if (line->size() > kWidth) {
+        const std::size_t keep = SplitPoint(*line);
+        std::string rest = line->substr(keep);
+        line->resize(keep);
+        if (number == kBulletinLines) {
+          const std::uint64_t left_out = SkipRest(file, rest.size());
+          bulletin = read;
+          return left_out;
+        }
+        line = &read.Line(++number);
+        *line = std::move(rest);
+      }
+    }
+    if (lone_lf && !line->empty() && line->back() != ' ' && line->size() < kWidth) {
+      const int next = file.Peek();
+      if (!EndsText(next) && !EndsLine(next)) line->push_back(' ');
     }
   }
+  const std::uint64_t left_out = number == kBulletinLines ? SkipRest(file, 0) : 0;
   bulletin = read;
-  return lines_read;
+  return left_out;
 }
 
-int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                               std::function<void()> between_buffers) {
   os::InputFile file = os::InputFile::Open(file_name);
+  file.SetBetweenBuffers(std::move(between_buffers));
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
-  Bulletin read = bulletin;
-  const int lines_read = ReadBulletinText(file, read);
+  Bulletin read;
+  const std::uint64_t left_out = ReadBulletinText(file, read);
   file.Close();
   bulletin = read;
-  return lines_read;
+  return left_out;
 }
 
 }  // namespace document

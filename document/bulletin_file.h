@@ -4,6 +4,8 @@
 // each ended by CR LF, nothing else.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/bulletin.h"
@@ -11,25 +13,38 @@
 
 namespace document {
 
-// The bytes of a .BUL file: lines 1 to BulletinLineCount, each followed by
-// CR LF, trailing blanks and empty lines inside that range included.
+// The bytes of a .BUL file: lines 1 to the last one that is not empty, each
+// followed by CR LF, trailing blanks and empty lines between them included.
 std::string BulletinFileBytes(const Bulletin& bulletin);
 
 // Writes base_name + ".BUL" (the extension appended whatever the name holds).
 // Throws os::FileError; an earlier file of that name is then left as it was.
 void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 
-// Reads any text file into lines 1, 2, ... of the bulletin: a line ends at CR
-// (an LF right after it belongs to the line end, a lone LF is an ordinary
-// character), 0x1A ends the text, bytes past the 61st of a line are skipped,
-// at most 100 lines are read, and lines below the last one read keep what
-// they held. Reads in constant memory whatever the file's size. Throws
-// os::FileError; the bulletin is then left untouched. Returns the number of
-// lines read: the lines of the bulletin that the file holds.
-int ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
+// Reads any text file as the bulletin, which it replaces whole:
+// - CR LF, LF alone and CR alone each end a line; 0x1A ends the text; the
+//   end of the file ends the last line, and a line end as the file's last
+//   bytes adds no empty line.
+// - A line longer than 61 characters goes on in the lines that follow,
+//   broken at SplitPoint, so that the editor's re-wrap gives it back whole.
+// - A line ended by LF alone, as Linux editors and scripts write them, that
+//   is not empty, does not end in a space and is followed by a line that is
+//   not empty, gets one space after it where it has room for it: its line
+//   end stood between two words, which the re-wrap would otherwise join.
+//   Lines ended by CR LF or CR are read exactly as they stand.
+// - What does not fit in 100 lines is left out; the lines below the last
+//   one read are empty.
+// Reads in constant memory whatever the file's size. Returns the number of
+// bytes of text left out, from the first that did not fit to the last that
+// is not a line end: 0 when the whole text fitted. Throws os::FileError; the
+// bulletin is then left untouched. `between_buffers`, when given, is called
+// before each buffer of the file is read; what it throws ends the read, the
+// bulletin untouched.
+std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                               std::function<void()> between_buffers = {});
 
 // The reading rules above applied to an open file, up to the end of its text.
 // Throws os::FileError; the bulletin is then left untouched.
-int ReadBulletinText(os::InputFile& file, Bulletin& bulletin);
+std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin);
 
 }  // namespace document

@@ -10,6 +10,7 @@
 #include "os/file_io.h"
 #include "ui/file_chooser.h"
 #include "ui/form.h"
+#include "ui/message_box.h"
 
 namespace document {
 namespace {
@@ -17,11 +18,17 @@ namespace {
 // A file at least this long takes a moment to read, even skipped a buffer
 // at a time: the status line says what is going on meanwhile.
 constexpr std::uint64_t kLongReadBytes = std::uint64_t{64} << 20;
-constexpr const char* kReadingNotice = "Reading the file...";
+constexpr const char* kReadingNotice = "Reading the file... (Esc cancels)";
+
+// Esc was typed during a long read.
+struct ReadCancelled {};
 
 // Reads `name` into the bulletin; for a long file the status line shows
-// kReadingNotice in its own colours until the read is over.
-int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin& bulletin) {
+// kReadingNotice in its own colours until the read is over, and between
+// buffers the read hears Esc, which cancels it (ReadCancelled), and the
+// signals that end the program (ui::Interrupted).
+std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
+                                  Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
@@ -39,24 +46,34 @@ int ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name, Bulletin&
     const ui::ScreenImage& image;
     ~PutBack() { screen.Restore(image); }
   } put_back{screen, before};
-  return ReadBulletinFile(name, bulletin);
+  return ReadBulletinFile(name, bulletin, [&toolkit] {
+    if (toolkit.EscTypedMeanwhile()) throw ReadCancelled{};
+  });
 }
 
 }  // namespace
 
-void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&, int lines_read)>& edit) {
+void LoadBulletin(ui::Toolkit& toolkit,
+                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
   if (chooser.Run(toolkit) != ui::kFormAccepted) return;
+  // The chosen name is a path from the root: the directory shown and the
+  // name typed or picked there. A name that cannot be read (no such file)
+  // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  // A leading dot keeps out "." and ".." and every relative path into the
-  // parent directory; FileExists keeps out the empty name and names of
-  // nothing.
-  if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
-  const int lines_read = ReadShowingProgress(toolkit, name, bulletin);
-  edit(bulletin, lines_read);
+  Bulletin loaded;
+  std::uint64_t left_out = 0;
+  try {
+    left_out = ReadShowingProgress(toolkit, name, loaded);
+  } catch (const ReadCancelled&) {
+    ui::ShowMessageBox(
+        toolkit, "Load",
+        {"Reading was cancelled: nothing was loaded.", "", "The bulletin in memory is unchanged."});
+    return;
+  }
+  open(loaded, left_out);
 }
 
 }  // namespace document

@@ -4,6 +4,7 @@
 // then the editor on it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "document/bulletin.h"
@@ -11,11 +12,17 @@
 
 namespace document {
 
-// `edit` opens the editor on the bulletin after a file was read; it is told
-// how many lines the file gave (lines 1 to that number), the lines below
-// keeping what they held. Throws os::FileError when the chosen file cannot
-// be read; the bulletin is then left as it was.
-void LoadBulletin(ui::Toolkit& toolkit, Bulletin& bulletin,
-                  const std::function<void(Bulletin&, int lines_read)>& edit);
+// Runs the file chooser. When it gives a name, reads the file
+// (ReadBulletinFile) and hands `open` the bulletin read, which is the file's
+// text and nothing else, and the number of bytes of that text that did not
+// fit in it; `open` replaces the program's bulletin with it and opens the
+// editor. Nothing is read when the chooser is cancelled. Throws
+// os::FileError when the chosen file cannot be read (no such file
+// included); `open` is not called then. A file long enough to take a while
+// shows a notice as it is read; Esc meanwhile cancels the read, which a
+// window then says, and `open` is not called; the keys typed otherwise wait
+// for the editor.
+void LoadBulletin(ui::Toolkit& toolkit,
+                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open);
 
 }  // namespace document

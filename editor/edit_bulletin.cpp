@@ -1,5 +1,7 @@
 #include "editor/edit_bulletin.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "editor/labels.h"
@@ -9,6 +11,11 @@ namespace editor {
 namespace {
 
 constexpr std::uint8_t kHeaderAttr = 0x1E;  // yellow on blue
+constexpr std::uint8_t kPageAttr = 0x04;    // the solid red page: 0xDB, red on black
+constexpr std::uint8_t kPageChar = 0xDB;
+constexpr std::uint8_t kNoticeAttr = 0x4F;  // white on red
+// The rows outside the frame that hold notices: the bottom one first.
+constexpr int kNoticeRows[] = {ui::kScreenRows, 1};
 constexpr ui::FieldColors kEditorFieldColors{0x03, 0x70, 0x05, 0x05};
 
 // Text colour "b": black on background b.
@@ -31,7 +38,7 @@ void PaintPage(ui::Screen& screen) {
   const std::string side = "\xB3o\xB3";
   const std::string shadow = "\xB1\xB1";
   screen.SetCursorShape(ui::CursorShape::kUnderline);
-  screen.FillScreen(0x04, 0xDB);
+  screen.FillScreen(kPageAttr, kPageChar);
   Colour(screen, 3);
   screen.GotoXY(3, 2);
   screen.Write(Edge('\xDA', '\xC2', '\xBF'));
@@ -56,23 +63,39 @@ void PaintPage(ui::Screen& screen) {
   screen.Write(std::string(74, '\xB1'));
 }
 
+// Each notice centred on its row of the page, a space on either side.
+void ShowNotices(ui::Screen& screen, const std::vector<std::string>& notices) {
+  for (std::size_t i = 0; i < notices.size() && i < std::size(kNoticeRows); ++i) {
+    std::string text = " " + notices[i];
+    text.resize(std::min<std::size_t>(text.size(), ui::kScreenCols - 1));
+    screen.WriteCentered(kNoticeRows[i], kNoticeAttr, text + " ");
+  }
+}
+
+void HideNotices(ui::Screen& screen, const std::vector<std::string>& notices) {
+  for (std::size_t i = 0; i < notices.size() && i < std::size(kNoticeRows); ++i) {
+    screen.FillRect(1, kNoticeRows[i], ui::kScreenCols, kNoticeRows[i], kPageAttr, kPageChar);
+  }
+}
+
 }  // namespace
 
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const os::Clock& clock) {
+                  const os::Clock& clock, const std::vector<std::string>& notices) {
   ui::Screen& screen = toolkit.screen();
   PaintPage(screen);
   screen.WriteAt(9, 4, kHeaderAttr, TitleLabel(LabelStyle::kScreen, bbs_name));
   // Written second, so that the date shows where a long title reaches it.
   const std::string date = DateLabel(LabelStyle::kScreen, clock);
   screen.WriteAt(72 - static_cast<int>(date.size()), 4, kHeaderAttr, date);
+  ShowNotices(screen, notices);
   toolkit.ShowMouse();
 
   WrapField field(toolkit, 9, 6, 62, 16);
   toolkit.field_colors = kEditorFieldColors;
   field.Bind(bulletin.lines);
   field.RewrapAll();
-  field.Run();
+  field.Run([&] { HideNotices(screen, notices); });
 }
 
 }  // namespace editor

@@ -4,7 +4,9 @@
 // word-wrapping field working in place on the bulletin's 100 lines.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/bulletin.h"
 #include "os/clock.h"
@@ -14,7 +16,9 @@ namespace editor {
 
 // Paints the page, runs the field until Esc or F10 and returns with every
 // edit in `bulletin`. Sets the toolkit-wide field colours, which stay set.
+// `notices`, up to two lines for the operator, stand on the page's bottom
+// row and then its top row, outside the frame, until the first key.
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const os::Clock& clock);
+                  const os::Clock& clock, const std::vector<std::string>& notices = {});
 
 }  // namespace editor

@@ -1,5 +1,9 @@
 #include "editor/labels.h"
 
+#include <algorithm>
+
+#include "document/bulletin.h"
+
 namespace editor {
 namespace {
 
@@ -11,26 +15,32 @@ constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "A
 
 enum class Which { kTitle, kDate };
 
+// The colour sequences around an Ansi label: bold yellow on blue, then the
+// reset and the colour of what follows the label on its row.
+constexpr std::string_view kAnsiOpen = "\x1b[1m\x1b[33;44m";
+constexpr std::string_view kAnsiTitleClose = "\x1b[0m\x1b[34;46m";
+constexpr std::string_view kAnsiDateClose = "\x1b[0m\x1b[30;46m";
+
+// What a label shows: the text in its visible decoration.
+std::string Shown(LabelStyle style, std::string_view text) {
+  const bool ascii = style == LabelStyle::kAscii;
+  std::string out = ascii ? "-= " : "\xFE\xDD ";
+  out += text;
+  out += ascii ? " =-" : " \xDE\xFE";
+  return out;
+}
+
+// The shown part with the colour sequences of its style around it.
+std::string Wrap(LabelStyle style, Which which, std::string_view shown) {
+  if (style != LabelStyle::kAnsi) return std::string(shown);
+  std::string out(kAnsiOpen);
+  out += shown;
+  out += which == Which::kTitle ? kAnsiTitleClose : kAnsiDateClose;
+  return out;
+}
+
 std::string Decorate(LabelStyle style, Which which, std::string_view text) {
-  std::string out;
-  switch (style) {
-    case LabelStyle::kScreen:
-      out = "\xFE\xDD ";
-      out += text;
-      out += " \xDE\xFE";
-      break;
-    case LabelStyle::kAscii:
-      out = "-= ";
-      out += text;
-      out += " =-";
-      break;
-    case LabelStyle::kAnsi:
-      out = "\x1b[1m\x1b[33;44m\xFE\xDD ";
-      out += text;
-      out += " \xDE\xFE\x1b[0m";
-      out += which == Which::kTitle ? "\x1b[34;46m" : "\x1b[30;46m";
-      break;
-  }
+  std::string out = Wrap(style, which, Shown(style, text));
   if (out.size() > kLabelCapacity) out.resize(kLabelCapacity);
   return out;
 }
@@ -72,6 +82,21 @@ std::string DateText(const os::Clock& clock) { return DateTextFor(clock()); }
 
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
   return Decorate(style, Which::kTitle, bbs_name);
+}
+
+std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
+                             std::string_view date_label) {
+  // The date label's columns: its bytes but, in the Ansi style, its colour
+  // sequences (a date label is never cut at 255 bytes).
+  const std::size_t sequences =
+      style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
+  const std::size_t date_columns = date_label.size() - std::min(sequences, date_label.size());
+  constexpr auto kRow = static_cast<std::size_t>(document::kLineWidth);
+  const std::size_t columns = date_columns < kRow ? kRow - 1 - date_columns : 0;
+  std::string shown = Shown(style, bbs_name);
+  if (shown.size() <= columns) return TitleLabel(style, bbs_name);
+  shown.resize(columns);
+  return Wrap(style, Which::kTitle, shown);
 }
 
 std::string DateLabel(LabelStyle style, const os::Clock& clock) {

@@ -219,18 +219,19 @@ void WrapField::RewrapAll() {
   cursor_.col = std::min(cursor_.col, static_cast<int>(cursor_.current.size()) + 1);
 }
 
-void WrapField::Run() {
+void WrapField::Run(const std::function<void()>& on_first_key) {
   const ui::FieldColors colors = toolkit_.field_colors;
   Draw(colors.active);
+  bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
-    ui::Event event;
-    try {
-      event = toolkit_.WaitEvent();
-    } catch (const ui::Interrupted&) {
-      // The session ends without the farewell; what was typed on this line
-      // must reach the bulletin for the rescue file.
-      LineAt(*lines_, cursor_line()) = cursor_.current;
-      throw;
+    // What was typed on this line is in the bulletin at every wait, for the
+    // rescue file of a session that ends there (a hang-up, a signal, a
+    // crash).
+    LineAt(*lines_, cursor_line()) = cursor_.current;
+    const ui::Event event = toolkit_.WaitEvent();
+    if (first_key && event.kind == ui::EventKind::kKey) {
+      first_key = false;
+      on_first_key();
     }
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);

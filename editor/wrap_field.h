@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ class WrapField {
   void RewrapAll();
   // Draws the field in the active colour and edits until Esc or F10; then
   // the line under the cursor is stored and the field is drawn in the
-  // inactive colour.
-  void Run();
+  // inactive colour. `on_first_key`, when given, runs once as the first key
+  // arrives, before the key does what it does.
+  void Run(const std::function<void()>& on_first_key = {});
 
   // State, for the editing screen's callers and tests.
   int top_line() const { return cursor_.top; }

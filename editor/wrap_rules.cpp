@@ -36,13 +36,7 @@ void DeleteLine(Lines& lines, int number, TextMark* mark) {
 }
 
 bool Split(Lines& lines, int i, std::string& c, std::string& f, TextMark* mark) {
-  std::size_t p = kWidth;
-  for (std::size_t pos = std::min(c.size() - 1, kWidth); pos >= 1; --pos) {
-    if (c[pos - 1] == ' ') {
-      p = pos;
-      break;
-    }
-  }
+  const std::size_t p = document::SplitPoint(c);
   bool lost = false;
   if (f.empty()) lost = InsertLine(lines, i + 1, mark);
   std::string tail = c.substr(p);

@@ -59,7 +59,9 @@ void EndRow(std::string& out) { out += kRowEnd; }
 }  // namespace
 
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
-                              std::string_view title_label, std::string_view date_label) {
+                              std::string_view bbs_name, std::string_view date_label) {
+  const std::string title_label =
+      editor::HeaderTitleLabel(editor::LabelStyle::kAnsi, bbs_name, date_label);
   std::string out;
   if (clear_screen) out += kClearScreen;
 
@@ -137,10 +139,9 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                        bool clear_screen_option, std::string_view bbs_name,
                        const os::Clock& clock) {
-  const std::string title = editor::TitleLabel(editor::LabelStyle::kAnsi, bbs_name);
   const std::string date = editor::DateLabel(editor::LabelStyle::kAnsi, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
-  file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, title, date));
+  file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, bbs_name, date));
   file.Close();
 }
 

@@ -2,7 +2,7 @@
 //
 // NAME.ANS: the bulletin on coloured rows inside a box of code page 437 line
 // characters, for callers whose terminals understand ANSI colour sequences.
-// Every row shows 79 columns while the header gap is not negative.
+// Every row shows 79 columns.
 #pragma once
 
 #include <string>
@@ -13,11 +13,12 @@
 
 namespace generator {
 
-// The whole .ANS file for the given title and date labels (their Ansi
-// decorations): n + 9 rows, each followed by CR LF, with "ESC[2J" in front of
-// the first row when clear_screen is set.
+// The whole .ANS file for the board's name and the date label (its Ansi
+// decoration): n + 9 rows, each followed by CR LF, with "ESC[2J" in front of
+// the first row when clear_screen is set. The title label is cut as in the
+// .ASC file, so that the header row shows 79 columns like every other.
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
-                              std::string_view title_label, std::string_view date_label);
+                              std::string_view bbs_name, std::string_view date_label);
 
 // Builds the labels from bbs_name and the clock, then writes
 // save_as_name + ".ANS". Throws os::FileError; an earlier file of that name is

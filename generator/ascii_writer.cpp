@@ -19,8 +19,8 @@ constexpr std::string_view kVersion = "v1.00.g";
 constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
-// The header gap: what the labels leave of the 61 content columns. Negative
-// when they are longer; no space is written then and the row grows.
+// The header gap: what the labels leave of the 61 content columns, one
+// space at least once the title is cut to fit.
 std::size_t HeaderGap(std::string_view title_label, std::string_view date_label) {
   const long gap = static_cast<long>(document::kLineWidth) - static_cast<long>(title_label.size()) -
                    static_cast<long>(date_label.size());
@@ -34,8 +34,10 @@ void AddRow(std::string& out, std::string_view row) {
 
 }  // namespace
 
-std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view title_label,
+std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view bbs_name,
                                std::string_view date_label) {
+  const std::string title_label =
+      editor::HeaderTitleLabel(editor::LabelStyle::kAscii, bbs_name, date_label);
   std::string out;
   AddRow(out, kBorder);
   AddRow(out, kBlankRow);
@@ -72,10 +74,9 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                         std::string_view bbs_name, const os::Clock& clock) {
-  const std::string title = editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name);
   const std::string date = editor::DateLabel(editor::LabelStyle::kAscii, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ASC");
-  file.Write(AsciiBulletinBytes(bulletin, title, date));
+  file.Write(AsciiBulletinBytes(bulletin, bbs_name, date));
   file.Close();
 }
 

@@ -12,9 +12,12 @@
 
 namespace generator {
 
-// The whole .ASC file for the given title and date labels (their Ascii
-// decorations): n + 8 rows, each followed by CR LF.
-std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view title_label,
+// The whole .ASC file for the board's name and the date label (its Ascii
+// decoration): n + 8 rows, each followed by CR LF. The header row holds the
+// title label, cut at its end when the two labels would leave no space
+// between them, so that every row stays within the frame's 77 columns; the
+// date label is always whole.
+std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view bbs_name,
                                std::string_view date_label);
 
 // Builds the labels from bbs_name and the clock, then writes

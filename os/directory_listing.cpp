@@ -31,6 +31,15 @@ bool IsDirectory(DIR* dir, const dirent& entry) {
   return S_ISDIR(st.st_mode);
 }
 
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<DirectoryEntries> ReadDirectory(
@@ -60,6 +69,19 @@ std::optional<FileDetails> ReadFileDetails(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::string_view name) {
+  DirStream stream(directory);
+  if (stream.get() == nullptr || name.empty()) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(stream.get())) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == ".." || !SameInAnyCase(entry_name, name)) continue;
+    if (found) return std::nullopt;  // which one was meant cannot be told
+    found.emplace(entry_name);
+  }
+  return found;
 }
 
 }  // namespace os

@@ -44,4 +44,9 @@ std::optional<FileDetails> ReadFileDetails(const std::string& path);
 // Whether `path` names a directory, a symbolic link to one included.
 bool IsDirectory(const std::string& path);
 
+// The one entry of `directory` whose name is `name` with ASCII letters in
+// any case ("beta.bul" for "BETA.BUL"); nothing when there is none, when
+// there are several, or when the directory cannot be read.
+std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::string_view name);
+
 }  // namespace os

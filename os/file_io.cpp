@@ -1,21 +1,28 @@
 #include "os/file_io.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "os/directory_listing.h"
+#include "os/ending_signal.h"
 
 namespace os {
 namespace {
@@ -24,7 +31,11 @@ namespace {
 // a bare name), so ENOENT means the file alone is missing.
 bool ParentExists(const std::string& path) {
   const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
+  if (slash == std::string::npos) {
+    // The current directory may have been removed while it was current.
+    struct stat here {};
+    return ::stat(".", &here) == 0 && here.st_nlink > 0;
+  }
   return IsDirectory(slash == 0 ? "/" : path.substr(0, slash));
 }
 
@@ -51,11 +62,12 @@ int WriteAll(int fd, std::string_view bytes, off_t offset) {
   return 0;
 }
 
-FileError::FileError(int code, FileOp op, std::string path)
+FileError::FileError(int code, FileOp op, std::string path, std::string detail)
     : std::runtime_error(DosErrorText(code) + " (" + FileOpName(op) + ")"),
       code_(code),
       op_(op),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      detail_(std::move(detail)) {}
 
 std::string FileError::Address() const {
   char buf[16];
@@ -158,6 +170,16 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr int kTempAttempts = 100;
+// The longest name of one directory entry.
+constexpr std::size_t kNameMax = NAME_MAX;
+// How long a writer waits for another one to finish with the same file.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr const char* kHeldByAnotherWriter = "another program is writing it";
+constexpr auto kLockRetry = std::chrono::milliseconds(20);
+// How long a write to a FIFO or device waits at a time before it looks
+// whether the program is asked to stop.
+constexpr int kWaitSliceMs = 100;
+constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
 [[noreturn]] void Throw(int err, FileOp op, const std::string& shown, const std::string& probed) {
   throw FileError(DosErrorFromErrno(err, op, probed), op, shown);
@@ -174,6 +196,33 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::string prefix = DirectoryPrefix(path);
+  return prefix.empty() ? "." : prefix;
+}
+
+// Eight hexadecimal digits that no one can guess.
+std::string RandomPart() {
+  std::random_device rng;
+  char part[16];
+  std::snprintf(part, sizeof part, "%08x", rng());
+  return part;
+}
+
+// Whether a symbolic link may be followed, by the rule with which the system
+// guards directories that everyone may write and only owners may delete from
+// (a sticky world-writable one, such as /tmp): there, a link is followed only
+// when it belongs to the user or to the directory's owner. The program
+// applies the rule itself, whatever the system's setting, since it reads the
+// links itself. Returns 0 or EACCES.
+int MayFollow(const std::string& link, const struct stat& link_st) {
+  struct stat dir {};
+  if (::stat(DirectoryOf(link).c_str(), &dir) != 0) return errno;
+  const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+  if (!shared || link_st.st_uid == ::geteuid() || link_st.st_uid == dir.st_uid) return 0;
+  return EACCES;
+}
+
 // Follows symbolic links from `path` to the first name that is not one; that
 // name may not exist yet (a dangling link names the file to create). Returns 0
 // or an errno.
@@ -185,6 +234,7 @@ int FollowLinks(const std::string& path, std::string& resolved) {
       resolved = current;
       return 0;
     }
+    if (const int err = MayFollow(current, st); err != 0) return err;
     char buf[PATH_MAX];
     const ssize_t n = ::readlink(current.c_str(), buf, sizeof buf);
     if (n < 0) return errno;
@@ -196,15 +246,12 @@ int FollowLinks(const std::string& path, std::string& resolved) {
 }
 
 // A fresh hidden file beside `target`, created with `mode` less the umask:
-// its descriptor, or -1 with errno set.
+// its descriptor, or -1 with errno set. The name is short whatever the
+// target's, so that any name that fits the directory can be replaced.
 int CreateTemporary(const std::string& target, mode_t mode, std::string& temp) {
-  std::random_device rng;
-  const std::string stem = DirectoryPrefix(target) + "." + BaseName(target) + ".tmp";
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", rng());
-    temp = stem + suffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    temp = DirectoryPrefix(target) + ".wren-slate-" + RandomPart() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -217,34 +264,160 @@ bool DirectoryTakesNoFile(int err) {
   return err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT;
 }
 
-// Gives the new file the owner, the group and the permission bits of the one
-// it replaces; false when the system does not allow it. Owner and group go in
-// one call: a file that kept only its group would still have lost its owner.
-bool CopyAttributes(int fd, const struct stat& old) {
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// Gives the file `to` every extended attribute of `from`, its access ACL
+// among them, and no access ACL that `from` does not have (one inherited
+// from the directory's default ACL). False when one of them cannot be set.
+bool CopyExtendedAttributes(int from, int to) {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;  // a file system without them
+    names.resize(static_cast<std::size_t>(size));
+    const ssize_t n = ::flistxattr(from, names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return false;  // ERANGE: the list grew meanwhile
+  }
+  bool has_acl = false;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* const name = names.data() + at;
+    const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t n = ::fgetxattr(from, name, value.data(), value.size());
+    if (n < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(n), 0) != 0) {
+      return false;
+    }
+    if (std::strcmp(name, kAccessAcl) == 0) has_acl = true;
+  }
+  return has_acl || ::fremovexattr(to, kAccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+// Gives the new file `fd` the owner, the group, the extended attributes (the
+// ACL among them) and the permission bits of the old one, open as `old_fd`;
+// false when the system does not allow it. Owner and group go in one call: a
+// file that kept only its group would still have lost its owner. The mode
+// comes last, since setting an ACL sets the group bits from its mask.
+bool CopyAttributes(int fd, int old_fd, const struct stat& old) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
   if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0) {
     return false;
   }
-  return ::fchmod(fd, old.st_mode & 07777) == 0;
+  if (!CopyExtendedAttributes(old_fd, fd)) return false;
+  if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0) return false;
+  return (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// The first `size` bytes of the file. Returns 0 or an errno.
-int ReadPrefix(int fd, std::size_t size, std::string& bytes) {
-  bytes.assign(size, '\0');
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+// Copies the bytes of `from` from `offset` on to `to` at the same offsets,
+// in constant memory. Returns 0 or an errno.
+int CopyBytes(int from, int to) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer.get(), kCopyBufferSize, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
-    if (n == 0) {  // shorter than it was a moment ago
-      bytes.resize(done);
-      return 0;
+    if (n == 0) return 0;
+    if (const int err =
+            WriteAll(to, std::string_view(buffer.get(), static_cast<std::size_t>(n)), offset);
+        err != 0) {
+      return err;
     }
-    done += static_cast<std::size_t>(n);
+    offset += n;
   }
-  return 0;
+}
+
+// A name for a copy of the old content of the file `base`, in the directory
+// `directory_prefix`: `lead` + `base` + ".XXXXXXXX.old", or where that is
+// too long for a name, ".wren-slate.XXXXXXXX.old".
+std::string CopyName(const std::string& directory_prefix, const std::string& lead,
+                     const std::string& base) {
+  // Built by appending: g++ 12 at -O3 gives a false -Wrestrict on "x" + string.
+  std::string tail = ".";
+  tail.append(RandomPart()).append(".old");
+  std::string name = directory_prefix;
+  if (lead.size() + base.size() + tail.size() <= kNameMax) {
+    name.append(lead).append(base);
+  } else {
+    name.append(".wren-slate");
+  }
+  return name.append(tail);
+}
+
+// Makes a new or removed name durable. A directory that cannot be synced
+// does not make a file's content wrong, so this never fails the write.
+void SyncDirectory(const std::string& path) {
+  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Writes a complete copy of the file `fd` (the regular file `target`) and
+// syncs it, before its bytes are rewritten: beside it when the directory
+// takes a file, otherwise in the user's temporary directory. Sets `copy` to
+// its path. Returns 0 or the errno of the last place tried.
+int WriteCopy(int fd, const std::string& target, std::string& copy) {
+  std::string temp_dir = TemporaryDirectory();
+  if (temp_dir.back() != '/') temp_dir += '/';
+  const std::string base = BaseName(target);
+  // Beside it ".NAME.XXXXXXXX.old", in the temporary directory
+  // "wren-slate-NAME.XXXXXXXX.old". It is written under a temporary name
+  // first, so that a copy under such a name is always whole.
+  const std::pair<std::string, std::string> places[] = {{DirectoryPrefix(target), "."},
+                                                        {temp_dir, "wren-slate-"}};
+  int err = 0;
+  for (const auto& [prefix, lead] : places) {
+    std::string temp;
+    const int out = CreateTemporary(prefix + base, 0600, temp);
+    if (out < 0) {
+      err = errno;
+      continue;
+    }
+    err = CopyBytes(fd, out);
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    if (::close(out) != 0 && err == 0) err = errno;
+    for (int attempt = 0; err == 0 && attempt < kTempAttempts; ++attempt) {
+      copy = CopyName(prefix, lead, base);
+      int moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+      if (moved != 0 && errno == EINVAL) {
+        // A file system that cannot rename without replacing: a second name,
+        // which never replaces either, then the first one goes.
+        moved = ::link(temp.c_str(), copy.c_str());
+        if (moved == 0) ::unlink(temp.c_str());
+      }
+      if (moved == 0) {
+        SyncDirectory(copy);
+        return 0;
+      }
+      if (errno != EEXIST) err = errno;
+    }
+    if (err == 0) err = EEXIST;
+    ::unlink(temp.c_str());
+  }
+  copy.clear();
+  return err;
+}
+
+// Puts the bytes of the copy at `copy` back into the file `fd`, `size` of
+// them, and syncs it. Returns 0 or an errno.
+int PutBack(const std::string& copy, int fd, off_t size) {
+  const int in = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  int err = CopyBytes(in, fd);
+  ::close(in);
+  struct stat st {};
+  if (err == 0 && ::fstat(fd, &st) != 0) err = errno;
+  if (err == 0 && st.st_size != size && ::ftruncate(fd, size) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  return err;
 }
 
 // Makes sure that `size` bytes can be written from the start of the file
@@ -269,12 +442,56 @@ int ReserveSpace(int fd, const struct stat& st, std::size_t size) {
   return size - held > free_blocks * vfs.f_frsize ? ENOSPC : 0;
 }
 
-// Opens the existing regular file `target` to be rewritten in place.
-int OpenInPlace(const std::string& target, const std::string& shown) {
-  const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the existing regular file `target` and takes the writer's lock on
+// it, an exclusive lock of the open file description over the whole file:
+// another writer of the same file (another run of the program) holds it
+// until its file is complete. Waits for it a bounded time, then refuses with
+// 5. Once locked, the file must still be the one under the name (the writer
+// before may have replaced it), or the newer one is locked instead. Sets
+// `st` to the locked file's status.
+int LockExisting(const std::string& target, const std::string& shown, struct stat& st) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    constexpr int kFlags = O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(target.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::open(target.c_str(), O_WRONLY | kFlags);
+    if (fd < 0) Throw(errno, FileOp::kCreate, shown, target);
+    const int err = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EACCES);
+    if (err != 0) {
+      ::close(fd);
+      Throw(err, FileOp::kCreate, shown, target);
+    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    // A file system without such locks is written unlocked.
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0 || errno == EINVAL || errno == ENOLCK) {
+      struct stat named {};
+      if (::stat(target.c_str(), &named) == 0 && SameFile(named, st)) return fd;
+      ::close(fd);  // replaced meanwhile: the new file is the one to lock
+    } else {
+      const int lock_err = errno;
+      ::close(fd);
+      if (lock_err != EAGAIN && lock_err != EACCES) Throw(lock_err, FileOp::kCreate, shown, target);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw FileError(5, FileOp::kCreate, shown, kHeldByAnotherWriter);
+    }
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+// Opens the regular file `target`, locked as `locked`, to be rewritten in
+// place.
+int OpenInPlace(const std::string& target, const std::string& shown, const struct stat& locked) {
+  const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Throw(errno, FileOp::kCreate, shown, target);
   struct stat st {};
-  int err = ::fstat(fd, &st) != 0 ? errno : (S_ISREG(st.st_mode) ? 0 : EACCES);
+  int err = ::fstat(fd, &st) != 0 ? errno : (SameFile(st, locked) ? 0 : EACCES);
   if (err == 0) err = ClearNonBlocking(fd);
   if (err != 0) {
     ::close(fd);
@@ -283,15 +500,25 @@ int OpenInPlace(const std::string& target, const std::string& shown) {
   return fd;
 }
 
-// Makes the rename itself durable. A directory that cannot be synced does
-// not make the file's content wrong, so this never fails the write.
-void SyncDirectory(const std::string& target) {
-  const std::string prefix = DirectoryPrefix(target);
-  const std::string dir = prefix.empty() ? "." : prefix;
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// All of `bytes` to a FIFO or device `fd` in non-blocking mode, waiting for
+// it as long as it takes them in, but no longer than until the program is
+// asked to stop (EINTR then). Returns 0 or an errno.
+int WriteWaiting(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (EndingSignalNoted()) return EINTR;
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{fd, POLLOUT, 0};
+      ::poll(&out, 1, kWaitSliceMs);  // EINTR: looked at again above
+    } else if (n < 0 && errno != EINTR) {
+      return errno;
+    } else if (n == 0) {
+      return ENOSPC;
+    }
+  }
+  return 0;
 }
 
 // SIGPIPE held back while a FIFO or socket is written, so that a reader
@@ -327,6 +554,11 @@ class PipeSignalHeld {
 
 }  // namespace
 
+std::string TemporaryDirectory() {
+  const char* const dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
 OutputFile OutputFile::Create(const std::string& path) {
   std::string target;
   if (const int err = FollowLinks(path, target); err != 0) Throw(err, FileOp::kCreate, path, path);
@@ -336,23 +568,21 @@ OutputFile OutputFile::Create(const std::string& path) {
   if (!exists && errno != ENOENT) Throw(errno, FileOp::kCreate, path, target);
 
   if (exists && !S_ISREG(st.st_mode)) {
-    // A device or a FIFO is written where it is; a directory is refused here.
+    // A device or a FIFO is written where it is, and waited on only while
+    // the program is not asked to stop; a directory is refused here.
     // O_NONBLOCK: a FIFO without a reader refuses (ENXIO) instead of waiting
     // for one for ever.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) Throw(errno, FileOp::kCreate, path, path);
-    if (const int err = ClearNonBlocking(fd); err != 0) {
-      ::close(fd);
-      Throw(err, FileOp::kCreate, path, path);
-    }
-    return OutputFile(Way::kAsItIs, fd, path, std::string(), std::string());
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) Throw(errno, FileOp::kCreate, path, target);
+    return OutputFile(Way::kAsItIs, fd, -1, path, std::string(), std::string());
   }
 
   std::string temp;
   if (!exists) {
     const int fd = CreateTemporary(target, 0666, temp);
     if (fd < 0) Throw(errno, FileOp::kCreate, path, target);
-    return OutputFile(Way::kReplace, fd, path, target, temp);
+    return OutputFile(Way::kReplace, fd, -1, path, target, temp);
   }
 
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -361,29 +591,40 @@ OutputFile OutputFile::Create(const std::string& path) {
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     Throw(errno, FileOp::kCreate, path, target);
   }
-  if (st.st_nlink == 1) {
-    // A replacement is private until it takes the old file's bits, so no one
-    // reads through it what the old file would not have shown them.
-    const int fd = CreateTemporary(target, 0600, temp);
-    if (fd >= 0) {
-      if (CopyAttributes(fd, st)) return OutputFile(Way::kReplace, fd, path, target, temp);
-      ::close(fd);
-      ::unlink(temp.c_str());
-    } else if (!DirectoryTakesNoFile(errno)) {
-      Throw(errno, FileOp::kCreate, path, target);
+  const int lock_fd = LockExisting(target, path, st);
+  try {
+    if (st.st_nlink == 1) {
+      // A replacement is private until it takes the old file's bits, so no
+      // one reads through it what the old file would not have shown them.
+      const int fd = CreateTemporary(target, 0600, temp);
+      if (fd >= 0) {
+        if (CopyAttributes(fd, lock_fd, st)) {
+          return OutputFile(Way::kReplace, fd, lock_fd, path, target, temp);
+        }
+        ::close(fd);
+        ::unlink(temp.c_str());
+      } else if (!DirectoryTakesNoFile(errno)) {
+        Throw(errno, FileOp::kCreate, path, target);
+      }
     }
+    return OutputFile(Way::kInPlace, OpenInPlace(target, path, st), lock_fd, path, target,
+                      std::string());
+  } catch (...) {
+    ::close(lock_fd);
+    throw;
   }
-  return OutputFile(Way::kInPlace, OpenInPlace(target, path), path, target, std::string());
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : way_(other.way_),
       fd_(other.fd_),
+      lock_fd_(other.lock_fd_),
       path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
       bytes_(std::move(other.bytes_)) {
   other.fd_ = -1;
+  other.lock_fd_ = -1;
   other.temp_.clear();
 }
 
@@ -394,6 +635,12 @@ void OutputFile::Discard() noexcept {
   fd_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  Unlock();
+}
+
+void OutputFile::Unlock() noexcept {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 void OutputFile::Write(std::string_view bytes) {
@@ -415,6 +662,7 @@ void OutputFile::Close() {
       break;
   }
   bytes_.clear();
+  Unlock();
 }
 
 void OutputFile::CloseReplacing() {
@@ -436,12 +684,23 @@ void OutputFile::CloseReplacing() {
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    Discard();
     // A file that is a mount point (one file bound into a container), or a
     // rename the system refuses after all: the file itself takes the bytes.
-    if (err != EBUSY && err != EPERM && err != EACCES) Throw(err, FileOp::kClose, path_, target_);
+    struct stat st {};
+    if ((err != EBUSY && err != EPERM && err != EACCES) || lock_fd_ < 0 ||
+        ::fstat(lock_fd_, &st) != 0) {
+      Discard();
+      Throw(err, FileOp::kClose, path_, target_);
+    }
+    ::unlink(temp_.c_str());
+    temp_.clear();
     way_ = Way::kInPlace;
-    fd_ = OpenInPlace(target_, path_);
+    try {
+      fd_ = OpenInPlace(target_, path_, st);
+    } catch (...) {
+      Discard();
+      throw;
+    }
     CloseInPlace();
     return;
   }
@@ -457,29 +716,25 @@ void OutputFile::CloseInPlace() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) fail(errno, FileOp::kWrite);
   if (const int err = ReserveSpace(fd_, st, bytes_.size()); err != 0) fail(err, FileOp::kWrite);
-  const auto old_size = static_cast<std::size_t>(st.st_size);
-  // All of the old bytes: those the new ones cover, and those beyond them,
-  // which cutting the file to a shorter length drops.
-  std::string old_bytes;
-  if (const int err = ReadPrefix(fd_, old_size, old_bytes); err != 0) {
-    fail(err, FileOp::kRead);
-  }
+  // Before the old bytes are touched, a complete copy of them is on the
+  // disk: killed at any moment, the file holds the old or the new bytes, or
+  // the copy holds the old ones.
+  std::string copy;
+  if (const int err = WriteCopy(fd_, target_, copy); err != 0) fail(err, FileOp::kWrite);
   // From here on the old bytes are being overwritten: a failure puts them
-  // back, as far as the file lets it, and reports the error that made it
-  // necessary.
+  // back, and reports the error that made it necessary. Should even that
+  // fail, the copy stays.
   const auto put_back = [&](int err, FileOp op) {
-    WriteAll(fd_, old_bytes, 0);
-    if (::ftruncate(fd_, static_cast<off_t>(old_size)) != 0) {
-      // Nothing more can be done for the file; the error below says what failed.
-    }
-    ::fsync(fd_);
+    if (PutBack(copy, fd_, st.st_size) == 0) ::unlink(copy.c_str());
     fail(err, op);
   };
   if (const int err = WriteAll(fd_, bytes_, 0); err != 0) put_back(err, FileOp::kWrite);
-  if (bytes_.size() < old_size && ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) != 0) {
+  if (bytes_.size() < static_cast<std::size_t>(st.st_size) &&
+      ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) != 0) {
     put_back(errno, FileOp::kWrite);
   }
   if (::fsync(fd_) != 0) put_back(errno, FileOp::kClose);
+  ::unlink(copy.c_str());
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, target_);
@@ -489,7 +744,7 @@ void OutputFile::CloseAsItIs() {
   int err = 0;
   {
     const PipeSignalHeld held;
-    err = WriteAll(fd_, bytes_, -1);
+    err = WriteWaiting(fd_, bytes_);
   }
   if (err != 0) {
     Discard();
@@ -538,7 +793,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_),
-      eof_(other.eof_) {
+      eof_(other.eof_),
+      between_(std::move(other.between_)) {
   other.fd_ = -1;
   other.pos_ = other.len_ = 0;
   other.eof_ = true;
@@ -551,6 +807,7 @@ InputFile::~InputFile() {
 bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
+  if (between_) between_();
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_.data(), kBufferSize);
     if (n < 0) {

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,10 +28,13 @@ enum class FileOp { kCreate, kOpen, kRead, kWrite, kClose };
 
 class FileError : public std::runtime_error {
  public:
-  FileError(int code, FileOp op, std::string path);
+  // `detail`, when not empty, says why where the error number alone does
+  // not ("another program is writing it").
+  FileError(int code, FileOp op, std::string path, std::string detail = {});
   int code() const { return code_; }
   FileOp op() const { return op_; }
   const std::string& path() const { return path_; }
+  const std::string& detail() const { return detail_; }
   // "SSSS:OOOO", fixed for each operation, for the run-time error line.
   std::string Address() const;
 
@@ -37,6 +42,7 @@ class FileError : public std::runtime_error {
   int code_;
   FileOp op_;
   std::string path_;
+  std::string detail_;
 };
 
 // The DOS error number for an errno of a failed `op` on `path`.
@@ -63,29 +69,53 @@ bool FileExists(const std::string& name);
 // or nothing.
 std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 
+// The user's temporary directory: $TMPDIR when set, otherwise /tmp.
+std::string TemporaryDirectory();
+
 // A file being written, so that no half-written file ever replaces a good
 // one. Write() only collects the bytes (the program's files are small);
 // Close() puts them on the disk, in one of three ways chosen by Create():
 //
 // Replaced: a new file, or a regular file that has one name and whose owner,
-// group and permission bits a new file can be given, is written under a
-// temporary name beside it and renamed over it when complete, so a failure
-// at any step leaves the old file as it was. A symbolic link is followed to
-// its target, so the link itself stays a link. A new file gets 0666 less the
-// umask.
+// group, extended attributes (its ACL among them) and permission bits a new
+// file can be given, is written under a short temporary name beside it
+// (".wren-slate-XXXXXXXX.tmp") and renamed over it when complete, so a
+// failure at any step leaves the old file as it was. A new file gets 0666
+// less the umask.
 //
 // In place: an existing regular file that the directory cannot take a new
-// file beside, that has more than one name (hard links), whose owner and
-// group a new file could not be given, or that no rename can replace (a
-// mount point), keeps its identity: the new bytes go into the file itself.
+// file beside, that has more than one name (hard links), whose owner, group
+// or attributes a new file could not be given, or that no rename can replace
+// (a mount point), keeps its identity: the new bytes go into the file itself.
 // The space for them is reserved first, so that a full disk or a file-size
-// limit fails before the old bytes are touched; should the writing fail all
-// the same, the old bytes are put back. The file must also be readable, or
-// there would be nothing to put back: it is refused with 5 otherwise.
+// limit fails before the old bytes are touched. Then a complete copy of the
+// old bytes is written and synced, in constant memory: beside the file
+// (".NAME.XXXXXXXX.old") when the directory takes it, otherwise in the
+// temporary directory ("wren-slate-NAME.XXXXXXXX.old"); no copy, no
+// rewrite. Should the writing fail, the old bytes are put back from the copy;
+// the copy is removed once the new bytes, or the old ones put back, are
+// synced. So the process killed at any moment leaves the old or the new
+// content whole in the file, or the old one whole in the copy. The file must
+// also be readable, or there would be nothing to copy: it is refused with 5
+// otherwise.
 //
 // As it is: a name that exists and is not a regular file (a device, a FIFO)
 // is opened without waiting (a FIFO without a reader is refused at once) and
-// written where it is.
+// written where it is; a write that waits for the reader or device gives up
+// once a signal asks the program to stop (os/ending_signal.h).
+//
+// Symbolic links are followed to their target, so that a link stays a link,
+// but only where the system's rule for sticky world-writable directories
+// (such as /tmp) allows it whatever the system's setting: a link there is
+// followed only when it belongs to the user or to the directory's owner;
+// otherwise Create() refuses with 5. The files themselves are opened without
+// following a link.
+//
+// An existing regular file is locked while it is replaced or rewritten (an
+// exclusive lock of the open file description, taken by Create() and given
+// up by Close() or the destructor): a second writer of the same file waits
+// for it up to a few seconds and then fails with 5, rather than mix its
+// bytes in.
 //
 // An existing regular file counts as read-only, and Create() refuses it with
 // error 5 without touching it, when no one has write permission on it (none
@@ -108,19 +138,22 @@ class OutputFile {
 
  private:
   enum class Way { kReplace, kInPlace, kAsItIs };
-  OutputFile(Way way, int fd, std::string path, std::string target, std::string temp)
+  OutputFile(Way way, int fd, int lock_fd, std::string path, std::string target, std::string temp)
       : way_(way),
         fd_(fd),
+        lock_fd_(lock_fd),
         path_(std::move(path)),
         target_(std::move(target)),
         temp_(std::move(temp)) {}
   void CloseReplacing();
   void CloseInPlace();
   void CloseAsItIs();
-  // Closes the descriptor and removes the temporary file, if any.
+  // Closes the descriptor, removes the temporary file, if any, and unlocks.
   void Discard() noexcept;
+  void Unlock() noexcept;
   Way way_;
   int fd_;
+  int lock_fd_;  // holds the writer's lock on an existing file, or -1
   std::string path_;
   // The regular file that Close() replaces or rewrites (empty for a device),
   // and the temporary file holding the new content (only when replacing).
@@ -158,6 +191,17 @@ class InputFile {
   // to be read next, or up to the end of the file: the rest of a line that
   // is not kept, a buffer at a time however long it is.
   void SkipUntil(std::uint8_t stop, std::uint8_t other_stop);
+  // The bytes read ahead and not consumed yet, after reading more when there
+  // are none; empty at the end of the file. For a reader that scans a buffer
+  // at a time: Consume() then takes the first `count` of them.
+  std::string_view Buffered() {
+    if (pos_ >= len_ && !Fill()) return {};
+    return {reinterpret_cast<const char*>(buffer_.data() + pos_), len_ - pos_};
+  }
+  void Consume(std::size_t count) { pos_ += count; }
+  // Called before each buffer is read, for a long read to hear what goes on
+  // meanwhile; what it throws ends the read and passes on.
+  void SetBetweenBuffers(std::function<void()> between) { between_ = std::move(between); }
   void Close();
   const std::string& path() const { return path_; }
 
@@ -171,6 +215,7 @@ class InputFile {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
+  std::function<void()> between_;
 };
 
 }  // namespace os

@@ -1,5 +1,6 @@
 #include "terminal/input_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -187,7 +188,15 @@ std::int64_t SteadyMs() {
 
 }  // namespace
 
-InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
+InputDecoder::InputDecoder(MsClock clock, int escape_delay_ms)
+    : clock_(clock ? std::move(clock) : MsClock(SteadyMs)),
+      escape_delay_ms_(std::max(0, escape_delay_ms)) {}
+
+int InputDecoder::MsUntilTimeout() const {
+  if (!Pending()) return -1;
+  const std::int64_t left = last_byte_ms_ + escape_delay_ms_ - clock_();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, escape_delay_ms_));
+}
 
 std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
   if (reports_.empty()) return std::nullopt;
@@ -196,7 +205,16 @@ std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
   return report;
 }
 
+void InputDecoder::SetEightBit(const std::array<char32_t, 128>& high) { eight_bit_ = high; }
+
+std::optional<InputDecoder::CursorReport> InputDecoder::NextCursorReport() {
+  std::optional<CursorReport> report = cursor_report_;
+  cursor_report_.reset();
+  return report;
+}
+
 std::optional<ui::Event> InputDecoder::Next() {
+  if (events_.empty() && MsUntilTimeout() == 0) Timeout();
   if (events_.empty()) return std::nullopt;
   ui::Event event = events_.front();
   events_.pop_front();
@@ -204,6 +222,7 @@ std::optional<ui::Event> InputDecoder::Next() {
 }
 
 void InputDecoder::Add(std::uint8_t byte) {
+  last_byte_ms_ = clock_();
   if (discarding_) {
     if (IsParamOrIntermediate(byte)) return;
     discarding_ = false;
@@ -249,8 +268,12 @@ void InputDecoder::Drain() {
 InputDecoder::Parse InputDecoder::ParseFront() {
   const auto b = static_cast<std::uint8_t>(buffer_[0]);
   if (b == kEscByte) return ParseEscape();
-  if (b >= 0x80) return ParseUtf8();
+  if (b >= 0x80 && !eight_bit_) return ParseUtf8();
   Consume(1);
+  if (b >= 0x80) {
+    EmitCharacter((*eight_bit_)[b - 0x80]);
+    return Parse::kDone;
+  }
   switch (b) {
     case 0x00:
       break;  // NUL (Ctrl+Space) means nothing here
@@ -277,17 +300,16 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // Esc pressed twice; the second ESC may start a sequence of its own.
     EmitKey(ui::key::kEsc);
     Consume(1);
-  } else if (IsAsciiLetter(b)) {
-    EmitKey(ui::key::AltLetter(static_cast<char>(b)));
+  } else if (b >= 0x20 && b < 0x7F) {
+    // ESC and a printable byte in one read: a terminal sends Alt+key so,
+    // while an Esc typed by a person arrives alone (StartRead). Alt+letter,
+    // Alt+digit and the others the PC keyboard has are their codes, which
+    // do nothing where no screen binds them; the rest (Alt+Space, Alt+.)
+    // have no code and are dropped.
+    EmitKey(ui::key::AltKey(static_cast<char>(b)));
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
-  } else if (b >= 0x20 && b < 0x7F) {
-    // Alt + a digit or a sign means nothing here, while Esc followed at once
-    // by such a key (two keys in one read over a slow link, or from a script)
-    // is common: the Esc key, and the byte is read afresh.
-    EmitKey(ui::key::kEsc);
-    Consume(1);
   } else {
     Consume(2);  // Alt + a control key: no meaning here
   }
@@ -356,6 +378,11 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     if (!numbers) return Parse::kDone;
     const int first = (*numbers)[0];
     const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
+    if (final_byte == 'R' && cursor_reports_due_ > 0 && numbers->size() == 2 && first > 1) {
+      --cursor_reports_due_;
+      cursor_report_ = CursorReport{first, second};
+      return Parse::kDone;
+    }
     Modifier modifier = ModifierOf(second);
     if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
       if (final_byte == '^') modifier = second == 0 ? Modifier::kCtrl : Modifier::kOther;
@@ -428,7 +455,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     length = 4, cp = lead & 0x07, min_cp = 0x10000;
   } else {
     // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
-    if (IsAsciiLetter(lead & 0x7F)) EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
+    EmitKey(ui::key::AltKey(static_cast<char>(lead & 0x7F)));
     Consume(1);
     return Parse::kDone;
   }
@@ -446,10 +473,15 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
   }
   Consume(length);
   if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
+  EmitCharacter(cp);
+  return Parse::kDone;
+}
+
+void InputDecoder::EmitCharacter(char32_t cp) {
+  if (cp == 0) return;
   const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
   // The glyphs of the control codes stay out: typed, they would pose as keys.
-  if (byte && *byte >= 0x20) EmitKey(*byte);
-  return Parse::kDone;
+  EmitKey(byte && *byte >= 0x20 ? *byte : ui::key::kUntypable);
 }
 
 void InputDecoder::ParseSgrMouse(const std::string& params, char final_byte) {
@@ -487,6 +519,18 @@ void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
     press_ms_ = now;
     events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDown, col, row, double_click));
   }
+}
+
+int EscapeDelayFromEnvironment(const char* value) {
+  constexpr int kMostMs = 60000;
+  if (value == nullptr || *value == '\0') return InputDecoder::kDefaultEscapeDelayMs;
+  int ms = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return InputDecoder::kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*c - '0');
+    if (ms > kMostMs) return InputDecoder::kDefaultEscapeDelayMs;
+  }
+  return ms;
 }
 
 }  // namespace terminal

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "terminal/render_runs.h"
-#include "ui/cp437.h"
 
 namespace terminal::render {
 namespace {
@@ -43,11 +42,12 @@ int TabsTo(const TabStops& stops, int from, int to) {
 // The cheapest way along `row` from column `from` to `to` with the cursor
 // already on that row, in the forms the terminal has; nothing when it has
 // none. Writing through the cells between is an option when they are all in
-// the colours in effect (`pen`, when known); HTs, from here or after a CR,
-// where the terminal's tab stops are known (`tabs`).
+// the colours in effect (`pen`, when known) and in the character set in
+// effect (`alternate`); HTs, from here or after a CR, where the terminal's
+// tab stops are known (`tabs`).
 std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, int from, int to,
                                           const TerminalCaps& caps, const Pen* pen,
-                                          const TabStops* tabs) {
+                                          std::optional<bool> alternate, const TabStops* tabs) {
   if (from == to) return std::string();
   std::optional<std::string> best;
   auto consider = [&best](std::string candidate) {
@@ -72,8 +72,10 @@ std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, in
       bool possible = true;
       for (int col = from; col < to && possible; ++col) {
         const ui::Cell& cell = cells[Index(col, row)];
-        possible = PenFor(cell.attr, caps.colors) == *pen;
-        ui::AppendCp437AsUtf8(through, cell.ch);
+        const Glyph glyph = GlyphFor(caps, cell.ch);
+        possible = PenFor(cell.attr, caps.colors) == *pen &&
+                   (!Shifts(caps) || alternate == glyph.alternate);
+        through.append(glyph.bytes, glyph.size);
       }
       if (possible) consider(std::move(through));
     }
@@ -92,7 +94,7 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
             const TerminalCaps& caps) {
   if (state.col == col && state.row == row) return;
   state.wrap_row = 0;
-  std::string best = Cup(col, row);
+  std::string best = Cup(col, TerminalRow(caps, row));
   const bool vertical =
       row == state.row ||
       (row < state.row ? caps.moves.cuu
@@ -111,7 +113,7 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
     }
     const std::optional<std::string> along =
         HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr,
-                       state.tab_stops ? &*state.tab_stops : nullptr);
+                       state.alternate, state.tab_stops ? &*state.tab_stops : nullptr);
     if (along) {
       relative += *along;
       if (relative.size() < best.size()) best = std::move(relative);
@@ -162,7 +164,7 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
   };
   std::vector<Run> runs;
   runs.reserve(ui::kScreenRows * 8);
-  for (int row = 1; row <= ui::kScreenRows; ++row) {
+  for (int row = caps.first_row; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
     if (!whole && (differ & ui::RowBit(row)) == 0) continue;  // the same, as the caller knows
     const ui::Cell* want = &cells[Index(1, row)];
@@ -272,7 +274,7 @@ void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps&
   const ui::CursorShape shape = screen.cursor_shape();
   if (shape != ui::CursorShape::kHidden) {
     MoveTo(out, state, screen.cells(), std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
-           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps);
+           std::clamp(screen.cursor_row(), caps.first_row, ui::kScreenRows), caps);
   }
   SetCursor(out, shape, caps, state);
 }

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "os/ending_signal.h"
+
 namespace terminal {
 namespace {
 
@@ -28,6 +30,8 @@ extern "C" void OnSignal(int signal_number) {
   } else {
     if (g_signal == 0) g_signal = signal_number;
     g_endings = g_endings + 1;
+    // A write that waits on a FIFO or device gives up at once.
+    os::NoteEndingSignal();
   }
   if (g_wake_fd >= 0) {
     const char byte = 0;

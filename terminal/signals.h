@@ -1,8 +1,10 @@
 // terminal/: the terminal backend's parts (terminal_backend.h puts them
 // together).
 //
-// The signals the backend catches. A handler only marks its signal and
-// wakes the input loop through a self-pipe; the loop acts on the marks. The
+// The signals the backend catches. A handler only marks its signal (a
+// signal that ends the session is noted for os/ too, whose long waits then
+// give up) and wakes the input loop through a self-pipe; the loop acts on
+// the marks. The
 // marks are the process's (a handler cannot be handed an object), set only
 // by the handlers and by Catch.
 //
@@ -11,7 +13,8 @@
 // default action ends the process and that can be caught (unless ignored at
 // the start, as nohup's SIGHUP is), except those that report a fault of the
 // program (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS: the
-// handler would return to the faulting instruction) and SIGXFSZ (ignored,
+// handler would return to the faulting instruction; crash_signals.h has
+// theirs) and SIGXFSZ (ignored,
 // so that a write past the file size limit fails like any other). The
 // real-time signals follow these.
 #pragma once

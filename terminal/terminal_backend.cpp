@@ -5,19 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "terminal/crash_signals.h"
 #include "terminal/input_loop.h"
+#include "terminal/render_sequences.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo.h"
-#include "ui/cp437.h"
 
 namespace terminal {
 namespace {
@@ -32,6 +34,14 @@ constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
 // the query whether it knows it.
 constexpr int kLrMarginMode = 69;
 constexpr const char* kAskLrMargins = "\033[?69$p";
+// Whether the terminal takes UTF-8: é (two bytes of UTF-8) written at the
+// start of row 2, and the cursor's position asked for. A terminal that
+// takes UTF-8 shows one character, one that does not shows two. Row 2, so
+// that a late answer (ESC [ 2 ; 2 R) is not Shift+F3 (ESC [ 1 ; 2 R). The
+// answer is waited for this long; without one the screen is drawn in UTF-8,
+// as most terminals take it.
+constexpr const char* kAskUtf8 = "\033[2;1H\xC3\xA9\033[6n";
+constexpr int kUtf8AnswerMs = 200;
 // DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
 
@@ -51,7 +61,9 @@ TerminalEnvironment Environment() {
 struct TerminalBackend::Impl {
   SignalCatcher signals;
   TerminalModes modes;
-  InputLoop input{signals};
+  InputLoop input{signals, EscapeDelayFromEnvironment(std::getenv("ESCDELAY"))};
+  TerminfoEntry entry;
+  TerminalEnvironment environment;
   TerminalDescription description;
   TerminalCaps caps;   // the description's, fitted to the terminal's size
   TerminalState term;  // what the terminal shows and is set to
@@ -62,10 +74,12 @@ struct TerminalBackend::Impl {
   // question is ignored.
   bool asked_lr_margins = false;
   bool has_lr_margins = false;
+  bool asked_utf8 = false;
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
-  ui::Screen wanted;  // the last screen handed to Present
+  std::function<void()> wait_hook;  // see SetWaitHook
+  ui::Screen wanted;                // the last screen handed to Present
   // Its rows that changed since the last frame drawn.
   ui::RowSet changed_rows = ui::kAllRows;
   bool have_wanted = false;
@@ -78,6 +92,11 @@ struct TerminalBackend::Impl {
   // Into the program's terminal modes and alternate screen; false, with
   // errno, when the terminal refuses the modes.
   bool Enter();
+  // Waits, a short while at most, for the terminal's answer whether it
+  // takes UTF-8, and draws in ASCII and its line-drawing set on a no.
+  void AwaitUtf8Answer();
+  // Into the line-drawing set's bytes, where the glyphs use it.
+  std::string EnableAlternate() const;
   // Gives the terminal back as it was found; nothing when it is not the
   // program's.
   void Leave();
@@ -100,23 +119,34 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   }
   Impl& impl = *impl_;
   try {
-    if (const std::string refusal = LocaleRefusal(); !refusal.empty()) {
-      throw TerminalUnavailable(refusal);
-    }
+    const LocaleCharset locale = ReadLocaleCharset();
+    impl.environment = Environment();
+    impl.environment.charset = locale.charset;
+    impl.environment.locale_is_c = locale.is_c;
+    if (!locale.charset.utf8) impl.input.SetEightBit(locale.charset.high);
     if (!impl.modes.ReadFound()) {
       throw TerminalUnavailable("cannot read the terminal's settings: " + ErrorText(errno));
     }
     if (!impl.signals.Catch()) {
       throw TerminalUnavailable("cannot create the signal pipe: " + ErrorText(errno));
     }
+    CatchCrashSignals();
     // A terminal that cannot place its cursor (a dumb one, a printer) could
     // only show garbage.
     const bool loaded = LoadTerminfo();
-    if (loaded) impl.description = Describe(ReadTerminfo(), Environment());
+    if (loaded) {
+      impl.entry = ReadTerminfo();
+      impl.description = Describe(impl.entry, impl.environment);
+    }
     if (!impl.description.places_cursor) {
       const char* term = std::getenv("TERM");
+      if (term == nullptr || *term == '\0') {
+        throw TerminalUnavailable(std::string("TERM is ") +
+                                  (term == nullptr ? "not set" : "empty") +
+                                  ": set it to the terminal's type (TERM=xterm-256color, say)");
+      }
       std::string message = "cannot use the terminal type \"";
-      message += term != nullptr ? term : "";
+      message += term;
       message += '"';
       message += loaded ? " (it cannot place the cursor as ANSI terminals do)" : WhyNoTerminfo();
       throw TerminalUnavailable(message);
@@ -162,14 +192,25 @@ void TerminalBackend::Beep() {
   if (impl_->modes.showing()) WriteAll(STDOUT_FILENO, impl_->description.bell);
 }
 
-bool TerminalBackend::InputPending() {
+bool TerminalBackend::InputPending() { return Pending(/*ask_terminal=*/false); }
+
+std::optional<ui::Event> TerminalBackend::PollEvent() {
+  // Work between waits needs what came while it ran, whatever the last
+  // read found.
+  if (!Pending(/*ask_terminal=*/true)) return std::nullopt;
+  return NextEvent();
+}
+
+bool TerminalBackend::Pending(bool ask_terminal) {
   Impl& impl = *impl_;
   if (EndingSignal() != 0 || impl.input.Due()) return true;
   // A stop or a continue is no input: the toolkit presents its screen
   // first, so that the screen painted afterwards is the latest.
   if (SuspendPending() || ContinuePending() || impl.modes.enter_due()) return false;
   if (impl.input.TakeAhead(impl.too_small)) return true;
-  if (!impl.input.MoreMayWait()) return false;
+  // Right after a read that did not fill the buffer, the terminal had
+  // nothing more: asking it again would be a system call a key for nothing.
+  if (!ask_terminal && !impl.input.MoreMayWait()) return false;
   if (impl.WaitForInput(0) == InputLoop::Wait::kEnded) {
     impl.input.SetEnded();
     return true;
@@ -177,9 +218,16 @@ bool TerminalBackend::InputPending() {
   return impl.input.TakeAhead(impl.too_small);
 }
 
+void TerminalBackend::SetWaitHook(std::function<void()> hook) {
+  impl_->wait_hook = std::move(hook);
+}
+
 ui::Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   InputLoop& input = impl.input;
+  if (impl.wait_hook) impl.wait_hook();
+  // What a crash while waiting writes to give the terminal back, as it is now.
+  if (impl.modes.showing()) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
   for (;;) {
     if (EndingSignal() != 0) throw ui::Interrupted(EndingSignal());
     if (input.quit_at_notice()) throw TerminalTooSmall(impl.cols, impl.rows);
@@ -191,11 +239,12 @@ ui::Event TerminalBackend::NextEvent() {
     }
     if (ResizePending()) impl.OnResize();
     if (std::optional<ui::Event> event = input.Next(impl.too_small)) return *event;
+    if (input.repaint_due() && impl.modes.showing() && impl.have_wanted) impl.Draw();
     if (input.quit_at_notice()) continue;
     if (input.ended()) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
-    switch (impl.WaitForInput(input.InSequence() ? kEscapeDelayMs : -1)) {
+    switch (impl.WaitForInput(input.MsUntilSilence())) {
       case InputLoop::Wait::kTimeout:
         input.Silence();
         break;
@@ -238,11 +287,59 @@ bool TerminalBackend::Impl::Enter() {
     out += kAskLrMargins;
     asked_lr_margins = true;
   }
+  out += EnableAlternate();
+  const bool ask_utf8 = description.asks_utf8 && !asked_utf8;
+  if (ask_utf8) {
+    out += kAskUtf8;
+    asked_utf8 = true;
+    input.ExpectCursorReport();
+  }
   WriteAll(STDOUT_FILENO, out);
+  SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  if (ask_utf8) {
+    AwaitUtf8Answer();
+    // The answer may have changed the glyphs, and so the way out.
+    SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  }
   return true;
 }
 
+std::string TerminalBackend::Impl::EnableAlternate() const {
+  return render::Shifts(caps) ? caps.glyphs->alternate.enable : std::string();
+}
+
+void TerminalBackend::Impl::AwaitUtf8Answer() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kUtf8AnswerMs);
+  for (;;) {
+    if (const std::optional<InputDecoder::CursorReport> report = input.NextCursorReport()) {
+      // From column 1: UTF-8 leaves the cursor in column 2.
+      if (report->col > 2) {
+        environment.charset = Charset{false, {}};
+        description = Describe(entry, environment);
+        caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
+        WriteAll(STDOUT_FILENO, EnableAlternate());
+      }
+      return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    switch (WaitForInput(static_cast<int>(left))) {
+      case InputLoop::Wait::kEnded:
+        input.SetEnded();
+        return;
+      case InputLoop::Wait::kInBackground:
+        return;
+      case InputLoop::Wait::kTimeout:
+      case InputLoop::Wait::kInput:
+        break;
+    }
+  }
+}
+
 void TerminalBackend::Impl::Leave() {
+  SetCrashTerminalRestore({}, nullptr);
   if (!modes.entered()) return;
   modes.Leave(LeaveBytes());
   // Set anew should the program come back to the terminal.
@@ -270,6 +367,7 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
       out += "H\033H";
     }
   }
+  if (render::Shifts(caps)) out += caps.glyphs->alternate.leave;
   out += "\033[";
   out += std::to_string(rows);
   out += 'H';
@@ -313,6 +411,7 @@ void TerminalBackend::Impl::ReadSize() {
     cols = size.ws_col;
   }
   caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
+  input.SetFirstRow(caps.first_row);
 }
 
 void TerminalBackend::Impl::OnResize() {
@@ -325,7 +424,13 @@ void TerminalBackend::Impl::OnResize() {
 }
 
 void TerminalBackend::Impl::Draw() {
-  if (rows < ui::kScreenRows || cols < ui::kScreenCols) {
+  // Ctrl+L: whatever else wrote to the terminal (a wall message, a stray
+  // write) goes, every cell painted from the model.
+  if (input.TakeRepaint()) {
+    term.Forget();
+    notice_shown = false;
+  }
+  if (rows < kLeastRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
       WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
@@ -335,25 +440,36 @@ void TerminalBackend::Impl::Draw() {
   }
   too_small = false;
   notice_shown = false;
-  // One write for the whole frame.
-  WriteAll(STDOUT_FILENO, RenderFrame(wanted, caps, term, changed_rows));
+  const bool tabs_changed = term.tabs_changed;
+  const std::string frame = RenderFrame(wanted, caps, term, changed_rows);
   changed_rows = 0;
+  // The first frame with tab stops of the program's: a crash from now on
+  // puts the usual ones back too.
+  if (term.tabs_changed && !tabs_changed) {
+    SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  }
+  WriteAll(STDOUT_FILENO, frame);  // one write for the whole frame
 }
 
 TerminalTooSmall::TerminalTooSmall(int cols, int rows)
     : ui::Interrupted(0),
       message_("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
                "; it must be at least " + std::to_string(ui::kScreenCols) + " x " +
-               std::to_string(ui::kScreenRows)) {}
+               std::to_string(kLeastRows)) {}
 
-void WriteFarewell(std::string_view text) {
+void TerminalBackend::WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
   // has only 8 colours and as bold where it has none.
   const int colors = TerminfoColors();
   std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
   out += "\033[H\033[2J";
-  for (char c : text) ui::AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
+  const TerminalCaps& caps = impl_->caps;
+  TerminalState state;
+  for (char c : text) {
+    render::AppendGlyph(out, caps, state, render::GlyphFor(caps, static_cast<std::uint8_t>(c)));
+  }
+  render::AppendShift(out, caps, state, false);
   out += "\033[0m\r\n";
   WriteAll(STDOUT_FILENO, out);
 }

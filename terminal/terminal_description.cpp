@@ -53,8 +53,9 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   caps.rep = Is(entry.rep, "%p1%c\033[%p2%{1}%-%db") && !environment.screen;
   caps.rep_multibyte = caps.rep && !environment.tmux;
   caps.ech = Is(entry.ech, "\033[%p1%dX");
-  // tmux's capture-pane shows cells erased to the end of a row without
-  // their colours.
+  // tmux erases to the end of a row in the background alone: the cells keep
+  // no foreground, and every client (one that attaches later too) shows
+  // them so. Spaces written or repeated keep their colours.
   caps.el = Is(entry.el, "\033[K") && !environment.screen && !environment.tmux;
   caps.bce = entry.bce;
   caps.csr = Is(entry.csr, "\033[%i%p1%d;%p2%dr");
@@ -68,6 +69,13 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
 
   description.mouse = NonEmpty(entry.kmous) || environment.term.starts_with("xterm");
   description.asks_lr_margins = Is(entry.smglr, "\033[?69h\033[%i%p1%d;%p2%ds");
+  description.asks_utf8 = environment.locale_is_c && environment.charset.utf8;
+  const bool linux_console = environment.term == "linux" || environment.term.starts_with("linux-");
+  if (!environment.charset.utf8 || linux_console) {
+    const AlternateCharset acs{Or(entry.acsc), Or(entry.smacs), Or(entry.rmacs), Or(entry.enacs)};
+    caps.glyphs =
+        std::make_shared<const GlyphSet>(MakeGlyphs(environment.charset, acs, linux_console));
+  }
   description.bell = Or(entry.bel, "\a");
   description.enter_screen = Or(entry.smcup);
   description.leave_screen = Or(entry.rmcup);
@@ -80,7 +88,9 @@ TerminalCaps SizedCaps(const TerminalCaps& caps, int rows, int cols, bool lr_mar
   TerminalCaps sized = caps;
   sized.csr = caps.csr && cols <= ui::kScreenCols;
   sized.auto_margin = caps.auto_margin && cols == ui::kScreenCols;
-  sized.exact_size = rows == ui::kScreenRows && cols == ui::kScreenCols;
+  // 24 rows show the screen's rows 2 to 25.
+  sized.first_row = rows == kLeastRows ? ui::kScreenRows - kLeastRows + 1 : 1;
+  sized.exact_size = rows == ui::kScreenRows - sized.first_row + 1 && cols == ui::kScreenCols;
   sized.lr_margins = lr_margins && sized.csr;
   return sized;
 }

@@ -9,12 +9,15 @@
 // Inside tmux or screen the entry is often the outer terminal's
 // (TERM=xterm-256color set in tmux.conf): tmux 3.3 repeats only a character
 // of one byte and screen repeats none, and screen erases in its own colours
-// unless told.
+// unless told; tmux erases to the end of a row in the background alone,
+// without the foreground.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_renderer.h"
 
 namespace terminal {
@@ -36,6 +39,8 @@ struct TerminfoEntry {
   // Colours: setaf, setab, setf, setb, and the number of colours (0: none).
   Text setaf, setab, setf, setb;
   int colors = 0;
+  // The line-drawing set: acsc, smacs, rmacs, enacs.
+  Text acsc, smacs, rmacs, enacs;
   // The rest: bel, smcup, rmcup, rmkx, kmous.
   Text bel, smcup, rmcup, rmkx, kmous;
   bool am = false;   // automatic margins
@@ -47,6 +52,11 @@ struct TerminalEnvironment {
   std::string term;     // TERM
   bool tmux = false;    // TMUX is set: inside tmux
   bool screen = false;  // STY is set: inside GNU screen
+  // The character set of the locale, or the one the terminal said it takes.
+  Charset charset;
+  // The locale is C or POSIX, which says nothing of the terminal: whether
+  // it takes UTF-8 is asked (charset says UTF-8 until it answers).
+  bool locale_is_c = false;
 };
 
 struct TerminalDescription {
@@ -64,6 +74,8 @@ struct TerminalDescription {
   // The entry has xterm's left and right margins (smglr): the terminal is
   // asked whether it really keeps them.
   bool asks_lr_margins = false;
+  // The terminal is asked whether it takes UTF-8 (in the C locale).
+  bool asks_utf8 = false;
   std::string bell;          // bel, or BEL
   std::string enter_screen;  // smcup
   std::string leave_screen;  // rmcup
@@ -73,6 +85,9 @@ struct TerminalDescription {
   int tab_width = 8;
 };
 
+// The glyphs are those of terminal_glyphs.h: caps.glyphs, null where each
+// byte is its own glyph in UTF-8.
+//
 // The description of the terminal of `entry` in `environment`.
 TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironment& environment);
 
@@ -81,7 +96,8 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
 // whole rows, and on a terminal wider than the screen's 80 columns they
 // would scroll too and come in blank in the colours of the field, so there
 // is none; automatic margins put a glyph at the start of the next row only
-// where the terminal is exactly 80 columns wide.
+// where the terminal is exactly 80 columns wide. A terminal of 24 rows shows
+// the screen from its row 2 (first_row).
 TerminalCaps SizedCaps(const TerminalCaps& caps, int rows, int cols, bool lr_margins);
 
 // What a parameterised capability gives for the parameters, its padding

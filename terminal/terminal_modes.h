@@ -84,6 +84,8 @@ class TerminalModes {
   // (mouse reports and half-read sequences stay out of the shell). Nothing
   // when the program's modes are not on the terminal.
   void Leave(std::string_view bytes);
+  // The terminal's settings as they were found.
+  const termios& found() const { return found_; }
 
  private:
   termios found_{};  // the terminal's settings as they were found

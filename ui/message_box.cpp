@@ -11,14 +11,13 @@ namespace {
 constexpr std::uint8_t kBoxAttr = 0x4F;   // white on red
 constexpr std::uint8_t kHintAttr = 0x4E;  // yellow on red
 constexpr int kMaxTextWidth = 70;
-constexpr const char* kHint = "Press any key to continue";
 
 }  // namespace
 
-void ShowMessageBox(Toolkit& toolkit, std::string_view title,
-                    const std::vector<std::string>& lines) {
+int ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<std::string>& lines,
+                   std::string_view hint) {
   std::vector<std::string> shown;
-  std::size_t width = std::string_view(kHint).size();
+  std::size_t width = hint.size();
   for (const auto& line : lines) {
     shown.push_back(ShortenFromLeft(line, kMaxTextWidth));
     width = std::max(width, shown.back().size());
@@ -40,13 +39,16 @@ void ShowMessageBox(Toolkit& toolkit, std::string_view title,
     screen.WriteAt(window.AbsCol(3), window.AbsRow(static_cast<int>(i) + 2), kBoxAttr, shown[i]);
   }
   screen.WriteAt(window.AbsCol(3), window.AbsRow(static_cast<int>(shown.size()) + 3), kHintAttr,
-                 kHint);
+                 hint);
   screen.SetCursorShape(CursorShape::kHidden);
+  int key = 0;
   for (;;) {
     const Event e = toolkit.WaitEvent();
+    if (e.kind == EventKind::kKey) key = e.key;
     if (e.kind == EventKind::kKey || e.kind == EventKind::kMouseDown) break;
   }
   window.Remove(screen);
+  return key;
 }
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 //
 // A modal message window: a framed box centred on the screen with a title,
 // a few lines of text and a closing hint. Any key or click closes it and the
-// screen beneath comes back.
+// screen beneath comes back; the caller learns which key it was.
 #pragma once
 
 #include <string>
@@ -15,7 +15,10 @@
 
 namespace ui {
 
-void ShowMessageBox(Toolkit& toolkit, std::string_view title,
-                    const std::vector<std::string>& lines);
+inline constexpr const char* kAnyKeyHint = "Press any key to continue";
+
+// The key that closed the window, or 0 for a click.
+int ShowMessageBox(Toolkit& toolkit, std::string_view title, const std::vector<std::string>& lines,
+                   std::string_view hint = kAnyKeyHint);
 
 }  // namespace ui

@@ -1,10 +1,13 @@
-// The .BUL reader on any bytes: what lands must follow the reading rules
-// whatever the file holds and wherever its read buffer breaks, the lines
-// below the last one read keep what they held, and a bulletin written and
-// read back comes back unchanged.
+// The .BUL reader on any bytes: what lands, and what it says was left out,
+// must follow the reading rules whatever the file holds and wherever its
+// read buffer breaks; nothing of the bulletin before stays; and a bulletin
+// written and read back comes back unchanged.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
@@ -12,23 +15,59 @@
 
 namespace {
 
-// The reading rules, straight from their statement, on the bytes in memory.
-document::Bulletin ReadByTheRules(std::string_view bytes, document::Bulletin bulletin) {
-  std::size_t at = 0;
-  for (int number = 1; number <= document::kBulletinLines; ++number) {
-    if (at == bytes.size() || bytes[at] == '\x1A') break;
-    std::string line;
-    while (at < bytes.size() && bytes[at] != '\x1A') {
-      const char c = bytes[at++];
-      if (c == '\r') {
-        if (at < bytes.size() && bytes[at] == '\n') ++at;
-        break;
-      }
-      if (line.size() < document::kLineWidth) line += c;
-    }
-    bulletin.Line(number) = line;
+// The reading rules, straight from their statement, on the bytes in memory:
+// the bulletin and the bytes of text left out.
+struct ByTheRules {
+  document::Bulletin bulletin;
+  std::uint64_t left_out = 0;
+};
+
+ByTheRules ReadByTheRules(std::string_view bytes) {
+  const std::string_view text = bytes.substr(0, bytes.find('\x1A'));
+  // The lines of the file: CR LF, LF and CR each end one.
+  struct FileLine {
+    std::size_t start;
+    std::string_view chars;
+    bool lone_lf;
+  };
+  std::vector<FileLine> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    FileLine line{at, text.substr(at, end - at), end < text.size() && text[end] == '\n'};
+    at = end;
+    if (at < text.size()) at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    lines.push_back(line);
   }
-  return bulletin;
+  // Each broken after the last space among its first 61 characters, or
+  // after the 61st; a lone LF between two lines with text stands for a space.
+  std::vector<std::pair<std::size_t, std::string>> pieces;  // start, text
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view rest = lines[i].chars;
+    std::size_t start = lines[i].start;
+    while (rest.size() > document::kLineWidth) {
+      const std::size_t space = rest.substr(0, document::kLineWidth).rfind(' ');
+      const std::size_t keep = space == std::string_view::npos ? document::kLineWidth : space + 1;
+      pieces.emplace_back(start, std::string(rest.substr(0, keep)));
+      rest.remove_prefix(keep);
+      start += keep;
+    }
+    std::string last(rest);
+    if (lines[i].lone_lf && !last.empty() && last.back() != ' ' &&
+        last.size() < document::kLineWidth && i + 1 < lines.size() && !lines[i + 1].chars.empty()) {
+      last += ' ';
+    }
+    pieces.emplace_back(start, std::move(last));
+  }
+  ByTheRules out;
+  for (std::size_t i = 0; i < pieces.size() && i < document::kBulletinLines; ++i) {
+    out.bulletin.lines[i] = pieces[i].second;
+  }
+  if (pieces.size() > document::kBulletinLines) {
+    const std::size_t from = pieces[document::kBulletinLines].first;
+    const std::size_t last = text.find_last_not_of("\r\n");
+    if (last != std::string_view::npos && last >= from) out.left_out = last + 1 - from;
+  }
+  return out;
 }
 
 }  // namespace
@@ -56,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string in_path = dir + "/in.txt";
   fuzz::WriteFile(in_path, bytes);
   document::Bulletin read = before;
-  document::ReadBulletinFile(in_path, read);
-  FUZZ_CHECK(read == ReadByTheRules(bytes, before));
+  const std::uint64_t left_out = document::ReadBulletinFile(in_path, read);
+  const ByTheRules expected = ReadByTheRules(bytes);
+  FUZZ_CHECK(read == expected.bulletin);
+  FUZZ_CHECK(left_out == expected.left_out);
   for (const std::string& line : read.lines) FUZZ_CHECK(line.size() <= document::kLineWidth);
 
   // Written out and read back over itself, the bulletin stays as it is.

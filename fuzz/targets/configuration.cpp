@@ -1,5 +1,5 @@
 // The configuration reader on any bytes: the board's name is the first line
-// up to CR, 0x1A or the end, cut at 255 characters, whatever else follows.
+// up to CR, LF, 0x1A or the end, cut at 255 characters, whatever else follows.
 #include "app/configuration.h"
 
 #include <unistd.h>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string expected;
   for (const char c : bytes) {
-    if (c == '\r' || c == '\x1A') break;
+    if (c == '\r' || c == '\n' || c == '\x1A') break;
     if (expected.size() < 255) expected += c;
   }
   std::string bbs_name = "left over";

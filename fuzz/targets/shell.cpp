@@ -23,6 +23,7 @@
 #include "app/rescue.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
+#include "editor/wrap_rules.h"
 #include "fuzz_support.h"
 #include "os/file_io.h"
 #include "ui/backend.h"
@@ -94,7 +95,8 @@ class FuzzBackend : public ui::Backend {
   int events_ = 0;
 };
 
-// Some file under the directory, read as Load reads it, is the bulletin.
+// Some file under the directory, read as Load reads it and filled into
+// paragraphs as the editor opens it, is the bulletin.
 bool SomeFileHolds(const document::Bulletin& bulletin) {
   std::error_code ec;
   for (const auto& entry : fs::recursive_directory_iterator(".", ec)) {
@@ -105,6 +107,8 @@ bool SomeFileHolds(const document::Bulletin& bulletin) {
     } catch (const os::FileError&) {
       continue;
     }
+    if (read == bulletin) return true;
+    editor::RewrapAll(read.lines);
     if (read == bulletin) return true;
   }
   return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,8 +16,9 @@
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "generator/rows.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace app {
@@ -101,6 +103,9 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
       {{"--gen=NEWS.BUL"}, 2, "", Misuse("option '--generate' doesn't allow an argument")},
       {{"NEWS.BUL"}, 2, "", Misuse("extra operand 'NEWS.BUL'")},
       {{"--", "--help"}, 2, "", Misuse("extra operand '--help'")},
+      // A name's control characters never reach the terminal as they are.
+      {{"NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
+      {{"--x\ny"}, 2, "", Misuse("unrecognized option '--x'$'\\n''y'")},
       {{"--generate"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"-g", "--clear-screen", "--"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"--clear-screen"}, 2, "", Misuse("option '--clear-screen' needs '--generate'")},
@@ -138,18 +143,17 @@ TEST(GenerateBaseNameTest, DropsTheLastComponentsExtensionOnly) {
 TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
   WriteBytes("Wrenslt.CFG", "Harbour Lights BBS\r\nsecond line is ignored\r\n");
   fs::create_directory("boards");
-  // A line longer than 61 is cut as Load cuts it; the empty line is kept.
+  // A line longer than 61 goes on in the next line, as Load reads it, where
+  // the re-wrap joins the next line of the paragraph to it; the empty line
+  // is kept.
   WriteBytes("boards/TODAY.BUL", "Welcome back, callers!\r\n\r\n" + std::string(70, 'x') +
                                      "\r\nThe file area is open again.\r\n");
   document::Bulletin expected;
   expected.Line(1) = "Welcome back, callers!";
   expected.Line(3) = std::string(61, 'x');
-  expected.Line(4) = "The file area is open again.";
-  const std::string ascii_title =
-      editor::TitleLabel(editor::LabelStyle::kAscii, "Harbour Lights BBS");
+  expected.Line(4) = std::string(9, 'x') + "The file area is open again.";
+  const std::string board = "Harbour Lights BBS";
   const std::string ascii_date = editor::DateLabel(editor::LabelStyle::kAscii, kClock);
-  const std::string ansi_title =
-      editor::TitleLabel(editor::LabelStyle::kAnsi, "Harbour Lights BBS");
   const std::string ansi_date = editor::DateLabel(editor::LabelStyle::kAnsi, kClock);
 
   const std::vector<std::string> arguments[] = {
@@ -165,9 +169,9 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadBytes("boards/TODAY.ASC"),
-              generator::AsciiBulletinBytes(expected, ascii_title, ascii_date));
+              generator::AsciiBulletinBytes(expected, board, ascii_date));
     const std::string ansi = ReadBytes("boards/TODAY.ANS");
-    EXPECT_EQ(ansi, generator::AnsiBulletinBytes(expected, clear_screen, ansi_title, ansi_date));
+    EXPECT_EQ(ansi, generator::AnsiBulletinBytes(expected, clear_screen, board, ansi_date));
     EXPECT_EQ(ansi.rfind("\x1b[2J", 0) == 0, clear_screen);
   }
   EXPECT_FALSE(fs::exists("TODAY.ASC"));
@@ -190,7 +194,7 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheInteractiveGenerateWrites) {
   }
   for (const bool clear_screen : {false, true}) {
     SCOPED_TRACE(clear_screen ? "with Clear Screen" : "without Clear Screen");
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     AppState state(toolkit, kClock);
     backend.PushKey('2');
@@ -269,6 +273,157 @@ TEST_F(CommandLineTest, FileErrorsAreReportedAndTheOtherFilesStillWritten) {
               "wren-slate: Runtime error 5 at 0001:0020.\n"
               "wren-slate: File access denied (open): Wrenslt.CFG\n");
     EXPECT_FALSE(fs::exists("A.ASC"));
+  }
+}
+
+TEST_F(CommandLineTest, GenerateOnADirectoryWritesEveryBulletinInIt) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  fs::create_directories("board/sub");
+  for (const char* name :
+       {"A.BUL", "b.bul", "Mixed.Bul", ".HIDDEN.BUL", ".BUL", "NOTES.TXT", "X.BULL", "sub/C.BUL"}) {
+    WriteBytes(std::string("board/") + name, "Hello\r\n");
+  }
+  const std::vector<std::string> written = {"A.ASC", "A.ANS",     "b.ASC",
+                                            "b.ANS", "Mixed.ASC", "Mixed.ANS"};
+  for (const char* operand : {"board", "board/"}) {
+    SCOPED_TRACE(operand);
+    const Result r = Run({"--generate", operand});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> names = test_support::ScratchDir::NamesIn("board");
+    std::vector<std::string> expected = {".BUL",      ".HIDDEN.BUL", "A.BUL", "Mixed.Bul",
+                                         "NOTES.TXT", "X.BULL",      "b.bul", "sub"};
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("board/sub"), std::vector<std::string>{"C.BUL"});
+    EXPECT_EQ(ReadBytes("board/A.ANS"), ReadBytes("board/b.ANS"));
+    for (const std::string& name : written) fs::remove("board/" + name);
+  }
+  // The current directory, as the daily service runs it, and a directory
+  // among files: each file named once.
+  WriteBytes("board/Wrenslt.CFG", "Board\r\n");
+  fs::current_path("board");
+  const Result r = Run({"-g", ".", "A.BUL"});
+  EXPECT_EQ(r.code, 0);
+  for (const std::string& name : written) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST_F(CommandLineTest, ViewReadsTheFileBeforeTheTerminalIsTouched) {
+  WriteBytes("NEWS.ANS", "\x1b[2J\xB1 news\r\n");
+  std::vector<std::pair<std::string, std::string>> shown;
+  const DisplayViewer viewer = [&shown](const std::string& name, const std::string& bytes) {
+    shown.emplace_back(name, bytes);
+    return 7;
+  };
+  MemoryStream out, err;
+  EXPECT_EQ(RunCommandLine({"--view", "NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  EXPECT_EQ(RunCommandLine({"--vi=NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  const std::pair<std::string, std::string> news{"NEWS.ANS", "\x1b[2J\xB1 news\r\n"};
+  EXPECT_EQ(shown, (std::vector{news, news}));
+  EXPECT_EQ(out.Text() + err.Text(), "");
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--view", "MISSING.ANS"},
+       2,
+       "wren-slate: Runtime error 2 at 0001:0020.\n"
+       "wren-slate: File not found (open): MISSING.ANS\n"},
+      {{"--view", "."},
+       5,
+       "wren-slate: Runtime error 5 at 0001:0020.\n"
+       "wren-slate: File access denied (open): .\n"},
+      {{"--view"}, 2, Misuse("option '--view' requires an argument")},
+      {{"--view", "NEWS.ANS", "MORE.ANS"}, 2, Misuse("extra operand 'MORE.ANS'")},
+      {{"--view", "NEWS.ANS", "-g", "NEWS.BUL"},
+       2,
+       Misuse("options '--view' and '--generate' exclude each other")},
+  };
+  shown.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = [&] {
+      MemoryStream o, e;
+      const std::optional<int> code = RunCommandLine(c.args, o.stream, e.stream, kClock, viewer);
+      return Result{code, o.Text(), e.Text()};
+    }();
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(shown.empty());
+}
+
+// Files written on Linux: LF line ends in the configuration and in the
+// bulletin, a paragraph as one long line, more text than 100 lines hold.
+TEST_F(CommandLineTest, GenerateReadsLinuxTextAndSaysWhatDidNotFit) {
+  WriteBytes("Wrenslt.CFG", "Echo Board\nsecond line\n");  // as `echo` writes it
+  std::string paragraph;
+  for (int i = 0; i < 7; ++i) paragraph += "word" + std::to_string(i) + " and more ";
+  WriteBytes("LF.BUL", "Hard-wrapped in vim, it went down\nfor bread.\n\n" + paragraph + "\n");
+  std::string long_text;
+  for (int i = 1; i <= 103; ++i) long_text += "line " + std::to_string(i) + "\r\n";
+  WriteBytes("LONG.BUL", long_text);
+
+  const Result r = Run({"--generate", "LF.BUL", "LONG.BUL"});
+  EXPECT_EQ(r.code, 0);  // all that fits is written, as before
+  EXPECT_EQ(r.err,
+            "wren-slate: LONG.BUL: 28 bytes of text did not fit in 100 lines and were left "
+            "out\n");
+  const std::vector<std::string> rows = generator::SplitRows(ReadBytes("LF.ASC"));
+  ASSERT_EQ(rows.size(), 8u + 4u);
+  EXPECT_EQ(rows[2].substr(8, 14), "-= Echo Board ");
+  EXPECT_EQ(rows[4].substr(8, 44), "Hard-wrapped in vim, it went down for bread.");
+  EXPECT_EQ(rows[5].substr(8, 61), std::string(61, ' '));
+  // The long line whole, broken after a space, in two rows.
+  const std::size_t first = paragraph.rfind(' ', 60) + 1;
+  EXPECT_EQ(rows[6].substr(8, 61), paragraph.substr(0, first) + std::string(61 - first, ' '));
+  EXPECT_EQ(rows[7].substr(8, 61),
+            paragraph.substr(first) + std::string(61 - (paragraph.size() - first), ' '));
+  for (const std::string& row : rows) EXPECT_EQ(row.find('\n'), std::string::npos);
+  EXPECT_NE(ReadBytes("LONG.ANS").find("line 100"), std::string::npos);
+  EXPECT_EQ(ReadBytes("LONG.ANS").find("line 101"), std::string::npos);
+}
+
+// A display file's name, as tab completion gives it, is never read as the
+// bulletin: it is refused, with the bulletin meant, and nothing is written.
+TEST_F(CommandLineTest, ADisplayFileNamedForGenerateIsRefused) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  WriteBytes("NEWS.BUL", "News\r\n");
+  WriteBytes("NEWS.ASC", "old ascii");
+  WriteBytes("NEWS.ANS", "old ansi");
+  WriteBytes("low.bul", "lower\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string refused;  // as the message names them
+    std::string meant;
+  } cases[] = {
+      {{"--generate", "NEWS.ANS"}, "'NEWS.ANS'", "'NEWS.BUL'"},
+      {{"-g", "NEWS.asc"}, "'NEWS.asc'", "'NEWS.BUL'"},
+      {{"--generate", "low.Ans"}, "'low.Ans'", "'low.bul'"},
+      {{"--generate", "NEWS.BUL", "sub/TODAY.ANS"}, "'sub/TODAY.ANS'", "'sub/TODAY.BUL'"},
+      {{"--generate", "my\nNEWS.ANS"}, "'my'$'\\n''NEWS.ANS'", "'my'$'\\n''NEWS.BUL'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, kUsageExitCode);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, Misuse(c.refused + " is a display file that --generate writes; " +
+                            "name the bulletin, " + c.meant));
+    EXPECT_EQ(ReadBytes("NEWS.ASC"), "old ascii");
+    EXPECT_EQ(ReadBytes("NEWS.ANS"), "old ansi");
+    EXPECT_FALSE(fs::exists("low.ASC"));
+  }
+  // The bulletin by its name, with or without .BUL, is generated as before.
+  for (const char* name : {"NEWS.BUL", "NEWS"}) {
+    WriteBytes("NEWS", "News\r\n");
+    EXPECT_EQ(Run({"--generate", name}).code, 0) << name;
+    EXPECT_NE(ReadBytes("NEWS.ASC"), "old ascii") << name;
+    WriteBytes("NEWS.ASC", "old ascii");
   }
 }
 

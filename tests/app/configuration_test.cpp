@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "os/file_io.h"
 #include "support/scratch_dir.h"
@@ -12,13 +15,14 @@ using test_support::ReadBytes;
 using test_support::TempDirCwd;
 using test_support::WriteBytes;
 
-TEST(ConfigurationTest, MissingFileIsCreatedAndTheNameStaysEmpty) {
+TEST(ConfigurationTest, MissingFileIsCreatedWithTheNameThatThisRunUses) {
   TempDirCwd dir;
   std::string name;
   app::ReadConfiguration(name);
-  EXPECT_EQ(name, "");
+  EXPECT_EQ(name, "The Lantern Hollow Board");
   EXPECT_EQ(ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
   // The next start reads it.
+  name.clear();
   app::ReadConfiguration(name);
   EXPECT_EQ(name, "The Lantern Hollow Board");
 }
@@ -32,8 +36,10 @@ TEST(ConfigurationTest, FirstLineRules) {
       {"first line only", "Board One\r\nsecond\r\n", "Board One"},
       {"empty file", "", ""},
       {"no line end", "Just a name", "Just a name"},
-      {"LF is part of the name", "one\ntwo\nthree", "one\ntwo\nthree"},
-      {"LF before CR", "one\ntwo\r\nthree", "one\ntwo"},
+      {"written by echo: LF ends the name", "My Board\n", "My Board"},
+      {"LF before CR", "one\ntwo\r\nthree", "one"},
+      {"CR alone", "one\rtwo\r", "one"},
+      {"an empty first line ended by LF", "\nsecond\n", ""},
       {"blanks kept", "  Spaced Out  \r\n", "  Spaced Out  "},
       {"0x1A ends the name", "Short\x1aTail\r\n", "Short"},
       {"300 characters keep 255", std::string(300, 'x') + "\r\n", std::string(255, 'x')},
@@ -86,6 +92,21 @@ TEST(ConfigurationTest, ReadOnlyFileIsReadNormally) {
   std::string name;
   app::ReadConfiguration(name);
   EXPECT_EQ(name, "Locked Board");
+}
+
+// A dangling link of that name, as another user could plant in a shared
+// directory: the file it names is not created.
+TEST(ConfigurationTest, ADanglingLinkIsNotFollowedToCreateAFile) {
+  TempDirCwd dir;
+  ASSERT_EQ(::symlink("planted", "Wrenslt.CFG"), 0);
+  std::string name;
+  try {
+    app::ReadConfiguration(name);
+    FAIL() << "expected a file error";
+  } catch (const os::FileError& e) {
+    EXPECT_EQ(e.code(), 5);
+  }
+  EXPECT_FALSE(std::filesystem::exists("planted"));
 }
 
 }  // namespace

@@ -30,8 +30,9 @@
 #include "app/shell.h"
 #include "document/bulletin.h"
 #include "support/frame.h"
+#include "support/hook_backend.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -44,30 +45,8 @@ using test_support::WriteBytes;
 
 const bool kRunAsRoot = ::geteuid() == 0;
 
-// Runs a hook when the shell waits for the event of a given index.
-class HookBackend : public terminal::ScriptedBackend {
- public:
-  void At(int index, std::function<void()> hook) { hooks_[index] = std::move(hook); }
-  ui::Event NextEvent() override {
-    if (const auto it = hooks_.find(taken_); it != hooks_.end()) it->second();
-    ++taken_;
-    return ScriptedBackend::NextEvent();
-  }
-  int taken() const { return taken_; }
-
- private:
-  std::map<int, std::function<void()>> hooks_;
-  int taken_ = 0;
-};
-
-std::string FrameText(const ui::ScreenImage& frame) {
-  std::string text;
-  for (int row = 1; row <= ui::kScreenRows; ++row) {
-    text += test_support::TextAt(frame, 1, row, ui::kScreenCols);
-    text += '\n';
-  }
-  return text;
-}
+using test_support::FrameText;
+using test_support::HookBackend;
 
 // Everything under `dir`, by relative path: " -> target" for a link, "/" for
 // a directory, "=fifo" for a FIFO, or "=" and the bytes of a file.
@@ -438,12 +417,12 @@ std::vector<FaultCase> Cases() {
        5,
        "Could not create NEWS.ASC",
        {{"NEWS.ASC", "/"}}},
-      {"a missing directory: Load of a name of nothing reads nothing, no message",
+      {"a missing directory: Load of a name in it",
        Needs::kAnyone,
        [] { return std::string(); },
        [](HookBackend& b) { LoadTyped(b, "gone/OLD.BUL"); },
-       std::nullopt,
-       "",
+       3,
+       "/gone/OLD.BUL",
        {}},
       {"a name that is a directory: Load opens it in the chooser, nothing read, no message",
        Needs::kAnyone,
@@ -474,7 +453,7 @@ std::vector<FaultCase> Cases() {
        },
        [](HookBackend& b) { LoadTyped(b, "PIPE.BUL"); },
        5,
-       "Could not open PIPE.BUL",
+       "/PIPE.BUL",
        {{"PIPE.BUL", "=fifo"}}},
       {"an unreadable file: Load",
        Needs::kNotRoot,
@@ -485,9 +464,9 @@ std::vector<FaultCase> Cases() {
        },
        [](HookBackend& b) { LoadTyped(b, "OLD.BUL"); },
        5,
-       "Could not open OLD.BUL",
+       "/OLD.BUL",
        {{"OLD.BUL", "=secret\r\n"}}},
-      {"a file removed between listing and loading: nothing loaded, no message",
+      {"a file removed between listing and loading: nothing loaded",
        Needs::kAnyone,
        [] {
          WriteBytes("OLD.BUL", "gone before read\r\n");
@@ -499,8 +478,8 @@ std::vector<FaultCase> Cases() {
          b.At(b.taken() + static_cast<int>(b.pending()), [] { fs::remove("OLD.BUL"); });
          b.PushKey(key::kEnter);
        },
-       std::nullopt,
-       "",
+       2,
+       "/OLD.BUL",
        {}},
   };
 }
@@ -551,23 +530,27 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
   backend.At(static_cast<int>(backend.pending()), [&] { at_quit = toolkit.screen().Save(); });
   backend.PushKey('q');
 
+  // The rescue goes to the current directory, or nowhere.
+  state.rescue_places = {fs::current_path().string()};
+
   const auto run = [&] {
+    // Unless the command saved the typed text, no file holds it: the quit
+    // keeps it in RESCUE.BUL, which is checked and removed here, so that the
+    // files checked below are the command's alone. Under a file-size limit
+    // smaller than the text no file can keep it: the quit says so in a
+    // window, and a second Q there quits all the same.
+    // (The rescue file is about as long as the text typed.)
+    rlimit size_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &size_limit);
+    const bool fits = size_limit.rlim_cur == RLIM_INFINITY || size_limit.rlim_cur >= c.typed.size();
+    if (!fits) backend.PushKey('q');
     const app::ShellOutcome outcome = app::RunShell(state);
     EXPECT_TRUE(outcome.farewell);
     EXPECT_FALSE(before.Line(1).empty());
     EXPECT_EQ(state.bulletin, before);
-    // Unless the command saved the typed text, no file holds it: the quit
-    // keeps it in RESCUE.BUL, which is checked and removed here, so that the
-    // files checked below are the command's alone. Under a file-size limit
-    // smaller than the text no file can keep it, and the quit says so.
-    const std::string bulletin_bytes = app::RescueBytes(before);
     bool saved = false;
     for (const auto& [name, bytes] : c.entries_after)
-      saved = saved || bytes == "=" + bulletin_bytes;
-    rlimit size_limit{};
-    ::getrlimit(RLIMIT_FSIZE, &size_limit);
-    const bool fits =
-        size_limit.rlim_cur == RLIM_INFINITY || size_limit.rlim_cur >= bulletin_bytes.size();
+      saved = saved || bytes == "=" + app::RescueBytes(before);
     if (saved) {
       EXPECT_FALSE(outcome.rescue);
       EXPECT_EQ(outcome.exit_code, 0);
@@ -578,9 +561,12 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
     } else {
       EXPECT_EQ(outcome.exit_code, 0);
       ASSERT_TRUE(outcome.rescue);
-      EXPECT_EQ(outcome.rescue->path, (fs::current_path() / "RESCUE.BUL").string());
-      EXPECT_EQ(ReadBytes("RESCUE.BUL"), bulletin_bytes);
-      fs::remove("RESCUE.BUL");
+      // (RESCUE-XXXXXXXX.BUL where the case opened the directory to all.)
+      const fs::path rescue = outcome.rescue->path;
+      EXPECT_EQ(rescue.parent_path(), fs::current_path());
+      EXPECT_EQ(rescue.filename().string().rfind("RESCUE", 0), 0u) << rescue;
+      EXPECT_EQ(ReadBytes(rescue), app::RescueBytes(before));
+      fs::remove(rescue);
     }
 
     ASSERT_EQ(backend.pending(), 0u);

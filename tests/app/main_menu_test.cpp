@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/frame.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct MenuFixture : ::testing::Test {
   unsigned Run() { return app::RunMainMenu(state); }
   const ui::Screen& screen() const { return toolkit.screen(); }
 
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -95,11 +95,12 @@ TEST_F(MenuFixture, KeysChooseAndMoveTheHighlight) {
       {"Up from New wraps to Quit", {key::kUp, key::kEnter}, 99, 8},
       {"Up from Quit skips the blank line", {key::kEnd, key::kUp, key::kEnter}, 5, 6},
       {"Home", {key::kEnd, key::kHome, key::kEnter}, 1, 2},
+      {"Home from a middle item", {key::kDown, key::kDown, key::kHome, key::kEnter}, 1, 2},
       {"Left and Right do nothing", {key::kDown, key::kLeft, key::kRight, key::kEnter}, 2, 3},
       {"other keys do nothing", {'x', '6', '0', key::kF10, key::kTab, ' ', key::kEnter}, 1, 2},
   };
   for (const auto& c : cases) {
-    terminal::ScriptedBackend b;
+    test_support::ScriptedBackend b;
     ui::Toolkit tk(b);
     app::AppState st(tk, [] { return os::CalendarDate{}; });
     st.main_menu = app::BuildMainMenu();
@@ -136,7 +137,7 @@ TEST_F(MenuFixture, MovingTheHighlightRedrawsOnlyTheTwoItems) {
 // (0x70, its hot key bright), with a marker on each side; the rest is normal
 // video with bright hot keys, and the cursor is left as it was.
 TEST(MonochromeMenuTest, OnlyTheHighlightIsReverseVideoBetweenMarkers) {
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   backend.SetMonochrome(true);
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{}; });
@@ -214,7 +215,7 @@ TEST(MainMenuTest, AKeyEndsAPressThatHasNoRelease) {
        2},
   };
   for (const auto& c : cases) {
-    terminal::ScriptedBackend b;
+    test_support::ScriptedBackend b;
     ui::Toolkit tk(b);
     app::AppState st(tk, [] { return os::CalendarDate{}; });
     st.main_menu = app::BuildMainMenu();
@@ -255,6 +256,18 @@ TEST_F(MenuFixture, TopRowDragsTheWindowWithinTheScreen) {
   EXPECT_EQ(s.At(57, 10), (ui::Cell{0xB0, 0x0F}));
   EXPECT_EQ(s.region(), (ui::Rect{47, 17, 79, 25}));
   EXPECT_EQ(s.cursor_shape(), ui::CursorShape::kHidden);
+}
+
+// Row 1, which a terminal of 24 rows does not show, keeps the desktop.
+TEST_F(MenuFixture, TheWindowIsNotDraggedOntoRowOne) {
+  backend.Push(Event::Mouse(EventKind::kMouseDown, 30, 6));
+  backend.Push(Event::Mouse(EventKind::kMouseDrag, 1, 1));
+  backend.Push(Event::Mouse(EventKind::kMouseUp, 1, 1));
+  backend.PushKey(key::kEsc);
+  Run();
+  EXPECT_EQ(state.main_menu.place(), (ui::Rect{1, 2, 35, 13}));
+  EXPECT_EQ(screen().Text(1, 1, 80), std::string(80, '\xB0'));
+  EXPECT_EQ(screen().At(1, 2), (ui::Cell{0xDF, 0x17}));
 }
 
 TEST_F(MenuFixture, LaterRunDrawsNothingAndStartsOnTheLastChoice) {

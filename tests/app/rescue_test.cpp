@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
+#include "support/frame.h"
+#include "support/hook_backend.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace {
@@ -32,7 +35,7 @@ document::Bulletin TwoLines() {
 struct RescueFixture : ::testing::Test {
   RescueFixture() : toolkit(backend), state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; }) {}
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -88,39 +91,56 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   EXPECT_EQ(loaded, state.bulletin);
 }
 
-// TMPDIR set for the life of the object, then put back as it was.
-class TmpDirSetting {
+// An environment variable set for the life of the object, then put back as
+// it was.
+class EnvSetting {
  public:
-  explicit TmpDirSetting(const std::string& value) {
-    const char* old = std::getenv("TMPDIR");
+  EnvSetting(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
+    ::setenv(name, value.c_str(), 1);
   }
-  TmpDirSetting(const TmpDirSetting&) = delete;
-  TmpDirSetting& operator=(const TmpDirSetting&) = delete;
-  ~TmpDirSetting() {
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+  ~EnvSetting() {
     if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
+      ::setenv(name_, old_->c_str(), 1);
     } else {
-      ::unsetenv("TMPDIR");
+      ::unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
 };
 
-TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory) {
-  TempDirCwd spare;  // stands in for the system's temporary directory
-  terminal::ScriptedBackend backend;
+TEST(RescueTest, ThePlacesTriedAreHereHomeTheTemporaryDirectoryAndDevShm) {
+  TempDirCwd here;
+  const std::string cwd = std::filesystem::current_path().string();
+  {
+    const EnvSetting home("HOME", "/home/sysop/");
+    const EnvSetting tmpdir("TMPDIR", "/var/tmp");
+    EXPECT_EQ(app::RescuePlaces(),
+              (std::vector<std::string>{cwd, "/home/sysop", "/var/tmp", "/dev/shm"}));
+  }
+  const EnvSetting home("HOME", cwd);  // each once
+  const EnvSetting tmpdir("TMPDIR", "");
+  EXPECT_EQ(app::RescuePlaces(), (std::vector<std::string>{cwd, "/tmp", "/dev/shm"}));
+}
+
+TEST(RescueTest, APlaceThatTakesNoFileSendsItToTheNextOne) {
+  TempDirCwd spare;  // the next place
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
   state.bulletin = TwoLines();
   std::optional<app::Rescue> rescue;
   {
-    const TmpDirSetting tmpdir(spare.path().string());
     TempDirCwd gone;
     std::filesystem::remove(gone.path());  // the current directory, removed under us
+    state.rescue_places = {gone.path().string(), "/nonexistent/wren-slate-home",
+                           spare.path().string()};
     rescue = app::RescueUnsavedBulletin(state);
     // Not in the current directory: the line below the farewell gives the path.
     if (rescue) {
@@ -135,32 +155,82 @@ TEST(RescueTest, ACurrentDirectoryThatTakesNoFileSendsItToTheTemporaryDirectory)
   EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
 }
 
-// No directory takes the rescue file: the quit says so and fails.
-TEST(RescueTest, AQuitWhoseTextIsKeptNowhereExitsWith1) {
-  // The current directory goes just before the last key, the quit, is read.
-  class RemovingBackend : public terminal::ScriptedBackend {
-   public:
-    ui::Event NextEvent() override {
-      if (pending() == 1) std::filesystem::remove_all(std::filesystem::current_path());
-      return ScriptedBackend::NextEvent();
-    }
-  };
-  TempDirCwd gone;
-  const TmpDirSetting tmpdir("/nonexistent/wren-slate-tmp");
-  RemovingBackend backend;
+// In a directory that others may write, the rescue file is private and its
+// name cannot be taken first; in the user's own it is made like any saved
+// file.
+TEST(RescueTest, InASharedDirectoryTheFileIsPrivateUnderAnUnguessableName) {
+  TempDirCwd dir;
+  const mode_t old_mask = ::umask(022);
+  ASSERT_EQ(::mkdir("shared", 01777), 0);
+  ASSERT_EQ(::chmod("shared", 01777), 0);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    WriteBytes("shared/" + app::RescueFileName(attempt), "taken by another");
+  }
+  const std::string shared = app::WriteRescueFile("shared", TwoLines());
+  const std::string own = app::WriteRescueFile(".", TwoLines());
+  ::umask(old_mask);
+
+  const std::string name = std::filesystem::path(shared).filename().string();
+  EXPECT_EQ(name.size(), std::string("RESCUE-12345678.BUL").size()) << name;
+  EXPECT_EQ(name.rfind("RESCUE-", 0), 0u) << name;
+  EXPECT_EQ(ReadBytes(shared), "Welcome, callers!\r\nNew files are online.\r\n");
+  EXPECT_EQ(test_support::ModeBits(shared), 0600u);
+  EXPECT_NE(app::WriteRescueFile("shared", TwoLines()), shared);
+  EXPECT_EQ(own, "RESCUE.BUL");
+  EXPECT_EQ(test_support::ModeBits(own), 0644u);
+}
+
+// No place takes the rescue file: the quit says so in a window and the
+// program goes on; only a second Q there quits without the text.
+TEST(RescueTest, AQuitWhoseTextIsKeptNowhereAsksFirst) {
+  TempDirCwd dir;
+  const std::string later = (dir.path() / "later").string();  // no such directory yet
+  test_support::HookBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {"/nonexistent/wren-slate-here", later};
+  backend.RecordFrames(true);
   backend.PushKey('1');
-  backend.PushText("lost");
+  backend.PushText("kept after all");
   backend.PushKey(ui::key::kEsc);
-  backend.PushKey(ui::key::kEsc);
-  const app::ShellOutcome outcome = app::RunShell(state);
-  EXPECT_TRUE(outcome.farewell);
-  EXPECT_EQ(outcome.exit_code, 1);
+  backend.PushKey('q');  // the window: any other key goes back
+  std::string window;
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { window = test_support::FrameText(toolkit.screen().Save()); });
+  backend.PushKey(ui::key::kSpace);
+  // Room is made; the next quit keeps the text.
+  backend.At(static_cast<int>(backend.pending()),
+             [&] { std::filesystem::create_directory(later); });
+  backend.PushKey('q');
+  app::ShellOutcome outcome = app::RunShell(state);
+  EXPECT_NE(window.find("The unsaved bulletin could not be kept."), std::string::npos) << window;
+  EXPECT_NE(window.find("/nonexistent/wren-slate-here"), std::string::npos) << window;
+  EXPECT_NE(window.find("Q or Esc: quit without it."), std::string::npos) << window;
+  EXPECT_EQ(outcome.exit_code, 0);
   ASSERT_TRUE(outcome.rescue);
-  EXPECT_EQ(outcome.rescue->path, "");
-  EXPECT_EQ(outcome.rescue->message,
-            "wren-slate: the unsaved bulletin could not be written: no directory to write it in");
+  EXPECT_EQ(outcome.rescue->path, later + "/RESCUE.BUL");
+  EXPECT_EQ(ReadBytes(later + "/RESCUE.BUL"), "kept after all\r\n");
+
+  for (const int second : {static_cast<int>('Q'), ui::key::kEsc}) {
+    SCOPED_TRACE(second);
+    test_support::ScriptedBackend again;
+    ui::Toolkit toolkit2(again);
+    app::AppState lost(toolkit2, [] { return os::CalendarDate{1994, 1, 5}; });
+    lost.rescue_places = {"/nonexistent/wren-slate-here"};
+    again.PushKey('1');
+    again.PushText("lost");
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(ui::key::kEsc);
+    again.PushKey(second);
+    outcome = app::RunShell(lost);
+    EXPECT_TRUE(outcome.farewell);
+    EXPECT_EQ(outcome.exit_code, 1);
+    ASSERT_TRUE(outcome.rescue);
+    EXPECT_EQ(outcome.rescue->path, "");
+    EXPECT_EQ(outcome.rescue->message,
+              "wren-slate: the unsaved bulletin could not be written: error 3 (Path not found) on "
+              "/nonexistent/wren-slate-here/RESCUE.BUL; tried /nonexistent/wren-slate-here");
+  }
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
@@ -175,39 +245,8 @@ TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
   EXPECT_TRUE(app::HasUnsavedEdits(state));
 }
 
-// WrittenPart must be what the .BUL writer puts in the file, read back.
-TEST_F(RescueFixture, TheWrittenPartIsWhatTheFileHolds) {
-  const auto with = [](std::initializer_list<std::pair<int, const char*>> lines) {
-    document::Bulletin bulletin;
-    for (const auto& [number, text] : lines) bulletin.Line(number) = text;
-    return bulletin;
-  };
-  struct Case {
-    const char* name;
-    document::Bulletin bulletin;
-    document::Bulletin written;
-  };
-  const Case cases[] = {
-      {"all of it", TwoLines(), TwoLines()},
-      {"empty", {}, {}},
-      {"20 empty lines are no gap", with({{1, "top"}, {22, "after 20"}}),
-       with({{1, "top"}, {22, "after 20"}})},
-      {"below 21 empty lines", with({{1, "top"}, {23, "after 21"}, {100, "END"}}),
-       with({{1, "top"}})},
-      {"only below the gap", with({{22, "alone"}}), {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::WrittenPart(c.bulletin), c.written);
-    document::WriteBulletinFile("NEWS", c.bulletin);
-    document::Bulletin read;
-    document::ReadBulletinFile("NEWS.BUL", read);
-    EXPECT_EQ(read, c.written);
-  }
-}
-
 // The terminal hangs up when the script runs out.
-class HangUpBackend : public terminal::ScriptedBackend {
+class HangUpBackend : public test_support::ScriptedBackend {
  public:
   ui::Event NextEvent() override {
     if (pending() == 0) throw ui::Interrupted(SIGHUP);
@@ -238,45 +277,42 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
 // Each script ends with the hang-up, and again with a quit from the menu:
 // both keep the same text.
 TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
-  using Script = std::function<void(terminal::ScriptedBackend&)>;
-  const auto load_old = [](terminal::ScriptedBackend& b) {
+  using Script = std::function<void(test_support::ScriptedBackend&)>;
+  const auto load_old = [](test_support::ScriptedBackend& b) {
     b.PushKey('2');
     for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
     b.PushText("OLD.BUL");
     b.PushKey(ui::key::kEnter);
   };
-  const auto save_as = [](terminal::ScriptedBackend& b, const char* name) {
+  const auto save_as = [](test_support::ScriptedBackend& b, const char* name) {
     b.PushKey('5');
     b.PushText(name);
     b.PushKey(ui::key::kF10);
   };
-  const auto type_and_save = [&](terminal::ScriptedBackend& b) {
+  const auto type_and_save = [&](test_support::ScriptedBackend& b) {
     b.PushKey('1');
     b.PushText("saved text");
     b.PushKey(ui::key::kF10);
     save_as(b, "NEWS");
   };
-  std::string below_gap = "top\r\n";
-  for (int i = 0; i < 98; ++i) below_gap += "\r\n";
-  below_gap += "END of bulletin\r\n";
   struct Case {
     const char* name;
     Script script;
     std::optional<std::string> rescued;
   };
   const std::vector<Case> cases = {
-      {"nothing typed", [](terminal::ScriptedBackend&) {}, std::nullopt},
+      {"nothing typed", [](test_support::ScriptedBackend&) {}, std::nullopt},
       {"saved, at the menu", type_and_save, std::nullopt},
       {"saved, then edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          type_and_save(b);
          b.PushKey('3');
          b.PushKey(ui::key::kEnd);
          b.PushText(" and more");
        },
        "saved text and more\r\n"},
-      {"saved with text below 21 empty lines",
-       [&](terminal::ScriptedBackend& b) {
+      {"saved with text below 21 empty lines: the file holds it all",
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("top");
          b.PushKey(ui::key::kCtrlPgDn);
@@ -284,9 +320,9 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          b.PushKey(ui::key::kF10);
          save_as(b, "NEWS");
        },
-       below_gap},
+       std::nullopt},
       {"save cancelled",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -296,7 +332,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"saved under an empty name",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -304,7 +340,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"save failed",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -313,7 +349,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        },
        "kept\r\n"},
       {"generated, not saved",
-       [](terminal::ScriptedBackend& b) {
+       [](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("kept");
          b.PushKey(ui::key::kF10);
@@ -324,14 +360,14 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
        "kept\r\n"},
       {"loaded, in the editor", load_old, std::nullopt},
       {"loaded and edited",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          load_old(b);
          b.PushKey(ui::key::kEnd);
          b.PushText(" and edited");
        },
        "loaded and edited\r\n"},
       {"saved, then a shorter file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
+       [&](test_support::ScriptedBackend& b) {
          b.PushKey('1');
          b.PushText("first");
          b.PushKey(ui::key::kEnter);
@@ -341,19 +377,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
          save_as(b, "NEWS");
          load_old(b);
        },
-       "loaded\r\n\r\nsecond\r\n"},
-      {"typed, then a file loaded over it",
-       [&](terminal::ScriptedBackend& b) {
-         b.PushKey('1');
-         for (int i = 0; i < 3; ++i) {
-           b.PushText("typed");
-           b.PushKey(ui::key::kEnter);
-           b.PushKey(ui::key::kEnter);
-         }
-         b.PushKey(ui::key::kF10);
-         load_old(b);
-       },
-       "loaded\r\n\r\ntyped\r\n\r\ntyped\r\n"},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     for (const bool quit : {false, true}) {
@@ -394,6 +418,163 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
       }
     }
   }
+}
+
+// New and Load replace the bulletin. Text in it that no file holds goes to
+// a rescue file first, never over an earlier one, and the editor that opens
+// next says where until the operator's next key. Each script ends in the
+// editor that New or Load opened, where an "x" is typed; then the terminal
+// hangs up.
+TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) {
+  using Script = std::function<void(test_support::ScriptedBackend&)>;
+  const auto type = [](const char* text) {
+    return [text](test_support::ScriptedBackend& b) {
+      b.PushKey('1');
+      b.PushText(text);
+      b.PushKey(ui::key::kF10);
+    };
+  };
+  const auto load_old = [](test_support::ScriptedBackend& b) {
+    b.PushKey('2');
+    for (int i = 0; i < 3; ++i) b.PushKey(ui::key::kBackspace);  // the "*.*"
+    b.PushText("OLD.BUL");
+    b.PushKey(ui::key::kEnter);
+  };
+  struct Case {
+    const char* name;
+    std::vector<Script> steps;
+    std::vector<std::pair<std::string, std::string>> kept;  // rescue files and their bytes
+    std::string notice;  // on the bottom row of the last editor until the "x"
+    std::string line1;   // of the bulletin at the end
+  };
+  const std::string kept_here = "Unsaved text kept in RESCUE.BUL.";
+  const std::vector<Case> cases = {
+      {"New over typed text",
+       {type("typed"), [](test_support::ScriptedBackend& b) { b.PushKey('1'); }},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "x"},
+      {"Esc, then Enter on New as the menu shows it",
+       {[](test_support::ScriptedBackend& b) {
+         b.PushKey('1');
+         b.PushText("typed");
+         b.PushKey(ui::key::kEsc);
+         b.PushKey(ui::key::kEnter);
+       }},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "x"},
+      {"Load over typed text",
+       {type("typed"), load_old},
+       {{"RESCUE.BUL", "typed\r\n"}},
+       kept_here,
+       "xoaded"},
+      {"each New keeps its own file",
+       {type("one"), type("two"), [](test_support::ScriptedBackend& b) { b.PushKey('1'); }},
+       {{"RESCUE.BUL", "one\r\n"}, {"RESCUE1.BUL", "two\r\n"}},
+       "Unsaved text kept in RESCUE1.BUL.",
+       "x"},
+      {"New over saved text keeps nothing",
+       {type("saved"),
+        [](test_support::ScriptedBackend& b) {
+          b.PushKey('5');
+          b.PushText("NEWS");
+          b.PushKey(ui::key::kF10);
+          b.PushKey('1');
+        }},
+       {},
+       "",
+       "x"},
+      {"Load over a loaded bulletin keeps nothing",
+       {load_old, [](test_support::ScriptedBackend& b) { b.PushKey(ui::key::kF10); }, load_old},
+       {},
+       "",
+       "xoaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirCwd dir;
+    WriteBytes("OLD.BUL", "loaded\r\n");
+    HangUpBackend backend;
+    backend.RecordFrames(true);
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+    for (const Script& step : c.steps) step(backend);
+    backend.PushKey('x');
+    EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().filename().string().rfind("RESCUE", 0) == 0)
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected_names;
+    for (const auto& [name, bytes] : c.kept) {
+      expected_names.push_back(name);
+      EXPECT_EQ(ReadBytes(name), bytes) << name;
+    }
+    EXPECT_EQ(names, expected_names);
+    EXPECT_EQ(state.bulletin.Line(1), c.line1);
+
+    // The frame in which the last editor waits for its first key, and the
+    // screen after it.
+    ASSERT_GE(backend.frames().size(), 2u);
+    const ui::ScreenImage& waiting = backend.frames()[backend.frames().size() - 2];
+    const ui::Screen& after = toolkit.screen();
+    const std::string bottom = test_support::TextAt(waiting, 1, ui::kScreenRows, ui::kScreenCols);
+    for (int col = 1; col <= ui::kScreenCols; ++col) {
+      EXPECT_EQ(after.At(col, ui::kScreenRows), (ui::Cell{0xDB, 0x04})) << col;
+    }
+    if (c.notice.empty()) {
+      EXPECT_EQ(bottom, std::string(ui::kScreenCols, '\xDB'));
+      continue;
+    }
+    const std::string shown = " " + c.notice + " ";
+    const std::size_t at = bottom.find(shown);
+    ASSERT_NE(at, std::string::npos) << bottom;
+    EXPECT_EQ(at + 1, (ui::kScreenCols - shown.size()) / 2);  // centred as the status line is
+    EXPECT_EQ(test_support::CellAt(waiting, static_cast<int>(at) + 2, ui::kScreenRows).attr, 0x4F);
+  }
+}
+
+// New over text that no directory takes: the bulletin is not replaced and
+// the operator is told why.
+TEST(ReplacingTheBulletinTest, TextThatCanBeKeptNowhereStays) {
+  // The current directory goes just before New is chosen; the terminal
+  // hangs up when the script runs out.
+  class RemovingBackend : public test_support::ScriptedBackend {
+   public:
+    ui::Event NextEvent() override {
+      if (pending() == 0) throw ui::Interrupted(SIGHUP);
+      if (pending() == 2) std::filesystem::remove_all(std::filesystem::current_path());
+      return ScriptedBackend::NextEvent();
+    }
+  };
+  TempDirCwd gone;
+  RemovingBackend backend;
+  backend.RecordFrames(true);
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.rescue_places = {std::filesystem::current_path().string(), "/nonexistent/wren-slate-tmp"};
+  backend.PushKey('1');
+  backend.PushText("kept");
+  backend.PushKey(ui::key::kF10);
+  backend.PushKey('1');              // New
+  backend.PushKey(ui::key::kEnter);  // closes the window that says why not
+  EXPECT_THROW(app::RunShell(state), ui::Interrupted);
+  EXPECT_EQ(state.bulletin.Line(1), "kept");
+  bool told = false;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    for (int row = 1; row <= ui::kScreenRows; ++row) {
+      if (test_support::TextAt(frame, 1, row, 80)
+              .find("The unsaved text could not be kept in a file:") != std::string::npos) {
+        told = true;
+      }
+    }
+  }
+  EXPECT_TRUE(told);
+  // Back at the menu, not in an editor on an empty bulletin.
+  EXPECT_EQ(toolkit.screen().Text(31, 10, 12), "New Bulletin");
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "generator/rows.h"
+#include "support/ansi_columns.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace {
 
@@ -20,7 +26,7 @@ struct ShellFixture : ::testing::Test {
     backend.RecordFrames(true);
   }
   TempDirCwd dir;
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   ui::Toolkit toolkit;
   app::AppState state;
 };
@@ -67,7 +73,7 @@ TEST_F(ShellFixture, QuitGives99AndTheConfigurationFileIsCreated) {
   EXPECT_EQ(out.exit_code, 0);
   EXPECT_EQ(state.menu_choice, 99);
   EXPECT_EQ(test_support::ReadBytes("Wrenslt.CFG"), "The Lantern Hollow Board\r\n");
-  EXPECT_EQ(state.bbs_name, "");
+  EXPECT_EQ(state.bbs_name, "The Lantern Hollow Board");
 }
 
 TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
@@ -89,7 +95,7 @@ TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
   EXPECT_EQ(state.dialog_mode, 0);
 }
 
-TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
+TEST(ShellCommandsTest, NewAndLoadReplaceTheBulletinEditKeepsIt) {
   // Each script starts with New and the three lines "abc", "", "def", and
   // ends with Quit.
   const struct {
@@ -99,15 +105,15 @@ TEST(ShellCommandsTest, OnlyNewClearsTheBulletin) {
   } cases[] = {
       {"Edit keeps the text", {'3', key::kEsc}, {"abc", "", "def"}},
       {"New clears it", {'1', key::kEsc}, {"", "", ""}},
-      {"Load overwrites from line 1 and keeps the rest",
+      {"Load replaces all of it",
        {'2', 'O', 'N', 'E', '.', 'B', 'U', 'L', key::kEnter, key::kEsc},
-       {"X", "", "def"}},
+       {"X", "", ""}},
       {"a cancelled Load changes nothing", {'2', key::kEsc}, {"abc", "", "def"}},
   };
   for (const auto& c : cases) {
     TempDirCwd dir;
     test_support::WriteBytes("ONE.BUL", "X\r\n");
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     ui::Toolkit toolkit(backend);
     app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
     backend.PushKey('1');
@@ -137,6 +143,35 @@ TEST_F(ShellFixture, DoubleClickOnLoadOpensTheChooserAndPicksNothing) {
   EXPECT_EQ(state.menu_choice, 99);
 }
 
+// The error window for a long path says what failed and shows both ends of
+// the path, shortened in its middle, in a window narrower than the screen.
+TEST_F(ShellFixture, TheErrorWindowShortensALongPathInItsMiddle) {
+  test_support::WriteBytes("A.BUL", "a\r\n");
+  const std::string name = "A-NAME-OF-NOTHING-THAT-GOES-ON-AND-ON-FOR-SOME-WAY.BUL";
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);
+  backend.PushText(name);
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kSpace);  // closes the error window
+  backend.PushKey('q');
+  app::RunShell(state);
+  bool found = false;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    for (int row = 1; row <= 25 && !found; ++row) {
+      const std::string line = test_support::TextAt(frame, 1, row, 80);
+      const std::size_t at = line.find("Could not open /");
+      if (at == std::string::npos) continue;
+      found = true;
+      const std::string shown = line.substr(at, line.find("  ", at) - at);
+      EXPECT_LE(shown.size(), 60u) << line;
+      EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+      EXPECT_TRUE(shown.ends_with("FOR-SOME-WAY.BUL")) << shown;
+      EXPECT_GT(at, 7u) << "the window is narrower than the screen";
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
   ASSERT_EQ(::mkdir("Wrenslt.CFG", 0755), 0);
   const app::ShellOutcome out = app::RunShell(state);
@@ -146,6 +181,161 @@ TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
             "wren-slate: Runtime error 5 at 0001:0020.\n"
             "wren-slate: File access denied (open): Wrenslt.CFG\n");
   EXPECT_EQ(backend.presents(), 0);
+}
+
+// A short file loaded after a long bulletin, then saved under its own name:
+// the file gets its own text back and nothing of the bulletin before it.
+TEST_F(ShellFixture, LoadOverALongerBulletinGivesExactlyTheFile) {
+  std::string big;
+  for (int i = 1; i <= 8; ++i) big += "Paragraph " + std::to_string(i) + " of BIG.\r\n\r\n";
+  test_support::WriteBytes("BIG.BUL", big);
+  test_support::WriteBytes("SMALL.BUL", "The one line of SMALL.\r\n");
+  for (const char* name : {"BIG.BUL", "SMALL.BUL"}) {
+    backend.PushKey('2');
+    for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);  // the "*.*"
+    backend.PushText(name);
+    backend.PushKey(key::kEnter);
+    backend.PushKey(key::kF10);
+  }
+  backend.PushKey('5');
+  backend.PushText("SMALL");
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  const app::ShellOutcome out = app::RunShell(state);
+  EXPECT_EQ(out.exit_code, 0);
+  EXPECT_FALSE(out.rescue);
+  document::Bulletin expected;
+  expected.Line(1) = "The one line of SMALL.";
+  EXPECT_EQ(state.bulletin, expected);
+  EXPECT_EQ(test_support::ReadBytes("SMALL.BUL"), "The one line of SMALL.\r\n");
+  // The editor showed it so: the field's other rows are empty.
+  const ui::ScreenImage* editor = nullptr;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    if (test_support::TextAt(frame, 9, 6, 22) == "The one line of SMALL.") editor = &frame;
+  }
+  ASSERT_NE(editor, nullptr);
+  for (int row = 7; row <= 21; ++row) {
+    EXPECT_EQ(test_support::TextAt(*editor, 9, row, 61), std::string(61, ' ')) << row;
+  }
+}
+
+// A file with more text than 100 lines hold: the editor that opens on it
+// says how much was left out, until the first key.
+TEST_F(ShellFixture, LoadTellsHowMuchTextDidNotFit) {
+  std::string text;
+  for (int i = 1; i <= 103; ++i) text += "line " + std::to_string(i) + "\r\n\r\n";
+  test_support::WriteBytes("LONG.BUL", text);
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);  // the "*.*"
+  backend.PushText("LONG.BUL");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  app::RunShell(state);
+  EXPECT_EQ(state.bulletin.Line(99), "line 50");
+  EXPECT_EQ(state.bulletin.Line(100), "");
+  // "line 51" to "line 103": 49 x 7 + 4 x 8 characters, and 52 x 4 bytes
+  // of line ends between them.
+  const std::string notice = " 583 bytes of text did not fit in 100 lines and were left out. ";
+  const auto& frames = backend.frames();
+  std::size_t shown = frames.size();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (test_support::TextAt(frames[i], 9, 6, 6) == "line 1" && shown == frames.size()) shown = i;
+  }
+  ASSERT_LT(shown + 1, frames.size());
+  EXPECT_NE(test_support::TextAt(frames[shown], 1, 25, 80).find(notice), std::string::npos)
+      << test_support::TextAt(frames[shown], 1, 25, 80);
+  EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
+}
+
+// Type on line 1 and on line 100, save, load it back: both lines come back.
+TEST_F(ShellFixture, SaveKeepsTextBelowALongRunOfEmptyLines) {
+  backend.PushKey('1');
+  backend.PushText("top line");
+  backend.PushKey(key::kCtrlPgDn);
+  backend.PushText("line 100");
+  backend.PushKey(key::kF10);
+  backend.PushKey('5');
+  backend.PushText("GAP");
+  backend.PushKey(key::kF10);
+  backend.PushKey('1');  // nothing unsaved: no rescue file
+  backend.PushKey(key::kEsc);
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);
+  backend.PushText("GAP.BUL");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  const app::ShellOutcome out = app::RunShell(state);
+  EXPECT_FALSE(out.rescue);
+  EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL"));
+  EXPECT_EQ(state.bulletin.Line(1), "top line");
+  EXPECT_EQ(state.bulletin.Line(100), "line 100");
+  std::string bytes = "top line\r\n";
+  for (int i = 2; i < 100; ++i) bytes += "\r\n";
+  EXPECT_EQ(test_support::ReadBytes("GAP.BUL"), bytes + "line 100\r\n");
+}
+
+// What the first run and a board's name of 60 characters put in the
+// editor's header row and in both display files.
+TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
+  const std::string sixty = "The Sixty Character Board Name Of A Very Long-Winded Sysop!!";
+  ASSERT_EQ(sixty.size(), 60u);
+  const struct {
+    const char* what;
+    std::optional<std::string> configuration;  // nothing: the first run
+    std::string name_shown;                    // of the name in both files
+  } cases[] = {
+      {"first run", std::nullopt, "The Lantern Hollow Board"},
+      {"60 characters", sixty + "\r\n", sixty.substr(0, 36)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirCwd dir;
+    if (c.configuration) test_support::WriteBytes("Wrenslt.CFG", *c.configuration);
+    test_support::ScriptedBackend backend;
+    backend.RecordFrames(true);
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+    backend.PushKey('1');
+    backend.PushText("Hello");
+    backend.PushKey(key::kF10);
+    backend.PushKey('4');
+    backend.PushText("NEWS");
+    backend.PushKey(key::kF10);
+    backend.PushKey('q');
+    ASSERT_EQ(app::RunShell(state).exit_code, 0);
+
+    // The editor: the title from column 9, the date label (21 characters)
+    // written over its end, from column 51.
+    const std::string name = c.configuration ? sixty : "The Lantern Hollow Board";
+    const ui::ScreenImage* editor = nullptr;
+    for (const ui::ScreenImage& frame : backend.frames()) {
+      if (test_support::TextAt(frame, 9, 6, 5) == "Hello") editor = &frame;
+    }
+    ASSERT_NE(editor, nullptr);
+    const std::string title = "\xFE\xDD " + name + " \xDE\xFE";
+    const std::string date = "\xFE\xDD January 5, 1994 \xDE\xFE";
+    const std::string row4 = test_support::TextAt(*editor, 9, 4, 63);
+    EXPECT_EQ(row4.substr(42), date);
+    EXPECT_EQ(row4.substr(0, std::min<std::size_t>(42, title.size())),
+              title.substr(0, std::min<std::size_t>(42, title.size())));
+
+    // Both files: the name cut the same way, one space at least, the date
+    // label whole, every row within the frame.
+    const std::vector<std::string> ascii =
+        generator::SplitRows(test_support::ReadBytes("NEWS.ASC"));
+    const std::vector<std::string> ansi = generator::SplitRows(test_support::ReadBytes("NEWS.ANS"));
+    for (const std::string& row : ascii) EXPECT_LE(row.size(), 77u);
+    for (const std::string& row : ansi) EXPECT_EQ(test_support::VisibleColumns(row), 79u);
+    const std::string ascii_header = ascii.at(2).substr(8, 61);
+    const std::string ansi_header = test_support::VisibleText(ansi.at(3)).substr(8, 61);
+    EXPECT_EQ(ascii_header.substr(0, 3 + c.name_shown.size()), "-= " + c.name_shown);
+    EXPECT_EQ(ansi_header.substr(0, 3 + c.name_shown.size()), "\xFE\xDD " + c.name_shown);
+    EXPECT_EQ(ascii_header.substr(39), " -= January 5, 1994 =-");
+    EXPECT_EQ(ansi_header.substr(39), " \xFE\xDD January 5, 1994 \xDE\xFE");
+  }
 }
 
 }  // namespace

@@ -43,10 +43,13 @@ TEST(BulletinFileBytesTest, UsedLinesEachFollowedByCrLf) {
   Bulletin below_run = BulletinOf({"top"});
   below_run.Line(23) = "below the run";
   const std::string full_line(61, 'W');
+  std::string twenty_one_empty;
+  for (int i = 0; i < 21; ++i) twenty_one_empty += "\r\n";
   const std::vector<Case> cases = {
       {"cleared gives 0 bytes", Bulletin{}, ""},
       {"the 18-byte example", BulletinOf({"Hello", "", "World  "}), "Hello\r\n\r\nWorld  \r\n"},
-      {"text below 21 empty lines is not written", below_run, "top\r\n"},
+      {"text below 21 empty lines is written too", below_run,
+       "top\r\n" + twenty_one_empty + "below the run\r\n"},
       {"61 characters as they stand", BulletinOf({full_line}), full_line + "\r\n"},
       {"bytes are not translated", BulletinOf({"\xB3\x01\x7F"}), "\xB3\x01\x7F\r\n"},
   };
@@ -69,28 +72,49 @@ TEST(ReadBulletinFileTest, ReadingRules) {
   struct Case {
     const char* name;
     std::string bytes;
-    // The lines expected afterwards from line 1 on; lines past these must
-    // still hold what FullOldBulletin put there.
+    // The lines expected from line 1 on; every line past these is empty,
+    // whatever the bulletin held before.
     std::vector<std::string> lines;
+    std::uint64_t left_out = 0;
   };
   std::string hundred_twenty;
   for (int i = 1; i <= 120; ++i) hundred_twenty += "file " + std::to_string(i) + "\r\n";
   std::vector<std::string> first_hundred;
   for (int i = 1; i <= 100; ++i) first_hundred.push_back("file " + std::to_string(i));
-  const std::string seventy = std::string(61, 'a') + std::string(9, 'b');
+  // "file 101" to "file 120", each but the last followed by CR LF.
+  const std::uint64_t past_hundred = 20 * 8 + 19 * 2;
+  std::string hundred;
+  for (int i = 1; i <= 100; ++i) hundred += "file " + std::to_string(i) + "\r\n";
+  const std::string a50(50, 'a');
+  const std::string b20(20, 'b');
+  const std::vector<std::string> hundred_full(100, std::string(61, 'l'));
+  std::vector<std::string> ninety_nine(first_hundred.begin(), first_hundred.end() - 1);
+  std::vector<std::string> ninety_nine_then_long = ninety_nine;
+  ninety_nine_then_long.push_back(std::string(61, 'x'));
 
   const std::vector<Case> cases = {
-      {"empty file stores nothing", "", {}},
+      {"empty file gives an empty bulletin", "", {}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
       {"CR alone", "one\rtwo\r", {"one", "two"}},
-      {"LF alone is an ordinary character", "one\ntwo\n", {"one\ntwo\n"}},
-      {"LF-only file longer than a line keeps its first 61 bytes",
-       std::string(40, 'x') + "\n" + std::string(40, 'y') + "\n",
-       {std::string(40, 'x') + "\n" + std::string(20, 'y')}},
-      {"only one LF after a CR belongs to it", "a\r\n\nb", {"a", "\nb"}},
+      {"LF alone ends a line, and stands between words", "one\ntwo\n", {"one ", "two"}},
+      {"a paragraph hard-wrapped in vim",
+       "walked down\nfor bread\n\nNext one\n",
+       {"walked down ", "for bread", "", "Next one"}},
+      {"no space added after a line that ends in one, or before an empty line",
+       "ends in a space \nnext\n\n\nlast",
+       {"ends in a space ", "next", "", "", "last"}},
+      {"no room for the space on a line of 61",
+       std::string(61, 'f') + "\nnext",
+       {std::string(61, 'f'), "next"}},
+      {"mixed line ends; CR LF and CR lines as they stand",
+       "crlf\r\nlf\ncr\rend",
+       {"crlf", "lf ", "cr", "end"}},
+      {"an LF after a CR LF ends an empty line", "a\r\n\nb", {"a", "", "b"}},
+      {"LF then CR: two line ends", "a\n\rb", {"a", "", "b"}},
       {"no line end at the end of the file", "one\r\ntwo", {"one", "two"}},
       {"a lone line end is one empty line", "\r\n", {""}},
       {"CR CR gives two empty lines", "\r\r", {"", ""}},
+      {"LF LF gives two empty lines", "\n\n", {"", ""}},
       {"0x1A mid-line ends the text",
        "1\r\n2\r\n3\r\n4\r\nfi\x1Ave\r\n6\r\n",
        {"1", "2", "3", "4", "fi"}},
@@ -98,42 +122,58 @@ TEST(ReadBulletinFileTest, ReadingRules) {
        "1\r\n\x1A"
        "2\r\n",
        {"1"}},
-      {"70 characters: the first 61 kept, the rest skipped",
-       seventy + "\r\nnext\r\n",
-       {std::string(61, 'a'), "next"}},
-      {"a line longer than the read buffer: skipped up to its CR",
-       std::string(200000, 'l') + "\r\nnext\r\n",
-       {std::string(61, 'l'), "next"}},
-      {"0x1A in the skipped part of a line ends the text",
+      {"a long line goes on after its last space that fits",
+       a50 + " " + b20 + " cc\r\nnext\r\n",
+       {a50 + " ", b20 + " cc", "next"}},
+      {"a long line without a space breaks after 61",
+       std::string(130, 'x') + "\r\nnext\r\n",
+       {std::string(61, 'x'), std::string(61, 'x'), std::string(8, 'x'), "next"}},
+      {"a space as the 61st character stays on the line",
+       std::string(60, 'a') + " bbb\n",
+       {std::string(60, 'a') + " ", "bbb"}},
+      {"a long LF line gets its space on its last part",
+       a50 + " " + b20 + "\nnext",
+       {a50 + " ", b20 + " ", "next"}},
+      {"0x1A inside a long line ends the text",
        std::string(100, 'l') + "\x1A" + "\r\nnext\r\n",
-       {std::string(61, 'l')}},
+       {std::string(61, 'l'), std::string(39, 'l')}},
       {"61 characters stored whole", std::string(61, 'c') + "\r\n", {std::string(61, 'c')}},
-      {"120 lines fill lines 1 to 100", hundred_twenty, first_hundred},
-      {"3 lines replace lines 1 to 3 only", "x\r\ny\r\nz\r\n", {"x", "y", "z"}},
+      {"120 lines: lines 1 to 100, the rest told", hundred_twenty, first_hundred, past_hundred},
+      {"only line ends past line 100 leave nothing out", hundred + "\r\n\n\r", first_hundred},
+      {"blanks past line 100 are text", hundred + "   \r\n", first_hundred, 3},
+      {"a long line 100 leaves its end out",
+       hundred.substr(0, hundred.find("file 100")) + std::string(70, 'x') + "\r\n",
+       ninety_nine_then_long, 9},
+      {"a line longer than the read buffer fills the bulletin",
+       std::string(200000, 'l') + "\r\nnext\r\n", hundred_full, 200000 - 6100 + 2 + 4},
+      {"0x1A ends what is left out too", std::string(6200, 'l') + "\x1A" + "more", hundred_full,
+       100},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     WriteBytes(dir / "in.txt", c.bytes);
     Bulletin bulletin = FullOldBulletin();
-    const int lines_read = ReadBulletinFile(dir / "in.txt", bulletin);
-    Bulletin expected = FullOldBulletin();
-    for (std::size_t i = 0; i < c.lines.size(); ++i) expected.lines[i] = c.lines[i];
-    EXPECT_EQ(bulletin, expected) << c.name;
-    EXPECT_EQ(lines_read, static_cast<int>(c.lines.size())) << c.name;
+    const std::uint64_t left_out = ReadBulletinFile(dir / "in.txt", bulletin);
+    EXPECT_EQ(bulletin, BulletinOf(c.lines)) << c.name;
+    EXPECT_EQ(left_out, c.left_out) << c.name;
   }
 }
 
 TEST(ReadBulletinFileTest, WriteThenReadGivesTheSameLines) {
-  ScratchDir dir;
-  Bulletin written = BulletinOf({"  leading", "", "trailing   ", std::string(61, 'q'), "",
-                                 "\xDA\xC4\xBF high bytes", "last"});
-  WriteBulletinFile(dir / "ROUND", written);
-  Bulletin read;
-  read.Line(50) = "kept";
-  ReadBulletinFile(dir / "ROUND.BUL", read);
-  Bulletin expected = written;
-  expected.Line(50) = "kept";
-  EXPECT_EQ(read, expected);
+  Bulletin far_apart = BulletinOf({"line 1"});
+  far_apart.Line(100) = "line 100, below 98 empty lines";
+  const Bulletin cases[] = {
+      BulletinOf({"  leading", "", "trailing   ", std::string(61, 'q'), "",
+                  "\xDA\xC4\xBF high bytes", "last"}),
+      far_apart,
+  };
+  for (const Bulletin& written : cases) {
+    ScratchDir dir;
+    WriteBulletinFile(dir / "ROUND", written);
+    Bulletin read = FullOldBulletin();
+    EXPECT_EQ(ReadBulletinFile(dir / "ROUND.BUL", read), 0u);
+    EXPECT_EQ(read, written);
+  }
 }
 
 TEST(ReadBulletinFileTest, AFailedReadLeavesTheBulletinUntouched) {
@@ -178,7 +218,8 @@ long MaxResidentKilobytes() {
 }
 
 TEST(ReadBulletinFileTest, AHugeFileWithoutLineEndsIsReadInConstantMemory) {
-  // 64 MiB of zero bytes and no CR: one line, of which 61 bytes are kept.
+  // 64 MiB of zero bytes and no line end: one line, of which 100 lines of
+  // 61 bytes are kept.
   // Reading it whole into memory would raise the peak by that much.
   constexpr off_t kSize = off_t{64} << 20;
   ScratchDir dir;
@@ -190,11 +231,11 @@ TEST(ReadBulletinFileTest, AHugeFileWithoutLineEndsIsReadInConstantMemory) {
 
   const long peak_before = MaxResidentKilobytes();
   Bulletin bulletin = FullOldBulletin();
-  ReadBulletinFile(name, bulletin);
+  EXPECT_EQ(ReadBulletinFile(name, bulletin), static_cast<std::uint64_t>(kSize) - 6100);
   EXPECT_LT(MaxResidentKilobytes() - peak_before, 16 * 1024);
 
-  Bulletin expected = FullOldBulletin();
-  expected.Line(1) = std::string(61, '\0');
+  Bulletin expected;
+  for (std::string& line : expected.lines) line = std::string(61, '\0');
   EXPECT_EQ(bulletin, expected);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/frame.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace editor {
@@ -44,7 +44,7 @@ class EditorTest : public ::testing::Test {
   }
   const std::string& Line(int n) const { return bulletin_.Line(n); }
 
-  terminal::ScriptedBackend backend_;
+  test_support::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
 };

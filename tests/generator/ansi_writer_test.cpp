@@ -98,7 +98,7 @@ TEST(AnsiBulletinBytesTest, OneLineBulletinByteForByte) {
       kFooter,
   };
   const std::vector<std::string> rows =
-      SplitRows(AnsiBulletinBytes(bulletin, false, Title(kLantern), Date()));
+      SplitRows(AnsiBulletinBytes(bulletin, false, kLantern, Date()));
   EXPECT_EQ(rows, expected);
 
   const std::vector<std::size_t> row_bytes = {91, 127, 151, 199, 151, 151, 151, 127, 103, 103};
@@ -115,32 +115,55 @@ TEST(AnsiBulletinBytesTest, RowsForEachShapeOfBulletin) {
     std::vector<std::string> lines;  // lines 1, 2, ...
     std::string bbs_name;
     std::size_t rows;
-    std::size_t gap;  // spaces between the labels
-    std::size_t header_columns;
+    std::string title_shown;  // what the header row shows of the title label
+    std::size_t gap;          // spaces between the labels
   };
   std::vector<std::string> hundred;
   for (int i = 1; i <= 100; ++i) hundred.push_back("line " + std::to_string(i));
+  const std::string lantern = "\xFE\xDD " + kLantern + " \xDE\xFE";
   const std::vector<Case> cases = {
-      {"empty bulletin", {}, kLantern, 9, 10, 79},
-      {"one line", {"one"}, kLantern, 10, 10, 79},
-      {"a hundred lines", hundred, kLantern, 109, 10, 79},
-      {"an empty line inside", {"one", "", "three"}, kLantern, 12, 10, 79},
-      {"a 61-character line", {std::string(61, '#')}, kLantern, 10, 10, 79},
-      {"G = 0", {"one"}, std::string(34, 'B'), 10, 0, 79},
-      {"G = -6: the header row grows", {"one"}, std::string(40, 'B'), 10, 0, 85},
+      {"empty bulletin", {}, kLantern, 9, lantern, 10},
+      {"one line", {"one"}, kLantern, 10, lantern, 10},
+      {"a hundred lines", hundred, kLantern, 109, lantern, 10},
+      {"an empty line inside", {"one", "", "three"}, kLantern, 12, lantern, 10},
+      {"a 61-character line", {std::string(61, '#')}, kLantern, 10, lantern, 10},
+      {"one space left",
+       {"one"},
+       std::string(33, 'B'),
+       10,
+       "\xFE\xDD " + std::string(33, 'B') + " \xDE\xFE",
+       1},
+      {"labels that would touch: the title loses its last column",
+       {"one"},
+       std::string(34, 'B'),
+       10,
+       "\xFE\xDD " + std::string(34, 'B') + " \xDE",
+       1},
+      {"a long name is cut where the date label begins",
+       {"one"},
+       std::string(40, 'B'),
+       10,
+       "\xFE\xDD " + std::string(36, 'B'),
+       1},
+      {"a name of 255 characters",
+       {"one"},
+       std::string(255, 'B'),
+       10,
+       "\xFE\xDD " + std::string(36, 'B'),
+       1},
   };
   for (const auto& c : cases) {
     document::Bulletin bulletin;
     for (std::size_t i = 0; i < c.lines.size(); ++i) bulletin.lines[i] = c.lines[i];
-    const std::string title = Title(c.bbs_name);
     const std::vector<std::string> rows =
-        SplitRows(AnsiBulletinBytes(bulletin, false, title, Date()));
+        SplitRows(AnsiBulletinBytes(bulletin, false, c.bbs_name, Date()));
     ASSERT_EQ(rows.size(), c.rows) << c.name;
-    // Both labels whole, side by side when there is no room between them.
-    EXPECT_EQ(rows[3], kMargin + kHeaderStart + title + Times(c.gap, ' ') + Date() + kHeaderFinish +
+    // The title in its colours whatever is cut of it; the date label whole.
+    EXPECT_EQ(rows[3], kMargin + kHeaderStart + "\x1b[1m\x1b[33;44m" + c.title_shown +
+                           "\x1b[0m\x1b[34;46m" + Times(c.gap, ' ') + Date() + kHeaderFinish +
                            kShadowEnd)
         << c.name;
-    EXPECT_EQ(VisibleColumns(rows[3]), c.header_columns) << c.name;
+    EXPECT_EQ(VisibleColumns(rows[3]), 79u) << c.name;
     // Line n + 1 is always written, empty, with the lead of its parity.
     for (std::size_t j = 1; j <= c.lines.size() + 1; ++j) {
       const std::string line = j <= c.lines.size() ? c.lines[j - 1] : "";
@@ -158,8 +181,8 @@ TEST(AnsiBulletinBytesTest, RowsForEachShapeOfBulletin) {
 TEST(AnsiBulletinBytesTest, ClearScreenStandsInFrontOfRowOneOnly) {
   document::Bulletin bulletin;
   bulletin.Line(1) = "one";
-  const std::string plain = AnsiBulletinBytes(bulletin, false, Title(kLantern), Date());
-  const std::string cleared = AnsiBulletinBytes(bulletin, true, Title(kLantern), Date());
+  const std::string plain = AnsiBulletinBytes(bulletin, false, kLantern, Date());
+  const std::string cleared = AnsiBulletinBytes(bulletin, true, kLantern, Date());
   EXPECT_EQ(plain.substr(0, kRedBand.size() + 2), kRedBand + "\r\n");
   EXPECT_EQ(cleared, "\x1b[2J" + plain);
   EXPECT_EQ(cleared.find("\x1b[2J", 1), std::string::npos);
@@ -171,8 +194,7 @@ TEST(WriteAnsiBulletinTest, WritesTheNameAsTypedWithAns) {
   bulletin.Line(1) = "Welcome, callers!";
   test_support::WriteBytes(dir / "NEWS.ANS", std::string(9000, 'o'));
   WriteAnsiBulletin(dir / "NEWS", bulletin, true, kLantern, kJanuary5th1994);
-  EXPECT_EQ(ReadBytes(dir / "NEWS.ANS"),
-            AnsiBulletinBytes(bulletin, true, Title(kLantern), Date()));
+  EXPECT_EQ(ReadBytes(dir / "NEWS.ANS"), AnsiBulletinBytes(bulletin, true, kLantern, Date()));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ANS"});
 }
 

@@ -60,7 +60,7 @@ TEST(AsciiBulletinBytesTest, WorkedExampleByteForByte) {
       kUnder,
       kFooter,
   };
-  const std::string bytes = AsciiBulletinBytes(bulletin, Title(kLantern), Date());
+  const std::string bytes = AsciiBulletinBytes(bulletin, kLantern, Date());
   EXPECT_EQ(bytes.size(), 768u);
   EXPECT_EQ(SplitRows(bytes), expected);
 }
@@ -71,29 +71,38 @@ TEST(AsciiBulletinBytesTest, RowsForEachShapeOfBulletin) {
     std::vector<std::string> lines;  // lines 1, 2, ...
     std::string bbs_name;
     std::size_t rows;
-    std::size_t header_length;
+    std::string title_shown;  // what the header row shows of the title label
   };
   std::vector<std::string> hundred(100, "text");
-  const std::string gap_zero(34, 'B');  // 34 + 15 = 49: the labels touch
   const std::vector<Case> cases = {
-      {"empty bulletin", {}, kLantern, 8, 77},
-      {"one line", {"one"}, kLantern, 9, 77},
-      {"a hundred lines", hundred, kLantern, 108, 77},
-      {"G = 0", {"one"}, gap_zero, 9, 77},
-      {"G = -6: the header row grows", {"one"}, std::string(40, 'B'), 9, 83},
-      {"empty name", {"one"}, "", 9, 77},
+      {"empty bulletin", {}, kLantern, 8, Title(kLantern)},
+      {"one line", {"one"}, kLantern, 9, Title(kLantern)},
+      {"a hundred lines", hundred, kLantern, 108, Title(kLantern)},
+      {"one space left", {"one"}, std::string(33, 'B'), 9, Title(std::string(33, 'B'))},
+      {"labels that would touch: the title loses its last column",
+       {"one"},
+       std::string(34, 'B'),
+       9,
+       "-= " + std::string(34, 'B') + " ="},
+      {"a long name is cut where the date label begins",
+       {"one"},
+       std::string(40, 'B'),
+       9,
+       "-= " + std::string(36, 'B')},
+      {"empty name", {"one"}, "", 9, "-=  =-"},
   };
   for (const auto& c : cases) {
     document::Bulletin bulletin;
     for (std::size_t i = 0; i < c.lines.size(); ++i) bulletin.lines[i] = c.lines[i];
-    const std::string title = Title(c.bbs_name);
-    const std::vector<std::string> rows = SplitRows(AsciiBulletinBytes(bulletin, title, Date()));
+    const std::vector<std::string> rows =
+        SplitRows(AsciiBulletinBytes(bulletin, c.bbs_name, Date()));
     ASSERT_EQ(rows.size(), c.rows) << c.name;
     EXPECT_EQ(rows[0], kTop) << c.name;
     EXPECT_EQ(rows[1], kBlank) << c.name;
-    EXPECT_EQ(rows[2].size(), c.header_length) << c.name;
-    // Both labels whole, side by side when there is no room between them.
-    EXPECT_EQ(rows[2].substr(0, 8 + title.size()), "  :o:   " + title) << c.name;
+    EXPECT_EQ(rows[2].size(), 77u) << c.name;
+    // The title at the left, at least one space, the date label whole.
+    EXPECT_EQ(rows[2].substr(0, 8 + c.title_shown.size() + 1), "  :o:   " + c.title_shown + " ")
+        << c.name;
     EXPECT_EQ(rows[2].substr(rows[2].size() - 21 - 8), Date() + "   :o:XX") << c.name;
     EXPECT_EQ(rows[3], kBlankShadow) << c.name;
     for (std::size_t j = 1; j <= c.lines.size(); ++j) {
@@ -111,7 +120,7 @@ TEST(AsciiBulletinBytesTest, ContentRowsAreFilledTo61Columns) {
   document::Bulletin bulletin;
   bulletin.Line(1) = std::string(61, '=');
   bulletin.Line(3) = "\xB0 high \x07 bytes";
-  const std::vector<std::string> rows = SplitRows(AsciiBulletinBytes(bulletin, Title(""), Date()));
+  const std::vector<std::string> rows = SplitRows(AsciiBulletinBytes(bulletin, "", Date()));
   ASSERT_EQ(rows.size(), 11u);
   EXPECT_EQ(rows[4], "  :o:   " + std::string(61, '=') + "   :o:XX");
   EXPECT_EQ(rows[5], "  :o:   " + std::string(61, ' ') + "   :o:XX");
@@ -124,7 +133,7 @@ TEST(WriteAsciiBulletinTest, WritesTheNameAsTypedWithAsc) {
   bulletin.Line(1) = "Welcome, callers!";
   test_support::WriteBytes(dir / "news.ASC", std::string(2000, 'o'));
   WriteAsciiBulletin(dir / "news", bulletin, kLantern, kJanuary5th1994);
-  EXPECT_EQ(ReadBytes(dir / "news.ASC"), AsciiBulletinBytes(bulletin, Title(kLantern), Date()));
+  EXPECT_EQ(ReadBytes(dir / "news.ASC"), AsciiBulletinBytes(bulletin, kLantern, Date()));
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"news.ASC"});
 }
 

@@ -18,7 +18,7 @@
 #include "os/file_io.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/keys.h"
 
 namespace generator {
@@ -75,7 +75,7 @@ class GenerateDialogTest : public ::testing::Test {
   }
 
   test_support::TempDirCwd dir_;
-  terminal::ScriptedBackend backend_;
+  test_support::ScriptedBackend backend_;
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
   std::string save_as_name_ = "OLD";
@@ -268,6 +268,17 @@ TEST_F(GenerateDialogTest, NinthCharacterRefusedWithABeep) {
   EXPECT_EQ(backend_.beeps(), 1);
   EXPECT_EQ(save_as_name_, "ABCDEFGH");
   EXPECT_EQ(Files(), (std::set<std::string>{"ABCDEFGH.BUL"}));
+}
+
+// Eight characters fill the field (columns 26 to 33): the cursor stands
+// after the eighth, where a ninth would go, not on it. A character that
+// cannot be typed beeps as the ninth does.
+TEST_F(GenerateDialogTest, AFullNameHasTheCursorAfterItAndAnUntypableCharacterBeeps) {
+  Open(5, Script("ABCDEFGH", {ui::key::kUntypable, kEsc}));
+  EXPECT_EQ(backend_.beeps(), 1);
+  EXPECT_EQ(backend_.last_frame().cursor_col, 34);
+  EXPECT_EQ(backend_.last_frame().cursor_row, 8);
+  EXPECT_EQ(ShownText(26, 8, 8), "ABCDEFGH");
 }
 
 TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {

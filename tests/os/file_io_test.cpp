@@ -9,16 +9,22 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "os/ending_signal.h"
 #include "support/scratch_dir.h"
 
 namespace os {
@@ -27,6 +33,7 @@ namespace {
 using test_support::ModeBits;
 using test_support::ReadBytes;
 using test_support::ScratchDir;
+using test_support::TempDirCwd;
 using test_support::WriteBytes;
 
 void WriteWhole(const std::string& path, const std::string& bytes) {
@@ -60,13 +67,14 @@ int InChild(const std::function<int()>& body) {
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// In a child: from now on the system call `number` fails with EIO. False
-// where system calls cannot be filtered.
-bool FailSystemCall(int number) {
+// In a child: from now on the system call `number` fails with EIO (or, with
+// `kill`, ends the process as SIGKILL would). False where system calls
+// cannot be filtered.
+bool FailSystemCall(int number, bool kill = false) {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(number), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      BPF_STMT(BPF_RET | BPF_K, kill ? SECCOMP_RET_KILL_PROCESS : SECCOMP_RET_ERRNO | EIO),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -167,6 +175,21 @@ TEST(OutputFileTest, CreateErrors) {
     EXPECT_EQ(ErrorOf([&] { WriteWhole(c.path, "x"); }), c.expected) << c.name;
   }
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"folder.ASC", "plain"}));
+}
+
+TEST(OutputFileTest, TheLongestNameAFileMayHaveIsWrittenAndReplaced) {
+  ScratchDir dir;
+  const std::string name = dir / (std::string(251, 'N') + ".BUL");  // 255 bytes
+  WriteWhole(name, "first");
+  WriteWhole(name, "second");
+  EXPECT_EQ(ReadBytes(name), "second");
+  EXPECT_EQ(dir.Names().size(), 1u);
+}
+
+TEST(OutputFileTest, ARemovedCurrentDirectoryIsAPathNotFound) {
+  TempDirCwd gone;
+  std::filesystem::remove(gone.path());
+  EXPECT_EQ(ErrorOf([] { WriteWhole("NEWS.BUL", "x"); }), 3);
 }
 
 TEST(OutputFileTest, AReadOnlyFileIsRefusedAndLeftAlone) {
@@ -411,6 +434,206 @@ TEST(OutputFileTest, AFullDiskFailsWith101AndKeepsTheEarlierFile) {
   EXPECT_EQ(ErrorOf([&] { WriteWhole(name, std::string(64 * 1024, 'n')); }), 101);
   EXPECT_EQ(ReadBytes(name), earlier);
   EXPECT_EQ(disk.dir().Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+// A link planted in a sticky directory open to everyone (as /tmp) is
+// followed only when it is the user's or the directory owner's, as the
+// system's own rule for such directories says; the program applies the rule
+// itself, so the system's setting does not matter.
+TEST(OutputFileTest, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 1234;
+  struct Case {
+    const char* name;
+    mode_t dir_mode;
+    uid_t link_owner;
+    int expected;  // -1: written through the link
+  };
+  const std::vector<Case> cases = {
+      {"another's link in a sticky world-writable directory", 01777, kOther, 5},
+      {"the user's own link there", 01777, 0, -1},
+      {"another's link in a directory that is not sticky", 0777, kOther, -1},
+      {"another's link in a sticky directory only its owner writes", 01755, kOther, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    ScratchDir elsewhere;
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.dir_mode), 0);
+    const std::string target = elsewhere / "target";
+    WriteBytes(target, "precious");
+    const std::string dangling = elsewhere / "made";
+    for (const auto& [link, to] :
+         {std::pair{shared + "/NEWS.ASC", target}, std::pair{shared + "/NEWS.ANS", dangling}}) {
+      ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
+      ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    }
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(shared + "/NEWS.ASC", "planted"); }), c.expected);
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(shared + "/NEWS.ANS", "planted"); }), c.expected);
+    EXPECT_EQ(ReadBytes(target), c.expected == -1 ? "planted" : "precious");
+    EXPECT_EQ(std::filesystem::exists(dangling), c.expected == -1);
+    EXPECT_TRUE(IsSymlink(shared + "/NEWS.ASC"));
+  }
+}
+
+// An exclusive lock of an open file description on the file, as a second
+// writer holds it.
+int LockFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) ADD_FAILURE() << "cannot lock " << path;
+  return fd;
+}
+
+TEST(OutputFileTest, ASecondWriterWaitsForTheFirstAndThenGivesUp) {
+  for (const bool two_names : {false, true}) {
+    SCOPED_TRACE(two_names ? "rewritten in place" : "replaced");
+    ScratchDir dir;
+    const std::string name = dir / "NEWS.ANS";
+    WriteBytes(name, "the first writer's");
+    if (two_names) {
+      ASSERT_EQ(::link(name.c_str(), (dir / "LINK.ANS").c_str()), 0);
+    }
+
+    // Held for a moment: the second writer waits, then writes.
+    int held = LockFile(name);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ::close(held);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "the second writer's"); }), -1);
+    release.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_EQ(ReadBytes(name), "the second writer's");
+
+    // Held for good: refused after a bounded wait, the file untouched.
+    held = LockFile(name);
+    try {
+      WriteWhole(name, "mixed in");
+      ADD_FAILURE() << "written through another writer's lock";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.code(), 5);
+      EXPECT_EQ(error.detail(), "another program is writing it");  // not a mere "access denied"
+    }
+    ::close(held);
+    EXPECT_EQ(ReadBytes(name), "the second writer's");
+  }
+}
+
+TEST(OutputFileTest, AnAclAndExtendedAttributesAreKept) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ANS";
+  WriteBytes(name, "old");
+  ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+  if (::setxattr(name.c_str(), "user.board", "night owl", 9, 0) != 0) {
+    GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+  }
+  const std::string quoted = "'" + name + "'";
+  if (std::system(("setfacl -m u:daemon:rw " + quoted + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "setfacl cannot set an ACL here";
+  }
+  const auto acl = [&] {
+    std::string text;
+    if (std::FILE* p = ::popen(("getfacl -cp " + quoted).c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p) != nullptr) text += buf;
+      ::pclose(p);
+    }
+    return text;
+  };
+  const std::string acl_before = acl();
+  const unsigned mode_before = ModeBits(name);
+  ASSERT_NE(acl_before.find("user:daemon:rw-"), std::string::npos) << acl_before;
+
+  WriteWhole(name, "new");
+  EXPECT_EQ(ReadBytes(name), "new");
+  EXPECT_EQ(acl(), acl_before);
+  EXPECT_EQ(ModeBits(name), mode_before);
+  char value[32] = {};
+  EXPECT_EQ(::getxattr(name.c_str(), "user.board", value, sizeof value), 9);
+  EXPECT_STREQ(value, "night owl");
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"NEWS.ANS"});
+}
+
+TEST(OutputFileTest, AWriteToAFifoThatIsNeverReadEndsWhenTheProgramIsAskedToStop) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ANS";
+  ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+  const int result = InChild([&] {
+    // A reader that never reads, and a pipe already full.
+    const int reader = ::open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0) return 99;
+    const std::string fill(4096, 'f');
+    while (::write(reader, fill.data(), fill.size()) > 0) {
+    }
+    struct sigaction action {};
+    action.sa_handler = [](int) { NoteEndingSignal(); };
+    ::sigaction(SIGUSR1, &action, nullptr);
+    OutputFile file = OutputFile::Create(name);
+    file.Write(std::string(70000, 'n'));
+    std::thread asker([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::kill(::getpid(), SIGUSR1);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int code = ErrorOf([&] { file.Close(); });
+    asker.join();
+    return std::chrono::steady_clock::now() - start > std::chrono::seconds(2) ? 98 : code;
+  });
+  EXPECT_EQ(result, 101);
+}
+
+// Killed in the middle of a rewrite in place, where the directory takes no
+// copy: the copy in the temporary directory holds the old text whole.
+TEST(OutputFileTest, KilledMidRewriteTheOldTextIsWholeInTheCopy) {
+  ScratchDir spare;  // the temporary directory
+  const std::string old_bytes(5000, 'o');
+  const auto run = [&](const std::string& dir, const std::string& tmpdir) {
+    const std::string name = dir + "/NEWS.BUL";
+    const int result = InChild([&] {
+      ::setenv("TMPDIR", tmpdir.c_str(), 1);
+      if (!FailSystemCall(SYS_ftruncate, true)) return 77;
+      WriteWhole(name, "short");
+      return 0;
+    });
+    if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+    EXPECT_EQ(result, 128 + SIGSYS);
+  };
+  {
+    SCOPED_TRACE("beside the file");
+    ScratchDir dir;
+    WriteBytes(dir / "NEWS.BUL", old_bytes);
+    ASSERT_EQ(::link((dir / "NEWS.BUL").c_str(), (dir / "LINK.BUL").c_str()), 0);
+    run(dir.path(), spare.path());
+    const std::vector<std::string> names = dir.Names();
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].rfind(".NEWS.BUL.", 0), 0u) << names[0];
+    EXPECT_EQ(ReadBytes(dir / names[0]), old_bytes);
+  }
+  SmallDisk disk;
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  SCOPED_TRACE("in the temporary directory: the file's own is full");
+  const std::string name = disk.dir() / "NEWS.BUL";
+  WriteBytes(name, old_bytes);
+  ASSERT_EQ(::link(name.c_str(), (disk.dir() / "LINK.BUL").c_str()), 0);
+  {  // as much as fits
+    const int fill = ::open((disk.dir() / "FILL").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fill, 0);
+    const std::string block(512, 'f');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    ::close(fill);
+  }
+  run(disk.dir().path(), spare.path());
+  const std::vector<std::string> names = spare.Names();
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].rfind("wren-slate-NEWS.BUL.", 0), 0u) << names[0];
+  EXPECT_EQ(ReadBytes(spare / names[0]), old_bytes);
 }
 
 TEST(InputFileTest, OpenErrors) {

@@ -23,4 +23,14 @@ inline std::string TextAt(const ui::ScreenImage& frame, int col, int row, int co
   return text;
 }
 
+// The whole frame as text, a line of 80 characters for each row.
+inline std::string FrameText(const ui::ScreenImage& frame) {
+  std::string text;
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    text += TextAt(frame, 1, row, ui::kScreenCols);
+    text += '\n';
+  }
+  return text;
+}
+
 }  // namespace test_support

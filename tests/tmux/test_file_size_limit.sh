@@ -54,14 +54,19 @@ tt_wait_text 6 9 "Changed bcdefghij" || tt_finish
 tt_keys F10
 tt_wait_screen_has "Load a Bulletin" || tt_finish
 tt_keys q
-tt_wait_exit
 # The changed text is in no file, and the limit lets no rescue file take it
-# either: the quit says so and ends with 1.
+# anywhere: a window says so, and only a second q quits, with 1.
+tt_wait_screen_has "The unsaved bulletin could not be kept." || tt_finish
+tt_expect_eq "the program goes on" 0 "$(kill -0 "$TT_PID" 2>/dev/null; echo $?)"
+tt_keys q
+tt_wait_exit
 tt_expect_eq "exit code after q" 1 "$TT_EXIT"
 tt_expect_terminal_restored
-tt_expect_eq "the quit says the text could not be kept" \
-  "wren-slate: the unsaved bulletin could not be written: error 101 (Disk write error) on $TT_DIR/RESCUE.BUL" \
-  "$(<"$ERR")"
+err=$(<"$ERR")
+tt_expect_eq "the quit says the text could not be kept, and where it tried" \
+  "wren-slate: the unsaved bulletin could not be written: error 101 (Disk write error) on $TT_DIR/RESCUE.BUL; tried $TT_DIR, " \
+  "${err%%, [/$]*}, "
+tt_expect_eq "/dev/shm was tried last" "/dev/shm" "${err##*, }"
 
 # --generate under the same limit: NEWS.ASC would pass it.
 tt_start bash -c 'ulimit -f 2 && exec "$0" --generate NEWS.BUL 2>"$1"' "$PROGRAM" "$ERR"

@@ -7,21 +7,18 @@
 # be what a full repaint of the same screen shows. Once more on a terminal
 # larger than the screen.
 #
-# The pane is watched through a second tmux attached to the first, so that
-# cells that the terminal erased (in the background in effect) show their
-# colours as on a real screen; tmux's capture-pane leaves them out.
+# The pane is read through a second client (lib.sh's watch), so that cells
+# that the terminal erased (in the background in effect) show their colours
+# as on a real screen.
 . "$(dirname "$0")/lib.sh"
 
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
-OUTER_SOCKET="$TT_SOCKET-outer"
-outer() { tmux -L "$OUTER_SOCKET" "$@"; }
-trap 'outer kill-server >/dev/null 2>&1; tt_cleanup' EXIT
 
 # The screen as the outer tmux shows it: every cell as its character and
 # colours (the foreground of a space does not show and is left out), then
 # the cursor.
 shown() {
-  outer capture-pane -p -e -N -t watch | python3 -c '
+  tt_outer capture-pane -p -e -N -t watch | python3 -c '
 import re, sys
 fg, bg, bold = "39", "49", ""
 for line in sys.stdin.read().split("\n"):
@@ -39,7 +36,7 @@ for line in sys.stdin.read().split("\n"):
         cells.append(ch + bg + ("" if ch == " " else fg + bold))
     print(" ".join(cells))
 '
-  outer display -p -t watch 'cursor #{cursor_x},#{cursor_y}'
+  tt_outer display -p -t watch 'cursor #{cursor_x},#{cursor_y}'
 }
 
 # Waits until the screen stays the same for a moment; prints it.
@@ -88,11 +85,7 @@ check_terminal() {  # program term cols rows
     tt_tmux set -g window-size manual >/dev/null
     tt_tmux resize-window -t "$TT_SESSION" -x "$3" -y "$4"
   fi
-  outer kill-server >/dev/null 2>&1
-  outer -f /dev/null new-session -d -s watch -x "$3" -y "$4" \
-    "env -u TMUX TERM=tmux-256color tmux -L $TT_SOCKET attach -t $TT_SESSION" ||
-    { tt_fail "the watching tmux did not start"; return; }
-  outer set -g status off >/dev/null
+  TT_WATCH_SIZE="$3 $4" tt_watch || return
   tt_wait_screen_has "New Bulletin" || return
   expect_as_repainted "$term: the main menu"
 

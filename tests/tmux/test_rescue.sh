@@ -93,8 +93,8 @@ tt_wait_exit
 tt_expect_eq "exit code after q" 0 "$TT_EXIT"
 rm -f "$TT_DIR"/RESCUE*.BUL
 
-# 6. Saved, but with text below 21 empty lines, which a .BUL file does not
-# hold: the hang-up keeps the whole bulletin.
+# 6. Saved with text below 21 empty lines: the .BUL file holds all of it,
+# so the hang-up that follows has nothing to keep.
 start
 tt_edit_new "top"
 tt_keys C-NPage
@@ -110,11 +110,30 @@ tt_wait_for "NEWS.BUL" test -e "$TT_DIR/NEWS.BUL" || tt_finish
 tt_wait_text 10 31 "New Bulletin" || tt_finish
 tt_signal HUP
 tt_wait_for "the program to end after the hang-up" gone
-expect_file NEWS.BUL $'top\r\n'
 gap=
 for _ in {1..98}; do gap+=$'\r\n'; done
-expect_file RESCUE.BUL $'top\r\n'"$gap"$'END of bulletin\r\n'
-rm -f "$TT_DIR"/RESCUE*.BUL "$TT_DIR/NEWS.BUL"
+expect_file NEWS.BUL $'top\r\n'"$gap"$'END of bulletin\r\n'
+tt_expect_eq "no rescue file after a whole save" "NEWS.BUL Wrenslt.CFG" "$(cd "$TT_DIR" && echo *)"
+rm -f "$TT_DIR/NEWS.BUL"
+
+# 6b. Esc from the editor, then Enter on New as the menu shows it: the text
+# goes to a rescue file first, and the new editor says where until a key.
+start
+tt_edit_new "Typed, never saved"
+tt_keys Escape
+tt_wait_text 10 31 "New Bulletin" || tt_finish
+tt_keys Enter
+tt_wait_screen_has "Unsaved text kept in RESCUE.BUL." || tt_finish
+expect_file RESCUE.BUL $'Typed, never saved\r\n'
+tt_expect_eq "the notice on the bottom row" "Unsaved text kept in RESCUE.BUL." \
+  "$(tt_text_at 25 24 32)"
+tt_raw "x"
+tt_wait_text 6 9 "x" || tt_finish
+tt_expect_eq "the notice gone after the key" "" "$(tt_row 25 | tr -d '█')"
+tt_signal HUP
+tt_wait_for "the program to end after the hang-up" gone
+expect_file RESCUE1.BUL $'x\r\n'
+rm -f "$TT_DIR"/RESCUE*.BUL
 
 # 7. A quit from the menu with unsaved text keeps it as a hang-up does; the
 # farewell stays as it is and the line below it names the file.

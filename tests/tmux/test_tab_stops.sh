@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The tab stops of the terminal after the program: where the field scrolled
 # on a terminal without side margins, the program set tab stops of its own
-# at the striped columns; when it ends (quit, or an ending signal) and when
-# it is stopped with Ctrl+Z, the shell finds the usual stops every 8
-# columns again. The pane's shell shows it: printf of TAB-separated letters
-# lands them at columns 1, 9, 17.
+# at the striped columns; when it ends (quit, an ending signal, a crash)
+# and when it is stopped with Ctrl+Z, the shell finds the usual stops every
+# 8 columns again. The pane's shell shows it: printf of TAB-separated
+# letters lands them at columns 1, 9, 17.
 # Usage: test_tab_stops.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
 
@@ -30,11 +30,15 @@ type_past_the_bottom() {  # last-line
 }
 
 # The program in a shell that prints the letters after it, on the pane's
-# last row. Killed, it can restore nothing: that the letters stand apart
-# then shows that it did set stops of its own.
-for way in quit signal kill; do
+# last row: after a quit, an ending signal and a crash. Killed, it can
+# restore nothing: that the letters stand apart then shows that it did set
+# stops of its own.
+# A sanitizer build would report the crash as a fault of its own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}handle_segv=0
+for way in quit signal crash kill; do
   for term in xterm-256color tmux-256color; do
-    TT_TERM=$term tt_start bash -c '"$0"; printf "\033[25H\na\tb\tc"; exec sleep 100000' "$PROGRAM"
+    TT_TERM=$term tt_start bash -c 'ulimit -c 0; "$0"; printf "\033[25H\na\tb\tc"; exec sleep 100000' "$PROGRAM"
     tt_wait_screen_has "New Bulletin" || tt_finish
     type_past_the_bottom 20
     case $way in
@@ -44,6 +48,7 @@ for way in quit signal kill; do
         tt_keys q
         ;;
       signal) kill -s TERM "$(pgrep -P "$TT_PID")" ;;
+      crash) kill -s SEGV "$(pgrep -P "$TT_PID")" ;;
       kill) kill -s KILL "$(pgrep -P "$TT_PID")" ;;
     esac
     if [[ $way == kill ]]; then

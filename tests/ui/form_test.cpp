@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/frame.h"
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/keys.h"
@@ -15,7 +15,7 @@
 namespace ui {
 namespace {
 
-using terminal::ScriptedBackend;
+using test_support::ScriptedBackend;
 
 const int kAltO = key::AltLetter('O');
 const int kAltQ = key::AltLetter('Q');
@@ -326,9 +326,10 @@ TEST(TextFieldTest, EditingKeys) {
       {"end", Keys("abc", {kHome, kEnd, 'd'}), "abcd", 4, 0},
       {"codes 32 to 255", {' ', 0xE1, 0xFF}, "\x20\xE1\xFF", 3, 0},
       {"control codes ignored", {1, 7, 31}, "", 0, 0},
+      {"a character that cannot be typed beeps", {'a', kUntypable, 'b'}, "ab", 2, 1},
   };
   for (const EditCase& c : cases) {
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -360,7 +361,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
       {"a click keeps it", {-27, 'x'}, "*x*"},
   };
   for (const auto& c : cases) {
-    terminal::ScriptedBackend backend;
+    test_support::ScriptedBackend backend;
     Toolkit toolkit(backend);
     Form form(Window(Rect{16, 6, 59, 15}, ""));
     ControlKeys keys;
@@ -383,7 +384,7 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
 }
 
 TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
-  terminal::ScriptedBackend backend;
+  test_support::ScriptedBackend backend;
   Toolkit toolkit(backend);
   Form form(Window(Rect{18, 3, 63, 22}, " Choose "));
   ControlKeys keys;
@@ -400,9 +401,9 @@ TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
   ASSERT_EQ(field.text(), typed.substr(0, 75));
   const Screen& s = toolkit.screen();
   EXPECT_EQ(s.Text(21, 4, 5), "Name:");
-  // Full: the last 30 characters shown, the cursor on the last cell.
+  // Full: the last 30 characters shown, the cursor in the cell after them.
   EXPECT_EQ(s.Text(21, 5, 30), typed.substr(45, 30));
-  EXPECT_EQ(backend.last_frame().cursor_col, 50);
+  EXPECT_EQ(backend.last_frame().cursor_col, 51);
 
   backend.PushKey(key::kHome);
   backend.PushKey(key::kF10);

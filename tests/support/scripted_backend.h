@@ -1,6 +1,3 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
-//
 // A backend for tests: events come from a script, frames are kept in memory.
 // Running out of events throws ScriptExhausted so that a test fails with a
 // clear message instead of hanging.
@@ -13,7 +10,7 @@
 
 #include "ui/backend.h"
 
-namespace terminal {
+namespace test_support {
 
 class ScriptExhausted : public std::runtime_error {
  public:
@@ -35,6 +32,8 @@ class ScriptedBackend : public ui::Backend {
 
   void Present(const ui::Screen& screen) override;
   ui::Event NextEvent() override;
+  // Every scripted event counts as typed already.
+  std::optional<ui::Event> PollEvent() override;
   void Beep() override { ++beeps_; }
   // A display without colours, for the toolkit made after this is set.
   void SetMonochrome(bool on) { monochrome_ = on; }
@@ -60,4 +59,4 @@ class ScriptedBackend : public ui::Backend {
   std::vector<ui::ScreenImage> frames_;
 };
 
-}  // namespace terminal
+}  // namespace test_support

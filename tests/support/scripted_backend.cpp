@@ -1,6 +1,6 @@
-#include "terminal/scripted_backend.h"
+#include "support/scripted_backend.h"
 
-namespace terminal {
+namespace test_support {
 
 void ScriptedBackend::PushText(std::string_view text) {
   for (char c : text) PushKey(static_cast<unsigned char>(c));
@@ -30,4 +30,9 @@ ui::Event ScriptedBackend::NextEvent() {
   return e;
 }
 
-}  // namespace terminal
+std::optional<ui::Event> ScriptedBackend::PollEvent() {
+  if (events_.empty()) return std::nullopt;
+  return NextEvent();
+}
+
+}  // namespace test_support

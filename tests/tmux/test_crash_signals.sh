@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The signals that report a fault of the program itself (SIGSEGV, SIGBUS,
+# SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), sent while the operator types:
+# the unsaved text is in a rescue file all the same, the terminal is given
+# back (no alternate screen, no mouse reporting, every stty mode as it was)
+# and the process ends by the signal itself, its exit status 128 + its
+# number as the shell sees it. No core file is made here (ulimit -c 0).
+# Usage: test_crash_signals.sh PATH/TO/wren-slate
+. "$(dirname "$0")/lib.sh"
+
+PROGRAM=$(realpath "${1:?usage: test_crash_signals.sh PATH/TO/wren-slate}")
+printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
+ERR="$TT_WORK/stderr"
+# A sanitizer build would report the signal as a fault of its own.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:handle_sigtrap=0
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0
+
+# The pane's modes as the shell keeps them, with no program of ours in it.
+tt_start bash -c 'exit 0'
+tt_wait_exit
+shell_modes=$(tt_pane_modes)
+
+for name in SEGV BUS FPE ILL ABRT TRAP SYS; do
+  number=$(kill -l "$name")
+  rm -f "$TT_DIR"/RESCUE*.BUL
+  : >"$ERR"
+  tt_start bash -c 'ulimit -c 0; exec "$0" 2>"$1"' "$PROGRAM" "$ERR"
+  tt_wait_screen_has "New Bulletin" || tt_finish
+  tt_edit_new "Crashed by $name"
+  tt_signal "$name"
+  tt_wait_exit
+  tt_expect_eq "SIG$name: the exit status is the signal's" $((128 + number)) "$TT_EXIT"
+  tt_expect_terminal_restored
+  tt_expect_eq "SIG$name: every stty mode as it was" "$shell_modes" "$(tt_pane_modes)"
+  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Crashed by '"$name"$'\r\n' "${actual%x}"
+  tt_expect_eq "SIG$name: standard error says where" \
+    "wren-slate: the unsaved bulletin was written to $TT_DIR/RESCUE.BUL" "$(head -n 1 "$ERR")"
+done
+
+tt_finish

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Generate with the name of a FIFO whose reader never reads (its buffer
+# already full), as a stalled serial line or an offline printer would be:
+# the write waits, but SIGTERM, SIGHUP and SIGINT each end it at once and
+# take their usual course: the unsaved text to a rescue file, the terminal
+# given back, the exit status 128 + the signal's number.
+# Usage: test_fifo_never_read.sh PATH/TO/wren-slate
+. "$(dirname "$0")/lib.sh"
+
+PROGRAM=$(realpath "${1:?usage: test_fifo_never_read.sh PATH/TO/wren-slate}")
+printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
+ERR="$TT_WORK/stderr"
+mkfifo "$TT_DIR/FF.ANS"
+# The reader: holds the FIFO open for reading and writing, fills it, and
+# never reads.
+python3 -c '
+import os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_NONBLOCK)
+try:
+    while True:
+        os.write(fd, b"x" * 4096)
+except BlockingIOError:
+    pass
+time.sleep(1000)
+' "$TT_DIR/FF.ANS" &
+reader=$!
+trap 'kill $reader 2>/dev/null; tt_cleanup' EXIT
+
+for name in TERM HUP INT; do
+  number=$(kill -l "$name")
+  rm -f "$TT_DIR"/RESCUE*.BUL "$TT_DIR/FF.ASC"
+  : >"$ERR"
+  tt_start bash -c 'exec "$0" 2>"$1"' "$PROGRAM" "$ERR"
+  tt_wait_screen_has "New Bulletin" || tt_finish
+  tt_edit_new "Stalled by $name"
+  tt_keys F10
+  tt_wait_screen_has "New Bulletin" || tt_finish
+  tt_keys 4
+  tt_wait_screen_has "Generate" || tt_finish
+  tt_raw FF
+  tt_keys F10
+  # The .ASC is written, then the .ANS waits.
+  tt_wait_for "FF.ASC" test -s "$TT_DIR/FF.ASC" || tt_finish
+  sleep 0.3
+  tt_expect_eq "SIG$name: still waiting on the FIFO" "" "$(tt_program_exited && echo ended)"
+  tt_signal "$name"
+  TT_TIMEOUT=3 tt_wait_exit
+  tt_expect_eq "SIG$name: exit code" $((128 + number)) "$TT_EXIT"
+  tt_expect_terminal_restored
+  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Stalled by '"$name"$'\r\n' "${actual%x}"
+done
+tt_finish
