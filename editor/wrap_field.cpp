@@ -1,6 +1,7 @@
 #include "editor/wrap_field.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/backend.h"
 #include "ui/keys.h"
@@ -185,16 +186,17 @@ class Editing {
   int height_;
 };
 
-// Runs `edit` on copies of the lines and the cursor and keeps the copies
+// Runs `edit` on copies of the lines and the cursor (made in `trial`, whose
+// strings keep their memory from one edit to the next) and keeps the copies
 // unless the edit lost text. Returns true when it did.
-template <typename Edit>
-bool TryEdit(Lines& lines, WrapField::Cursor& cursor, int height, Edit edit) {
-  Lines trial = lines;
-  WrapField::Cursor moved = cursor;
-  Editing editing(trial, moved, height);
+template <typename Trial, typename Edit>
+bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit) {
+  trial.lines = lines;
+  trial.cursor = cursor;
+  Editing editing(trial.lines, trial.cursor, height);
   if (edit(editing)) return true;
-  lines.swap(trial);
-  cursor = std::move(moved);
+  lines.swap(trial.lines);
+  std::swap(cursor, trial.cursor);
   return false;
 }
 
@@ -267,7 +269,7 @@ void WrapField::Handle(const ui::Event& event) {
 }
 
 void WrapField::HandleKey(int key) {
-  if (TryEdit(*lines_, cursor_, height_, [key](Editing& e) { return e.Key(key); })) {
+  if (TryEdit(*lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); })) {
     toolkit_.Beep();
   }
 }
@@ -277,7 +279,7 @@ void WrapField::HandleClick(int col, int row) {
   const int bottom = row_ + height_ - 1;
   if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
   if (col < bar_col) {
-    TryEdit(*lines_, cursor_, height_, [&](Editing& e) {
+    TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
       e.ClickText(row - row_ + 1, col - col_ + 1);
       return false;
     });
@@ -292,7 +294,7 @@ void WrapField::HandleClick(int col, int row) {
   } else if (row == bottom - 1) {
     HandleKey(ui::key::kCtrlPgDn);
   } else {
-    TryEdit(*lines_, cursor_, height_, [&](Editing& e) {
+    TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
       e.ClickTrack(row - row_ - 1, height_ - 3);
       return false;
     });

@@ -81,6 +81,14 @@ class WrapField {
   };
   std::optional<Shown> shown_;
   bool seen_press_ = false;  // a mouse press has reached this field
+
+  // The copies an edit works on, kept from one edit to the next so that
+  // copying the lines into them reuses their memory.
+  struct Trial {
+    Lines lines;
+    Cursor cursor;
+  };
+  Trial trial_;
 };
 
 }  // namespace editor
