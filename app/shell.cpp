@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "app/load_bulletin.h"
 #include "app/main_menu.h"
 #include "app/quoted_name.h"
 #include "app/rescue.h"
-#include "document/load_bulletin.h"
 #include "editor/edit_bulletin.h"
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
@@ -67,17 +67,16 @@ void Dispatch(AppState& state) {
       break;
     case kMenuLoad:
       // The file's text replaces the whole bulletin.
-      document::LoadBulletin(state.toolkit,
-                             [&](document::Bulletin& loaded, std::uint64_t left_out) {
-                               if (!KeepUnsavedText(state, notices)) return;
-                               // The file holds this text as the editor is about to show it, filled
-                               // into paragraphs: opening it changes nothing that is not saved.
-                               editor::RewrapAll(loaded.lines);
-                               state.bulletin = loaded;
-                               state.saved_bulletin = loaded;
-                               if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
-                               EditInPlace(state, notices);
-                             });
+      LoadBulletin(state.toolkit, [&](document::Bulletin& loaded, std::uint64_t left_out) {
+        if (!KeepUnsavedText(state, notices)) return;
+        // The file holds this text as the editor is about to show it, filled
+        // into paragraphs: opening it changes nothing that is not saved.
+        editor::RewrapAll(loaded.lines);
+        state.bulletin = loaded;
+        state.saved_bulletin = loaded;
+        if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
+        EditInPlace(state, notices);
+      });
       break;
     case kMenuEdit:
       EditInPlace(state);

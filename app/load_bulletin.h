@@ -1,4 +1,5 @@
-// document/: the bulletin, its line count, its .BUL file and Load.
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
 //
 // The Load command: a file chooser, the chosen file read into the bulletin,
 // then the editor on it.
@@ -10,7 +11,7 @@
 #include "document/bulletin.h"
 #include "ui/toolkit.h"
 
-namespace document {
+namespace app {
 
 // Runs the file chooser. When it gives a name that can be loaded, reads the
 // file (ReadBulletinFile) and hands `open` the bulletin read, which is the
@@ -19,7 +20,8 @@ namespace document {
 // the editor. Nothing is read when the chooser is cancelled or the name is
 // refused. Throws os::FileError when the chosen file cannot be read; `open`
 // is not called then.
-void LoadBulletin(ui::Toolkit& toolkit,
-                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open);
+void LoadBulletin(
+    ui::Toolkit& toolkit,
+    const std::function<void(document::Bulletin& loaded, std::uint64_t left_out)>& open);
 
-}  // namespace document
+}  // namespace app

@@ -1,4 +1,4 @@
-#include "document/load_bulletin.h"
+#include "app/load_bulletin.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "ui/file_chooser.h"
 #include "ui/form.h"
 
-namespace document {
+namespace app {
 namespace {
 
 // A file at least this long takes a moment to read, even skipped a buffer
@@ -21,9 +21,9 @@ constexpr const char* kReadingNotice = "Reading the file...";
 // Reads `name` into the bulletin; for a long file the status line shows
 // kReadingNotice in its own colours until the read is over.
 std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
-                                  Bulletin& bulletin) {
+                                  document::Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
-  if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
+  if (!size || *size < kLongReadBytes) return document::ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
   const ui::ScreenImage before = screen.Save();
   {
@@ -39,13 +39,14 @@ std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
     const ui::ScreenImage& image;
     ~PutBack() { screen.Restore(image); }
   } put_back{screen, before};
-  return ReadBulletinFile(name, bulletin);
+  return document::ReadBulletinFile(name, bulletin);
 }
 
 }  // namespace
 
-void LoadBulletin(ui::Toolkit& toolkit,
-                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open) {
+void LoadBulletin(
+    ui::Toolkit& toolkit,
+    const std::function<void(document::Bulletin& loaded, std::uint64_t left_out)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -55,9 +56,9 @@ void LoadBulletin(ui::Toolkit& toolkit,
   // parent directory; FileExists keeps out the empty name and names of
   // nothing.
   if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
-  Bulletin loaded;
+  document::Bulletin loaded;
   const std::uint64_t left_out = ReadShowingProgress(toolkit, name, loaded);
   open(loaded, left_out);
 }
 
-}  // namespace document
+}  // namespace app
