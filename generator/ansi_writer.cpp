@@ -1,6 +1,6 @@
 #include "generator/ansi_writer.h"
 
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -61,7 +61,7 @@ void EndRow(std::string& out) { out += kRowEnd; }
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
                               std::string_view bbs_name, std::string_view date_label) {
   const std::string title_label =
-      editor::HeaderTitleLabel(editor::LabelStyle::kAnsi, bbs_name, date_label);
+      document::HeaderTitleLabel(document::LabelStyle::kAnsi, bbs_name, date_label);
   std::string out;
   if (clear_screen) out += kClearScreen;
 
@@ -139,7 +139,7 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                        bool clear_screen_option, std::string_view bbs_name,
                        const os::Clock& clock) {
-  const std::string date = editor::DateLabel(editor::LabelStyle::kAnsi, clock);
+  const std::string date = document::DateLabel(document::LabelStyle::kAnsi, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
   file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, bbs_name, date));
   file.Close();
