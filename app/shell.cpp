@@ -57,6 +57,22 @@ bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
   return true;
 }
 
+// The name and the option accepted are kept in the state before any file is
+// written.
+void GenerateOrSave(AppState& state, generator::DialogMode mode) {
+  state.dialog_mode = mode;
+  const std::optional<generator::DialogAnswer> answer =
+      generator::GenerateDialog(state.toolkit, mode);
+  if (!answer) return;
+  state.save_as_name = answer->save_as_name;
+  state.clear_screen_option = answer->clear_screen_option;
+  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock) &&
+      mode == generator::DialogMode::kSave) {
+    // The file holds the whole bulletin.
+    state.saved_bulletin = state.bulletin;
+  }
+}
+
 void Dispatch(AppState& state) {
   std::vector<std::string> notices;
   switch (state.menu_choice) {
@@ -82,15 +98,10 @@ void Dispatch(AppState& state) {
       EditInPlace(state);
       break;
     case kMenuGenerate:
+      GenerateOrSave(state, generator::DialogMode::kGenerate);
+      break;
     case kMenuSave:
-      state.dialog_mode = static_cast<std::int16_t>(state.menu_choice);
-      if (generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
-                                    state.dialog_mode, state.clear_screen_option, state.bbs_name,
-                                    state.clock) &&
-          state.dialog_mode == kMenuSave) {
-        // The file holds the whole bulletin.
-        state.saved_bulletin = state.bulletin;
-      }
+      GenerateOrSave(state, generator::DialogMode::kSave);
       break;
     default:
       break;
@@ -153,7 +164,7 @@ ShellOutcome RunShell(AppState& state) {
     state.menu_choice = static_cast<std::uint8_t>(RunMainMenu(state));
     state.desktop_image = screen.Save();
     screen.ResetRegion();
-    state.dialog_mode = 0;
+    state.dialog_mode.reset();
     try {
       Dispatch(state);
     } catch (const os::FileError& error) {
