@@ -3,9 +3,8 @@
 #include <getopt.h>
 #include <strings.h>
 
-#include <filesystem>
+#include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "app/configuration.h"
 #include "app/quoted_name.h"
@@ -15,6 +14,7 @@
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "os/directory_listing.h"
 #include "os/file_io.h"
 
 namespace app {
@@ -75,9 +75,8 @@ std::string MeantBulletin(const std::string& display_file) {
 }
 
 std::string CurrentDirectory() {
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string("the current directory") : QuotedName(here.string());
+  const std::optional<std::string> here = os::CurrentDirectory();
+  return here ? QuotedName(*here) : std::string("the current directory");
 }
 
 }  // namespace

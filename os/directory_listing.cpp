@@ -1,7 +1,12 @@
 #include "os/directory_listing.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace os {
 namespace {
@@ -60,6 +65,30 @@ std::optional<FileDetails> ReadFileDetails(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> FindNameIgnoringCase(const std::string& directory,
+                                                std::string_view name) {
+  DirStream stream(directory);
+  if (stream.get() == nullptr) return std::nullopt;
+  const std::string wanted(name);
+  while (const dirent* entry = readdir(stream.get())) {
+    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) return std::string(entry->d_name);
+  }
+  return std::nullopt;
+}
+
+bool OthersMayWrite(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.empty() ? "." : directory.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_uid != geteuid();
+}
+
+std::optional<std::string> CurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) return std::nullopt;
+  return std::move(here).string();
 }
 
 }  // namespace os
