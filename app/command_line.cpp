@@ -11,6 +11,7 @@
 #include "app/shell.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
+#include "document/version.h"
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
@@ -180,7 +181,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
         Put(out, UsageText());
         return 0;
       case 'V':
-        Put(out, std::string(kProgramName) + ' ' + kVersion + '\n');
+        Put(out, std::string(kProgramName) + ' ' + document::kVersion + '\n');
         return 0;
       case 'g':
         generate = true;

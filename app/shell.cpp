@@ -9,6 +9,7 @@
 #include "app/main_menu.h"
 #include "app/quoted_name.h"
 #include "app/rescue.h"
+#include "document/version.h"
 #include "editor/edit_bulletin.h"
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
@@ -192,12 +193,12 @@ ShellOutcome RunShell(AppState& state) {
   screen.ClearRegion();
   const std::string farewell = std::string("Thanks for using ") + kProgramName + " ";
   screen.Write(farewell);
-  screen.Write(kVersion);
+  screen.Write(document::kVersion);
   // The farewell stays in the screen model and is not presented here: the
   // terminal shows it on its normal screen once the alternate screen is gone.
   // Text that could be kept nowhere is a failure, even after the farewell.
   const int exit_code = rescue && rescue->path.empty() ? 1 : 0;
-  return ShellOutcome{exit_code, farewell + kVersion, true, std::move(rescue)};
+  return ShellOutcome{exit_code, farewell + document::kVersion, true, std::move(rescue)};
 }
 
 }  // namespace app

@@ -41,8 +41,9 @@ install(CODE "
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 
-# The package's version is the program's own, as --version prints it.
-file(STRINGS ${PROJECT_SOURCE_DIR}/app/shell.h wren_version_line REGEX "kVersion = \"v")
+# The package's version is the program's own, as --version prints it, read
+# from the one place that spells it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/document/version.h wren_version_line REGEX "kVersion = \"v")
 string(REGEX REPLACE ".*\"v([^\"]+)\".*" "\\1" wren_version "${wren_version_line}")
 
 set(CPACK_GENERATOR DEB)

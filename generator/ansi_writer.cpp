@@ -1,6 +1,7 @@
 #include "generator/ansi_writer.h"
 
 #include "document/labels.h"
+#include "document/version.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -21,7 +22,8 @@ constexpr std::string_view kHeaderFinish = "\x1b[0m\x1b[30;46m   \xB3o\xB3";
 constexpr std::string_view kOddLead = "\x1b[0m\x1b[34;46m   ";
 constexpr std::string_view kEvenLead = "\x1b[1m\x1b[37;44m   ";
 constexpr std::string_view kReset = "\x1b[0m\x1b[37;40m";
-constexpr std::string_view kFooterText = "Wrenslt v1.00.g * Written by Otto Brenvik";
+constexpr std::string_view kFooterLead = "Wrenslt ";
+constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
 constexpr std::size_t kInside = 67;
@@ -129,7 +131,9 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 
   out += kRed;
   out.append(20, ' ');
-  out += kFooterText;
+  out += kFooterLead;
+  out += document::kVersion;
+  out += kFooterTail;
   out.append(18, ' ');
   out += kReset;
   EndRow(out);

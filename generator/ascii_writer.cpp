@@ -1,6 +1,7 @@
 #include "generator/ascii_writer.h"
 
 #include "document/labels.h"
+#include "document/version.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -15,7 +16,6 @@ constexpr std::string_view kRightEdge = "   :o:XX";
 constexpr std::string_view kShadowUnder =
     "    XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr std::string_view kFooterLead = "                  Wrenslt ";
-constexpr std::string_view kVersion = "v1.00.g";
 constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
@@ -66,7 +66,7 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
   AddRow(out, std::string(kBorder) + "XX");
   AddRow(out, kShadowUnder);
   out += kFooterLead;
-  out += kVersion;
+  out += document::kVersion;
   out += kFooterTail;
   out += kRowEnd;
   return out;

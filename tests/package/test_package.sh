@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a build tree with CPack (into a temporary
 # directory, not BUILD/package) and checks it: the files it holds, its
-# Depends, that the changelog's latest entry is the package's version, that
-# the packaged program runs, and that lintian --pedantic has nothing to say.
+# Depends, that the changelog's latest entry and the manual page name the
+# package's version, that the packaged program runs, and that lintian
+# --pedantic has nothing to say.
 # An optimised tree must give a package lintian finds no fault with at any
 # level, hardening included; an unoptimised one (no _FORTIFY_SOURCE without
 # the optimiser) nothing at the error and warning levels. Without lintian the
@@ -54,6 +55,11 @@ dpkg-deb -x "$deb" "$tmp/root"
 latest="$(zcat "$tmp/root/usr/share/doc/wren-slate/changelog.gz" | head -1)"
 [[ "$latest" == "wren-slate ($version) "* ]] ||
   fail "the changelog's latest entry is '$latest', the package's version $version"
+# The manual page names the same version wherever it names one.
+manual_versions="$(zcat "$tmp/root/usr/share/man/man1/wren-slate.1.gz" |
+  grep -o 'Wren-Slate v[^" ]*' | sort -u)"
+[ "$manual_versions" = "Wren-Slate v$version" ] ||
+  fail "the manual page names '$manual_versions', the package's version $version"
 out="$("$tmp/root/usr/bin/wren-slate" --version)" || fail "packaged program: --version exit $?"
 [ "$out" = "Wren-Slate v$version" ] || fail "packaged program printed '$out'"
 
