@@ -46,7 +46,7 @@ int Misuse(std::FILE* err, const std::string& what) {
 // What getopt_long refused, in its own words; `element` is the argument it
 // was reading.
 std::string Refusal(int optopt_code, const std::string& element) {
-  if (optopt_code == 0) return "unrecognized option '" + element + "'";
+  if (optopt_code == 0) return "unrecognized option " + QuotedOperand(element);
   const auto equals = element.find('=');
   if (element.rfind("--", 0) == 0 && equals != std::string::npos) {
     for (const option& o : kLongOptions) {
@@ -85,7 +85,7 @@ std::string CurrentDirectory() {
 std::string UsageText() {
   return "Usage: wren-slate\n"
          "  or:  wren-slate --generate [--clear-screen] FILE.BUL...\n"
-         "Compose the bulletins of a bulletin-board system on an 80x25 terminal.\n"
+         "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
@@ -117,7 +117,8 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
     const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
     // The files are still written, with all that fits; the line says what
     // they lack.
-    if (left_out != 0) Put(err, Prefix() + bulletin_file + ": " + LeftOutText(left_out) + "\n");
+    if (left_out != 0)
+      Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(left_out) + "\n");
     // The editor re-wraps the text as it opens, before Generate can run.
     editor::RewrapAll(bulletin.lines);
     const std::string base = GenerateBaseName(bulletin_file);
@@ -195,7 +196,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   }
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
   if (!generate) {
-    if (!operands.empty()) return Misuse(err, "extra operand '" + operands.front() + "'");
+    if (!operands.empty()) return Misuse(err, "extra operand " + QuotedOperand(operands.front()));
     if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
     return std::nullopt;
   }
@@ -204,8 +205,9 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   // display files are what is written, never what is read.
   for (const std::string& operand : operands) {
     if (NamesADisplayFile(operand)) {
-      return Misuse(err, "'" + operand + "' is a display file that --generate writes; name the " +
-                             "bulletin, '" + MeantBulletin(operand) + "'");
+      return Misuse(err, QuotedOperand(operand) +
+                             " is a display file that --generate writes; name the bulletin, " +
+                             QuotedOperand(MeantBulletin(operand)));
     }
   }
   return GenerateFiles(operands, clear_screen, clock, err);

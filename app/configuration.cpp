@@ -17,7 +17,7 @@ constexpr std::size_t kNameCapacity = 255;
 std::string FindConfigurationFile(const std::string& dir) {
   const std::string exact = kConfigurationFileName;
   if (os::FileExists(dir + "/" + exact)) return exact;
-  return os::FindNameIgnoringCase(dir, exact).value_or(exact);
+  return os::FirstNameInAnyCase(dir, exact).value_or(exact);
 }
 
 void ReadBbsName(const std::string& name, std::string& bbs_name) {

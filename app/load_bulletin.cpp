@@ -9,6 +9,7 @@
 #include "os/file_io.h"
 #include "ui/file_chooser.h"
 #include "ui/form.h"
+#include "ui/message_box.h"
 
 namespace app {
 namespace {
@@ -16,10 +17,15 @@ namespace {
 // A file at least this long takes a moment to read, even skipped a buffer
 // at a time: the status line says what is going on meanwhile.
 constexpr std::uint64_t kLongReadBytes = std::uint64_t{64} << 20;
-constexpr const char* kReadingNotice = "Reading the file...";
+constexpr const char* kReadingNotice = "Reading the file... (Esc cancels)";
+
+// Esc was typed during a long read.
+struct ReadCancelled {};
 
 // Reads `name` into the bulletin; for a long file the status line shows
-// kReadingNotice in its own colours until the read is over.
+// kReadingNotice in its own colours until the read is over, and between
+// buffers the read hears Esc, which cancels it (ReadCancelled), and the
+// signals that end the program (ui::Interrupted).
 std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
                                   document::Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
@@ -39,7 +45,9 @@ std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
     const ui::ScreenImage& image;
     ~PutBack() { screen.Restore(image); }
   } put_back{screen, before};
-  return document::ReadBulletinFile(name, bulletin);
+  return document::ReadBulletinFile(name, bulletin, [&toolkit] {
+    if (toolkit.EscTypedMeanwhile()) throw ReadCancelled{};
+  });
 }
 
 }  // namespace
@@ -51,13 +59,20 @@ void LoadBulletin(
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
   if (chooser.Run(toolkit) != ui::kFormAccepted) return;
+  // The chosen name is a path from the root: the directory shown and the
+  // name typed or picked there. A name that cannot be read (no such file)
+  // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  // A leading dot keeps out "." and ".." and every relative path into the
-  // parent directory; FileExists keeps out the empty name and names of
-  // nothing.
-  if (name.empty() || name.front() == '.' || !os::FileExists(name)) return;
   document::Bulletin loaded;
-  const std::uint64_t left_out = ReadShowingProgress(toolkit, name, loaded);
+  std::uint64_t left_out = 0;
+  try {
+    left_out = ReadShowingProgress(toolkit, name, loaded);
+  } catch (const ReadCancelled&) {
+    ui::ShowMessageBox(
+        toolkit, "Load",
+        {"Reading was cancelled: nothing was loaded.", "", "The bulletin in memory is unchanged."});
+    return;
+  }
   open(loaded, left_out);
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/quoted_name.h"
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "os/clock.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   // the first of these files that can be made.
   std::vector<terminal::CrashRescueFile> crash_files;
   for (const app::RescueCandidate& c : app::CrashRescueCandidates(app::RescuePlaces())) {
-    crash_files.push_back({c.path, static_cast<mode_t>(c.mode)});
+    crash_files.push_back({c.path, static_cast<mode_t>(c.mode), app::QuotedName(c.path)});
   }
   terminal::SetCrashRescueFiles(std::move(crash_files));
   terminal->SetWaitHook([&state] {

@@ -13,7 +13,9 @@ ui::PopupMenu BuildMainMenu() {
   ui::MenuSettings settings;
   settings.title = std::string(kProgramName) + " " + document::kVersion;
   settings.margin = 3;
-  settings.move_area = ui::kWholeScreen;
+  // Not on row 1, which a terminal of 24 rows does not show: the window
+  // could not be grabbed there.
+  settings.move_area = ui::Rect{1, 2, ui::kScreenCols, ui::kScreenRows};
   return ui::PopupMenu(settings, {
                                      blank,
                                      item(" ~1~   New Bulletin         ", kMenuNew, '1'),

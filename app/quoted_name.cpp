@@ -79,4 +79,10 @@ std::string QuotedName(std::string_view name) {
   return out;
 }
 
+std::string QuotedOperand(std::string_view name) {
+  std::string quoted = QuotedName(name);
+  if (quoted == name) return std::string(1, '\'').append(quoted).append(1, '\'');
+  return quoted;
+}
+
 }  // namespace app

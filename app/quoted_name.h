@@ -15,5 +15,8 @@
 namespace app {
 
 std::string QuotedName(std::string_view name);
+// The same, but in single quotes also when it needs none, as coreutils
+// names an operand in a complaint about it ("extra operand 'x'").
+std::string QuotedOperand(std::string_view name);
 
 }  // namespace app

@@ -108,7 +108,9 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
     try {
       const std::string path = WriteRescueFile(dir, state.bulletin);
       return Rescue{
-          path, std::string(kCommandName) + ": the unsaved bulletin was written to " + path, {}};
+          path,
+          std::string(kCommandName) + ": the unsaved bulletin was written to " + QuotedName(path),
+          {}};
     } catch (const os::FileError& error) {
       if (first_failure.empty()) {
         first_failure = "error " + std::to_string(error.code()) + " (" +

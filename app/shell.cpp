@@ -109,14 +109,22 @@ void Dispatch(AppState& state) {
   }
 }
 
+// The widest line of the error window: a long path is shortened in its
+// middle to fit, so that what failed and the file's name both show.
+constexpr int kErrorLineWidth = 60;
+
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
 void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
-  ui::ShowMessageBox(
-      toolkit, "Error",
-      {"Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
-       "Could not " + os::FileOpName(error.op()) + " " + ui::DisplayName(error.path()), "",
-       "The bulletin in memory is unchanged."});
+  const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
+  const int room = kErrorLineWidth - static_cast<int>(failed.size());
+  std::vector<std::string> lines = {
+      "Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+      failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room)};
+  if (!error.detail().empty()) lines.push_back("(" + error.detail() + ")");
+  lines.push_back("");
+  lines.push_back("The bulletin in memory is unchanged.");
+  ui::ShowMessageBox(toolkit, "Error", lines);
 }
 
 // The quit found no place that takes the unsaved text: the operator learns
@@ -141,7 +149,7 @@ std::string LeftOutText(std::uint64_t bytes) {
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";
   return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " +
-         QuotedName(error.path()) + "\n";
+         QuotedName(error.path()) + (error.detail().empty() ? "" : ": " + error.detail()) + "\n";
 }
 
 ShellOutcome RunShell(AppState& state) {

@@ -91,8 +91,10 @@ std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
   return left_out;
 }
 
-std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin) {
+std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                               std::function<void()> between_buffers) {
   os::InputFile file = os::InputFile::Open(file_name);
+  file.SetBetweenBuffers(std::move(between_buffers));
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
   Bulletin read;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/bulletin.h"
@@ -36,8 +37,11 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 // Reads in constant memory whatever the file's size. Returns the number of
 // bytes of text left out, from the first that did not fit to the last that
 // is not a line end: 0 when the whole text fitted. Throws os::FileError; the
-// bulletin is then left untouched.
-std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin);
+// bulletin is then left untouched. `between_buffers`, when given, is called
+// before each buffer of the file is read; what it throws ends the read, the
+// bulletin untouched.
+std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                               std::function<void()> between_buffers = {});
 
 // The reading rules above applied to an open file, up to the end of its text.
 // Throws os::FileError; the bulletin is then left untouched.

@@ -1,7 +1,6 @@
 #include "os/directory_listing.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +35,15 @@ bool IsDirectory(DIR* dir, const dirent& entry) {
   return S_ISDIR(st.st_mode);
 }
 
+bool SameInAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<DirectoryEntries> ReadDirectory(
@@ -67,13 +75,24 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> FindNameIgnoringCase(const std::string& directory,
-                                                std::string_view name) {
+std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::string_view name) {
+  DirStream stream(directory);
+  if (stream.get() == nullptr || name.empty()) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(stream.get())) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name == "." || entry_name == ".." || !SameInAnyCase(entry_name, name)) continue;
+    if (found) return std::nullopt;  // which one was meant cannot be told
+    found.emplace(entry_name);
+  }
+  return found;
+}
+
+std::optional<std::string> FirstNameInAnyCase(const std::string& directory, std::string_view name) {
   DirStream stream(directory);
   if (stream.get() == nullptr) return std::nullopt;
-  const std::string wanted(name);
   while (const dirent* entry = readdir(stream.get())) {
-    if (strcasecmp(entry->d_name, wanted.c_str()) == 0) return std::string(entry->d_name);
+    if (SameInAnyCase(entry->d_name, name)) return std::string(entry->d_name);
   }
   return std::nullopt;
 }

@@ -45,11 +45,15 @@ std::optional<FileDetails> ReadFileDetails(const std::string& path);
 // Whether `path` names a directory, a symbolic link to one included.
 bool IsDirectory(const std::string& path);
 
+// The one entry of `directory` whose name is `name` with ASCII letters in
+// any case ("beta.bul" for "BETA.BUL"); nothing when there is none, when
+// there are several, or when the directory cannot be read.
+std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::string_view name);
+
 // The first entry of `directory`, in the directory's own order, whose name
-// equals `name` ignoring the case of letters; nothing when there is none or
-// the directory cannot be read.
-std::optional<std::string> FindNameIgnoringCase(const std::string& directory,
-                                                std::string_view name);
+// is `name` with ASCII letters in any case; nothing when there is none or the
+// directory cannot be read.
+std::optional<std::string> FirstNameInAnyCase(const std::string& directory, std::string_view name);
 
 // Whether someone besides the user may write in `directory` (its group or
 // others have write permission, or it belongs to someone else), so that a

@@ -62,11 +62,12 @@ int WriteAll(int fd, std::string_view bytes, off_t offset) {
   return 0;
 }
 
-FileError::FileError(int code, FileOp op, std::string path)
+FileError::FileError(int code, FileOp op, std::string path, std::string detail)
     : std::runtime_error(DosErrorText(code) + " (" + FileOpName(op) + ")"),
       code_(code),
       op_(op),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      detail_(std::move(detail)) {}
 
 std::string FileError::Address() const {
   char buf[16];
@@ -173,6 +174,7 @@ constexpr int kTempAttempts = 100;
 constexpr std::size_t kNameMax = NAME_MAX;
 // How long a writer waits for another one to finish with the same file.
 constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr const char* kHeldByAnotherWriter = "another program is writing it";
 constexpr auto kLockRetry = std::chrono::milliseconds(20);
 // How long a write to a FIFO or device waits at a time before it looks
 // whether the program is asked to stop.
@@ -476,7 +478,9 @@ int LockExisting(const std::string& target, const std::string& shown, struct sta
       ::close(fd);
       if (lock_err != EAGAIN && lock_err != EACCES) Throw(lock_err, FileOp::kCreate, shown, target);
     }
-    if (std::chrono::steady_clock::now() >= deadline) throw FileError(5, FileOp::kCreate, shown);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw FileError(5, FileOp::kCreate, shown, kHeldByAnotherWriter);
+    }
     std::this_thread::sleep_for(kLockRetry);
   }
 }
@@ -791,7 +795,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       pos_(other.pos_),
       len_(other.len_),
-      eof_(other.eof_) {
+      eof_(other.eof_),
+      between_(std::move(other.between_)) {
   other.fd_ = -1;
   other.pos_ = other.len_ = 0;
   other.eof_ = true;
@@ -804,6 +809,7 @@ InputFile::~InputFile() {
 bool InputFile::Fill() {
   if (eof_) return false;
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
+  if (between_) between_();
   for (;;) {
     const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n < 0) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,10 +26,13 @@ enum class FileOp { kCreate, kOpen, kRead, kWrite, kClose };
 
 class FileError : public std::runtime_error {
  public:
-  FileError(int code, FileOp op, std::string path);
+  // `detail`, when not empty, says why where the error number alone does
+  // not ("another program is writing it").
+  FileError(int code, FileOp op, std::string path, std::string detail = {});
   int code() const { return code_; }
   FileOp op() const { return op_; }
   const std::string& path() const { return path_; }
+  const std::string& detail() const { return detail_; }
   // "SSSS:OOOO", fixed for each operation, for the run-time error line.
   std::string Address() const;
 
@@ -36,6 +40,7 @@ class FileError : public std::runtime_error {
   int code_;
   FileOp op_;
   std::string path_;
+  std::string detail_;
 };
 
 // The DOS error number for an errno of a failed `op` on `path`.
@@ -192,6 +197,9 @@ class InputFile {
     return {reinterpret_cast<const char*>(buffer_.get() + pos_), len_ - pos_};
   }
   void Consume(std::size_t count) { pos_ += count; }
+  // Called before each buffer is read, for a long read to hear what goes on
+  // meanwhile; what it throws ends the read and passes on.
+  void SetBetweenBuffers(std::function<void()> between) { between_ = std::move(between); }
   void Close();
   const std::string& path() const { return path_; }
 
@@ -205,6 +213,7 @@ class InputFile {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
+  std::function<void()> between_;
 };
 
 }  // namespace os

@@ -59,9 +59,9 @@ void Put(int fd, std::string_view text) {
 }
 
 // Writes `text` to the first file that can be created; its path, or null.
-const char* WriteRescue(std::string_view text) {
+const CrashRescueFile* WriteRescue(std::string_view text) {
   for (const CrashRescueFile& file : g_files) {
-    if (os::WriteNewFile(file.path, text, file.mode).error == 0) return file.path.c_str();
+    if (os::WriteNewFile(file.path, text, file.mode).error == 0) return &file;
   }
   return nullptr;
 }
@@ -70,7 +70,7 @@ extern "C" void OnCrash(int signal_number) {
   // SA_RESETHAND has put the default action back already: a fault in here
   // ends the process as the first one would have.
   const std::string_view text = g_text.Get();
-  const char* const kept = text.empty() ? nullptr : WriteRescue(text);
+  const CrashRescueFile* const kept = text.empty() ? nullptr : WriteRescue(text);
   const int modes = g_modes_current;
   if (modes >= 0) {
     Put(STDOUT_FILENO, g_restore.Get());
@@ -78,7 +78,7 @@ extern "C" void OnCrash(int signal_number) {
   }
   if (kept != nullptr) {
     Put(STDERR_FILENO, "wren-slate: the unsaved bulletin was written to ");
-    Put(STDERR_FILENO, kept);
+    Put(STDERR_FILENO, kept->shown);
     Put(STDERR_FILENO, "\n");
   } else if (!text.empty()) {
     Put(STDERR_FILENO, "wren-slate: the unsaved bulletin could not be written\n");

@@ -22,8 +22,9 @@
 namespace terminal {
 
 struct CrashRescueFile {
-  std::string path;  // created anew (O_EXCL), never through a link
-  mode_t mode;       // less the umask
+  std::string path;   // created anew (O_EXCL), never through a link
+  mode_t mode;        // less the umask
+  std::string shown;  // the path as the message on standard error gives it
 };
 
 // The names a crash may write the unsaved text to, tried in order. Set

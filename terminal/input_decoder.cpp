@@ -1,5 +1,6 @@
 #include "terminal/input_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -187,7 +188,15 @@ std::int64_t SteadyMs() {
 
 }  // namespace
 
-InputDecoder::InputDecoder(MsClock clock) : clock_(clock ? std::move(clock) : MsClock(SteadyMs)) {}
+InputDecoder::InputDecoder(MsClock clock, int escape_delay_ms)
+    : clock_(clock ? std::move(clock) : MsClock(SteadyMs)),
+      escape_delay_ms_(std::max(0, escape_delay_ms)) {}
+
+int InputDecoder::MsUntilTimeout() const {
+  if (!Pending()) return -1;
+  const std::int64_t left = last_byte_ms_ + escape_delay_ms_ - clock_();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, escape_delay_ms_));
+}
 
 std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
   if (reports_.empty()) return std::nullopt;
@@ -197,6 +206,7 @@ std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
 }
 
 std::optional<ui::Event> InputDecoder::Next() {
+  if (events_.empty() && MsUntilTimeout() == 0) Timeout();
   if (events_.empty()) return std::nullopt;
   ui::Event event = events_.front();
   events_.pop_front();
@@ -204,6 +214,7 @@ std::optional<ui::Event> InputDecoder::Next() {
 }
 
 void InputDecoder::Add(std::uint8_t byte) {
+  last_byte_ms_ = clock_();
   if (discarding_) {
     if (IsParamOrIntermediate(byte)) return;
     discarding_ = false;
@@ -277,17 +288,16 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // Esc pressed twice; the second ESC may start a sequence of its own.
     EmitKey(ui::key::kEsc);
     Consume(1);
-  } else if (IsAsciiLetter(b)) {
-    EmitKey(ui::key::AltLetter(static_cast<char>(b)));
+  } else if (b >= 0x20 && b < 0x7F) {
+    // ESC and a printable byte in one read: a terminal sends Alt+key so,
+    // while an Esc typed by a person arrives alone (StartRead). Alt+letter,
+    // Alt+digit and the others the PC keyboard has are their codes, which
+    // do nothing where no screen binds them; the rest (Alt+Space, Alt+.)
+    // have no code and are dropped.
+    EmitKey(ui::key::AltKey(static_cast<char>(b)));
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
-  } else if (b >= 0x20 && b < 0x7F) {
-    // Alt + a digit or a sign means nothing here, while Esc followed at once
-    // by such a key (two keys in one read over a slow link, or from a script)
-    // is common: the Esc key, and the byte is read afresh.
-    EmitKey(ui::key::kEsc);
-    Consume(1);
   } else {
     Consume(2);  // Alt + a control key: no meaning here
   }
@@ -428,7 +438,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     length = 4, cp = lead & 0x07, min_cp = 0x10000;
   } else {
     // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
-    if (IsAsciiLetter(lead & 0x7F)) EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
+    EmitKey(ui::key::AltKey(static_cast<char>(lead & 0x7F)));
     Consume(1);
     return Parse::kDone;
   }
@@ -448,7 +458,7 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
   if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
   const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
   // The glyphs of the control codes stay out: typed, they would pose as keys.
-  if (byte && *byte >= 0x20) EmitKey(*byte);
+  EmitKey(byte && *byte >= 0x20 ? *byte : ui::key::kUntypable);
   return Parse::kDone;
 }
 
@@ -487,6 +497,18 @@ void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
     press_ms_ = now;
     events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDown, col, row, double_click));
   }
+}
+
+int EscapeDelayFromEnvironment(const char* value) {
+  constexpr int kMostMs = 60000;
+  if (value == nullptr || *value == '\0') return InputDecoder::kDefaultEscapeDelayMs;
+  int ms = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return InputDecoder::kDefaultEscapeDelayMs;
+    ms = ms * 10 + (*c - '0');
+    if (ms > kMostMs) return InputDecoder::kDefaultEscapeDelayMs;
+  }
+  return ms;
 }
 
 }  // namespace terminal

@@ -1,9 +1,12 @@
 // terminal/: the backends behind ui's Backend, the real terminal and the
 // scripted one for tests; the only code that touches terminfo or termios.
 //
-// Turns the bytes a terminal sends into the toolkit's events. Pure: bytes go
-// in through Add(), the passing of time through Timeout(), events come out of
-// Next(); the terminal backend does the reading and the waiting.
+// Turns the bytes a terminal sends into the toolkit's events. Bytes go in
+// through Add() and events come out of Next(); the terminal backend does the
+// reading and the waiting. Time is read from the clock it is given: an ESC
+// or a sequence left waiting for the escape delay since its last byte is
+// decided by the next Next() (or at once by Timeout()), so that a caller that
+// only looks now and then, without waiting, still sees a lone Esc.
 //
 // What it understands is what xterm-compatible terminals, tmux, screen,
 // rxvt and the Linux console send for the PC keys the program uses:
@@ -18,13 +21,16 @@
 //    Ctrl+Left 371, Shift+F1 340, Alt+Up 408 and so on; Shift alone on a
 //    cursor or editing key is the plain key, as on the PC. Combinations of
 //    two or more modifiers are dropped.
-//  - Alt+letter as ESC + letter and as an 8-bit meta byte (0x80 | letter).
-//    ESC before a digit, a space or a sign is the Esc key followed by that
-//    key (Alt gives those no meaning here); ESC before a control byte is
-//    dropped with it.
+//  - Alt+key as ESC + the key's byte in one read, and as an 8-bit meta byte
+//    (0x80 | the byte): the PC's code for Alt+letter, Alt+digit, Alt+- and
+//    Alt+=, nothing for the other printable bytes (Alt+Space), which the PC
+//    gives no code. An ESC that ends a read is decided by what the next read
+//    starts with (StartRead): a person's Esc arrives alone. ESC before a
+//    control byte is dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
-//    code page 437 lacks is dropped, and so is one whose byte is a control
-//    code (its glyph 0x01..0x1F), so that typed text can never pose as a key.
+//    code page 437 lacks, or one whose byte is a control code (its glyph
+//    0x01..0x1F), is key::kUntypable, so that typed text can never pose as a
+//    key and a field can tell the operator it was refused.
 //  - The terminal's answers to a query of a DEC private mode (DECRQM),
 //    ESC [ ? Pm ; Ps $ y: kept apart from the events, for NextReport().
 //  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10
@@ -34,7 +40,7 @@
 // UTF-8 takes precedence over 8-bit meta: a byte that can start a UTF-8
 // sequence is read as its start, and counts as meta (Alt + the letter of its
 // low seven bits) only when the next byte cannot continue the sequence or
-// Timeout() comes first. A meta byte that is not 0x80 | letter is dropped.
+// Timeout() comes first. A meta byte of no Alt key is dropped.
 //
 // An unknown or malformed sequence is dropped whole; a byte that cannot
 // belong to the sequence it interrupts (ESC, a control byte) is read afresh.
@@ -60,8 +66,12 @@ class InputDecoder {
   // press is a double click.
   static constexpr std::int64_t kDoubleClickMs = 400;
 
+  // How long an ESC or an unfinished sequence waits for its next byte
+  // before it counts as the Esc key, or is dropped, unless told otherwise.
+  static constexpr int kDefaultEscapeDelayMs = 50;
+
   // `clock` defaults to the process's steady clock.
-  explicit InputDecoder(MsClock clock = {});
+  explicit InputDecoder(MsClock clock = {}, int escape_delay_ms = kDefaultEscapeDelayMs);
 
   void Add(std::uint8_t byte);
   // A new read from the terminal is about to be fed, `first` being its first
@@ -70,13 +80,17 @@ class InputDecoder {
   // continue a sequence ('[' or 'O') is the Esc key, pressed just before the
   // next key, not an Alt prefix.
   void StartRead(std::uint8_t first);
-  // No byte has come for a while (the backend uses 50 ms): an ESC or a
-  // sequence still waiting is decided now.
+  // No byte has come for the escape delay: an ESC or a sequence still
+  // waiting is decided now.
   void Timeout();
+  // Milliseconds until what waits is decided (0 when it is due); -1 while
+  // nothing waits.
+  int MsUntilTimeout() const;
   // True while bytes are held waiting for more; the caller then owes a
   // Timeout() when nothing more arrives.
   bool Pending() const { return !buffer_.empty() || discarding_; }
 
+  // The next event; first decides what has waited the escape delay.
   std::optional<ui::Event> Next();
 
   // What the terminal said of a DEC private mode: 0 not known, 1 set, 2
@@ -103,8 +117,10 @@ class InputDecoder {
   void Consume(std::size_t count);
 
   MsClock clock_;
-  std::string buffer_;       // bytes of the unit being decoded
-  bool discarding_ = false;  // inside an overlong CSI: drop to its final byte
+  int escape_delay_ms_;
+  std::int64_t last_byte_ms_ = 0;  // when the last byte came
+  std::string buffer_;             // bytes of the unit being decoded
+  bool discarding_ = false;        // inside an overlong CSI: drop to its final byte
   std::deque<ui::Event> events_;
   std::deque<ModeReport> reports_;
   bool have_press_ = false;
@@ -112,5 +128,11 @@ class InputDecoder {
   int press_row_ = 0;
   std::int64_t press_ms_ = 0;
 };
+
+// The escape delay that the ESCDELAY environment variable asks for, in
+// milliseconds, as ncurses programs take it: a number of 0 to 60000 (a
+// minute); InputDecoder::kDefaultEscapeDelayMs when it is unset, empty or
+// anything else.
+int EscapeDelayFromEnvironment(const char* value);
 
 }  // namespace terminal

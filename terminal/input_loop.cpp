@@ -15,16 +15,20 @@ namespace {
 // The key that leaves the notice for a terminal too small: one that is not
 // typed by chance.
 constexpr int kQuitAtNoticeKey = 17;  // Ctrl+Q
+constexpr int kRepaintKey = 12;       // Ctrl+L
 
-// Whether `event` is taken, a mouse event outside the screen held to it.
-bool Accept(ui::Event& event) {
+// Whether `event` is taken, a mouse event's row made the screen's (the
+// terminal's row 1 shows the screen's `first_row`), one outside the rows and
+// columns shown held to them.
+bool Accept(ui::Event& event, int first_row) {
   if (!event.IsMouse()) return true;
-  const bool inside = ui::kWholeScreen.Contains(event.col, event.row);
-  if (inside) return true;
+  event.row += first_row - 1;
+  const ui::Rect shown{1, first_row, ui::kScreenCols, ui::kScreenRows};
+  if (shown.Contains(event.col, event.row)) return true;
   if (event.kind != ui::EventKind::kMouseUp && event.kind != ui::EventKind::kMouseDrag)
     return false;
-  event.col = std::clamp(event.col, 1, ui::kScreenCols);
-  event.row = std::clamp(event.row, 1, ui::kScreenRows);
+  event.col = std::clamp(event.col, shown.left, shown.right);
+  event.row = std::clamp(event.row, shown.top, shown.bottom);
   return true;
 }
 
@@ -74,6 +78,10 @@ bool InputLoop::TakeAhead(bool too_small) {
 
 std::optional<ui::Event> InputLoop::TakeDecoded(bool too_small) {
   while (std::optional<ui::Event> event = decoder_.Next()) {
+    if (event->IsKey(kRepaintKey)) {
+      repaint_due_ = true;
+      continue;
+    }
     if (too_small) {
       // Nothing that the operator cannot see is done, but the notice can
       // be left.
@@ -83,7 +91,7 @@ std::optional<ui::Event> InputLoop::TakeDecoded(bool too_small) {
       }
       continue;
     }
-    if (Accept(*event)) return event;
+    if (Accept(*event, first_row_)) return event;
   }
   return std::nullopt;
 }

@@ -2,14 +2,17 @@
 // together).
 //
 // The input loop: waits for what the terminal sends, or for a signal (the
-// self-pipe), reads it and decodes it into the toolkit's events. Mouse
-// events outside the 80 x 25 cells are dropped, except that a release or a
-// drag is held to the nearest cell. While the terminal is too small for the
-// screen nothing is taken but the key that leaves the notice (Ctrl+Q): the
-// operator cannot see what the rest would do.
+// self-pipe), reads it and decodes it into the toolkit's events. A mouse
+// event's row is the screen's (the terminal's row 1 shows the screen's
+// first row, SetFirstRow); mouse events outside the cells shown are dropped,
+// except that a release or a drag is held to the nearest cell. While the terminal is too small for
+// the screen nothing is taken but the key that leaves the notice (Ctrl+Q): the operator cannot see
+// what the rest would do. Ctrl+L, in any screen, asks for the screen to be painted anew
+// (TakeRepaint) and is no event.
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "terminal/input_decoder.h"
 #include "terminal/signals.h"
@@ -19,7 +22,9 @@ namespace terminal {
 
 class InputLoop {
  public:
-  explicit InputLoop(const SignalCatcher& signals) : signals_(signals) {}
+  // An ESC, or a key's sequence, waits `escape_delay_ms` for its next byte.
+  InputLoop(const SignalCatcher& signals, int escape_delay_ms)
+      : signals_(signals), decoder_({}, escape_delay_ms) {}
 
   enum class Wait {
     kTimeout,       // nothing came within the time
@@ -34,8 +39,9 @@ class InputLoop {
   std::optional<InputDecoder::ModeReport> NextReport() { return decoder_.NextReport(); }
 
   // An unfinished sequence waits for the rest; silence for the escape delay
-  // decides it (Silence).
-  bool InSequence() const { return decoder_.Pending(); }
+  // decides it (Silence). The milliseconds of silence still wanted, -1 while
+  // nothing waits.
+  int MsUntilSilence() const { return decoder_.MsUntilTimeout(); }
   void Silence() { decoder_.Timeout(); }
 
   // The next event, one taken ahead first; nothing when more input is
@@ -46,6 +52,16 @@ class InputLoop {
   bool TakeAhead(bool too_small);
   // An event taken ahead, the notice's key or the end of input waits.
   bool Due() const { return ahead_.has_value() || quit_at_notice_ || ended_; }
+
+  // Ctrl+L came: the whole screen is to be painted anew from the model, as
+  // in nano, less and vim. It is no key of the toolkit's and is not handed
+  // on. Reading it clears it.
+  bool TakeRepaint() { return std::exchange(repaint_due_, false); }
+  bool repaint_due() const { return repaint_due_; }
+
+  // The screen's row that the terminal's row 1 shows: 2 on a terminal of 24
+  // rows, 1 otherwise.
+  void SetFirstRow(int row) { first_row_ = row; }
 
   bool quit_at_notice() const { return quit_at_notice_; }
   bool ended() const { return ended_; }
@@ -58,7 +74,9 @@ class InputLoop {
   InputDecoder decoder_;
   std::optional<ui::Event> ahead_;  // taken by TakeAhead, due next
   bool quit_at_notice_ = false;     // the notice's key was pressed
+  bool repaint_due_ = false;        // Ctrl+L was pressed
   bool ended_ = false;              // end of file, hang-up or a read error seen
+  int first_row_ = 1;
 };
 
 }  // namespace terminal

@@ -61,7 +61,7 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
             const TerminalCaps& caps) {
   if (state.col == col && state.row == row) return;
   state.wrap_row = 0;
-  std::string best = Cup(col, row);
+  std::string best = Cup(col, TerminalRow(caps, row));
   const bool vertical =
       row == state.row ||
       (row < state.row ? caps.moves.cuu
@@ -130,7 +130,7 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
   };
   std::vector<Run> runs;
   runs.reserve(ui::kScreenRows * 8);
-  for (int row = 1; row <= ui::kScreenRows; ++row) {
+  for (int row = caps.first_row; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
     const ui::Cell* want = &cells[Index(1, row)];
     const ui::Cell* have = whole ? nullptr : &(*shown)[Index(1, row)];
@@ -206,7 +206,7 @@ void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps&
   const ui::CursorShape shape = screen.cursor_shape();
   if (shape != ui::CursorShape::kHidden) {
     MoveTo(out, state, screen.cells(), std::clamp(screen.cursor_col(), 1, ui::kScreenCols),
-           std::clamp(screen.cursor_row(), 1, ui::kScreenRows), caps);
+           std::clamp(screen.cursor_row(), caps.first_row, ui::kScreenRows), caps);
   }
   SetCursor(out, shape, caps, state);
 }

@@ -11,7 +11,7 @@ std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellG
   constexpr int kMaxOverdrawn = 3;
   constexpr int kMinRun = 4;
   std::optional<ui::CellGrid> overdrawn;
-  for (int row = 1; row <= ui::kScreenRows; ++row) {
+  for (int row = caps.first_row; row <= ui::kScreenRows; ++row) {
     if (shown != nullptr && std::memcmp(&cells[Index(1, row)], &(*shown)[Index(1, row)],
                                         sizeof(ui::Cell) * ui::kScreenCols) == 0) {
       continue;

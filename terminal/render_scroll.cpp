@@ -25,9 +25,10 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
   constexpr int kRows = ui::kScreenRows;
   std::array<int, kRows + 1> same{};
   int changed_rows = 0;
+  // The rows above first_row are not shown: none of them scrolls.
   for (int row = 1; row <= kRows; ++row) {
     same[row] = EqualCells(cells, row, shown, row);
-    changed_rows += same[row] < ui::kScreenCols ? 1 : 0;
+    changed_rows += row >= caps.first_row && same[row] < ui::kScreenCols ? 1 : 0;
   }
   // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
   // two.
@@ -50,7 +51,7 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
                                                   : -ui::kScreenCols;
       gained[row] = gained[row - 1] + gain;
     }
-    for (int top = 1; top <= kRows; ++top) {
+    for (int top = caps.first_row; top <= kRows; ++top) {
       for (int bottom = top + n; bottom <= kRows; ++bottom) {
         // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
         // come in blank. Down: top+n..bottom move, top..top+n-1 are new.
@@ -142,19 +143,20 @@ void AppendScroll(std::string& out, const Scroll& scroll, const ui::CellGrid& ce
     out +=
         "\033[?69h\033[" + std::to_string(scroll.left) + ';' + std::to_string(scroll.right) + 's';
   }
-  out += "\033[" + std::to_string(scroll.top) + ';' + std::to_string(scroll.bottom) + 'r';
+  out += "\033[" + std::to_string(TerminalRow(caps, scroll.top)) + ';' +
+         std::to_string(TerminalRow(caps, scroll.bottom)) + 'r';
   // IND and RI scroll only with the cursor between the margins.
   if (scroll.by > 0) {
     if (caps.indn) {
       out += Csi(n, 'S');
     } else {
-      out += Cup(scroll.left, scroll.bottom);
+      out += Cup(scroll.left, TerminalRow(caps, scroll.bottom));
       out.append(static_cast<std::size_t>(n), '\n');
     }
   } else if (caps.rin) {
     out += Csi(n, 'T');
   } else {
-    out += Cup(scroll.left, scroll.top);
+    out += Cup(scroll.left, TerminalRow(caps, scroll.top));
     for (int i = 0; i < n; ++i) out += "\033M";
   }
   // The margins back to the whole row, and the mode off, so that ESC [ s

@@ -87,6 +87,9 @@ inline std::string Csi(int count, char final_byte) {
 // The absolute move to (col, row), 1-based, its defaults left out.
 std::string Cup(int col, int row);
 
+// The terminal's row that shows the screen's `row`.
+inline int TerminalRow(const TerminalCaps& caps, int row) { return row - caps.first_row + 1; }
+
 // Where cell (col, row), 1-based, stands in a grid.
 inline std::size_t Index(int col, int row) {
   return static_cast<std::size_t>((row - 1) * ui::kScreenCols + (col - 1));

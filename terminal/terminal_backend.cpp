@@ -52,7 +52,7 @@ TerminalEnvironment Environment() {
 struct TerminalBackend::Impl {
   SignalCatcher signals;
   TerminalModes modes;
-  InputLoop input{signals};
+  InputLoop input{signals, EscapeDelayFromEnvironment(std::getenv("ESCDELAY"))};
   TerminalDescription description;
   TerminalCaps caps;   // the description's, fitted to the terminal's size
   TerminalState term;  // what the terminal shows and is set to
@@ -202,11 +202,12 @@ ui::Event TerminalBackend::NextEvent() {
     }
     if (ResizePending()) impl.OnResize();
     if (std::optional<ui::Event> event = input.Next(impl.too_small)) return *event;
+    if (input.repaint_due() && impl.modes.showing() && impl.have_wanted) impl.Draw();
     if (input.quit_at_notice()) continue;
     if (input.ended()) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
-    switch (impl.WaitForInput(input.InSequence() ? kEscapeDelayMs : -1)) {
+    switch (impl.WaitForInput(input.MsUntilSilence())) {
       case InputLoop::Wait::kTimeout:
         input.Silence();
         break;
@@ -313,6 +314,7 @@ void TerminalBackend::Impl::ReadSize() {
     cols = size.ws_col;
   }
   caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
+  input.SetFirstRow(caps.first_row);
 }
 
 void TerminalBackend::Impl::OnResize() {
@@ -325,7 +327,13 @@ void TerminalBackend::Impl::OnResize() {
 }
 
 void TerminalBackend::Impl::Draw() {
-  if (rows < ui::kScreenRows || cols < ui::kScreenCols) {
+  // Ctrl+L: whatever else wrote to the terminal (a wall message, a stray
+  // write) goes, every cell painted from the model.
+  if (input.TakeRepaint()) {
+    term.Forget();
+    notice_shown = false;
+  }
+  if (rows < kLeastRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
       WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
@@ -342,7 +350,7 @@ TerminalTooSmall::TerminalTooSmall(int cols, int rows)
     : ui::Interrupted(0),
       message_("the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
                "; it must be at least " + std::to_string(ui::kScreenCols) + " x " +
-               std::to_string(ui::kScreenRows)) {}
+               std::to_string(kLeastRows)) {}
 
 void WriteFarewell(std::string_view text) {
   std::fflush(stdout);

@@ -11,16 +11,22 @@
 // It presents the screen model through TerminalRenderer (code page 437 shown
 // as Unicode, DOS colours mapped to the terminal's, only the cells that
 // changed, one write per frame), and turns what the terminal sends into the
-// toolkit's key codes and mouse events (InputDecoder). Every terminal mode
+// toolkit's key codes and mouse events (InputDecoder; an ESC waits for the
+// rest of a key's sequence the milliseconds that ESCDELAY gives, 50 when it
+// gives none, as in ncurses programs). Every terminal mode
 // it sets is undone by Restore(), which also runs from the destructor, so
 // every way out leaves the terminal as it was found.
 //
-// Screen size: the 80 x 25 cells stand at the top left of a larger terminal;
-// a smaller one shows a notice asking for 80 x 25 until it is resized, and
-// input is dropped meanwhile, since the operator cannot see what it would
-// do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall). Mouse
-// events outside the 80 x 25 cells are dropped, except that a release or a
-// drag is held to the nearest cell.
+// Screen size: the 80 x 25 cells stand at the top left of a larger terminal.
+// A terminal of 24 rows (80 x 24, the default of most terminals, or what a
+// status line leaves of 25 rows) shows the screen's rows 2 to 25: row 1
+// holds only the desktop's background in every screen, and mouse rows are
+// the screen's (a click on the terminal's row 1 is on the screen's row 2).
+// A smaller terminal shows a notice asking for 80 x 24 until it is resized,
+// and input is dropped meanwhile, since the operator cannot see what it
+// would do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall).
+// Mouse events outside the cells shown are dropped, except that a release
+// or a drag is held to the nearest cell.
 //
 // The terminal: its description (TERM) must place the cursor as ANSI
 // terminals do; the renderer then moves it only in the forms the description
@@ -57,8 +63,9 @@
 // program's modes are set anew and the whole screen is painted anew, once
 // the process is in the terminal's foreground: in the background it neither
 // reads nor writes the terminal, and waits. After SIGWINCH the whole screen
-// is painted anew too. Terminal modes are set at once (never waiting for
-// output to drain) and set again when a signal interrupts the call.
+// is painted anew too, and so it is after Ctrl+L in any screen (the notice
+// for a terminal too small included), which is no key of the toolkit's. Terminal modes are set at
+// once (never waiting for output to drain) and set again when a signal interrupts the call.
 #pragma once
 
 #include <functional>
@@ -94,10 +101,6 @@ class TerminalTooSmall : public ui::Interrupted {
 
 class TerminalBackend : public ui::Backend {
  public:
-  // How long an ESC may wait for the rest of a key sequence before it counts
-  // as the Esc key.
-  static constexpr int kEscapeDelayMs = 50;
-
   // Takes over the terminal on standard input and output. Throws
   // TerminalUnavailable when they are not a terminal.
   TerminalBackend();

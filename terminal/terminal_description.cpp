@@ -79,7 +79,9 @@ TerminalCaps SizedCaps(const TerminalCaps& caps, int rows, int cols, bool lr_mar
   TerminalCaps sized = caps;
   sized.csr = caps.csr && cols <= ui::kScreenCols;
   sized.auto_margin = caps.auto_margin && cols == ui::kScreenCols;
-  sized.exact_size = rows == ui::kScreenRows && cols == ui::kScreenCols;
+  // 24 rows show the screen's rows 2 to 25.
+  sized.first_row = rows == kLeastRows ? ui::kScreenRows - kLeastRows + 1 : 1;
+  sized.exact_size = rows == ui::kScreenRows - sized.first_row + 1 && cols == ui::kScreenCols;
   sized.lr_margins = lr_margins && sized.csr;
   return sized;
 }

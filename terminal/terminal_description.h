@@ -75,7 +75,8 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
 // whole rows, and on a terminal wider than the screen's 80 columns they
 // would scroll too and come in blank in the colours of the field, so there
 // is none; automatic margins put a glyph at the start of the next row only
-// where the terminal is exactly 80 columns wide.
+// where the terminal is exactly 80 columns wide. A terminal of 24 rows shows
+// the screen from its row 2 (first_row).
 TerminalCaps SizedCaps(const TerminalCaps& caps, int rows, int cols, bool lr_margins);
 
 // What a parameterised capability gives for the parameters, its padding

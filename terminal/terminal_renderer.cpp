@@ -28,7 +28,7 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
   if (!(painted_whole && caps.exact_size)) out += "\033[2J";
   state.attr = blank;
   state.col = 1;
-  state.row = 1;
+  state.row = caps.first_row;
   state.wrap_row = 0;
 }
 
@@ -66,7 +66,8 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     std::string out;
     if (shown == nullptr) {
       out.reserve(4096);  // a whole screen's bytes, about
-      Clear(out, caps, st, cells[0].attr, /*painted_whole=*/true);
+      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
+            /*painted_whole=*/true);
     }
     if (twice) {
       render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st);
@@ -107,7 +108,9 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   std::string out;
   Clear(out, caps, state);
   out += "\033[?7l";
-  std::string size = "Please make this terminal 80 x 25 or larger (it is ";
+  std::string size = "Please make this terminal 80 x ";
+  size += std::to_string(kLeastRows);
+  size += " or larger (it is ";
   size += std::to_string(cols);
   size += " x ";
   size += std::to_string(rows);

@@ -99,15 +99,24 @@ struct TerminalCaps {
   // A glyph written after the 80th column of a row lands at the start of
   // the next (terminfo's am, on a terminal exactly 80 columns wide).
   bool auto_margin = false;
-  // The terminal is exactly 80 x 25: the screen's cells are all of it.
+  // The screen's row shown on the terminal's first row: 1, or 2 on a
+  // terminal of 24 rows, which shows rows 2 to 25 (the screen's row 1 holds
+  // only the desktop's background and is never written). Every row the
+  // renderer counts is the screen's; only the sequences that address a
+  // row (cup, the scroll region, the home of a clear) are told the
+  // terminal's.
+  int first_row = 1;
+  // The terminal shows exactly the screen's rows from first_row on and its
+  // 80 columns: those cells are all of it.
   bool exact_size = false;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is
 // sent in full by the next frame.
 struct TerminalState {
-  // The 80 x 25 cells at the top left; nothing: unknown, and the next frame
-  // clears the whole terminal and paints every cell.
+  // The 80 x 25 cells at the top left (from the caps' first_row on);
+  // nothing: unknown, and the next frame clears the whole terminal and
+  // paints every cell shown.
   std::optional<ui::CellGrid> cells;
   // The attribute whose colours are in effect.
   std::optional<std::uint8_t> attr;
@@ -137,15 +146,20 @@ struct TerminalState {
 std::string SgrFor(std::uint8_t attr, int colors);
 
 // The bytes for one frame of `screen`; `state` becomes the terminal's state
-// after them.
+// after them. The rows above the caps' first_row are left alone; a cursor
+// there is shown on first_row.
 std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, TerminalState& state);
+
+// The fewest rows a terminal may have: 24 show the screen's rows 2 to 25,
+// its row 1 holding nothing but the desktop's background.
+inline constexpr int kLeastRows = ui::kScreenRows - 1;
 
 // The line of the size notice that tells how to leave it.
 inline constexpr const char* kSizeNoticeQuitText =
     "Press Ctrl+Q to quit; unsaved text goes to a rescue file.";
 
 // The bytes that replace everything on a terminal of `rows` x `cols` (too
-// small for the screen) with a notice asking for 80 x 25, and below it how
+// small for the screen) with a notice asking for 80 x 24, and below it how
 // to leave, in light grey on black, the cursor hidden. Leaves `state` with
 // the cells unknown.
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);

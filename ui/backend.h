@@ -6,6 +6,7 @@
 // backend and the scripted test backend implement it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 #include "ui/event.h"
@@ -26,6 +27,13 @@ class Backend {
   // to throw Interrupted). The toolkit then leaves the frame undrawn, so
   // that a burst of input is one frame, drawn when the burst has been taken.
   virtual bool InputPending() { return false; }
+  // The next event when one has come already, without waiting for the
+  // operator; throws Interrupted as NextEvent does. For work that runs long
+  // between waits, which must still hear Esc and the ending signals.
+  virtual std::optional<Event> PollEvent() {
+    if (!InputPending()) return std::nullopt;
+    return NextEvent();
+  }
   // True on a display without colours. The toolkit then draws its own items
   // in the attributes of a monochrome display: 0x07 normal, 0x0F bright,
   // 0x70 reverse video.

@@ -1,10 +1,13 @@
 #include "ui/directory_view.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/ascii.h"
@@ -15,6 +18,34 @@ namespace {
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// As many characters of a name as the file list shows.
+constexpr std::size_t kListedNameWidth = 13;
+
+// A size in at most five characters, as ls -h gives it: bytes up to 1023
+// ("999B"), then K, M, G, ... of 1024, rounded up, with one decimal below
+// ten ("1.2K", "115G").
+std::string ShortSize(std::uintmax_t size) {
+  if (size < 1024) return std::to_string(size) + "B";
+  const char* const units = "KMGTPE";
+  long double value = static_cast<long double>(size);
+  for (int unit = 0;; ++unit) {
+    value /= 1024;
+    char text[16];
+    if (value < 10) {
+      const long double tenths = std::ceil(value * 10);
+      if (tenths < 100) {
+        std::snprintf(text, sizeof text, "%.1Lf%c", tenths / 10, units[unit]);
+        return text;
+      }
+    }
+    const long double whole = std::ceil(value);
+    if (whole < 1024 || units[unit + 1] == '\0') {
+      std::snprintf(text, sizeof text, "%.0Lf%c", whole, units[unit]);
+      return text;
+    }
+  }
+}
 
 // A name's place in the order of NameLess, folded once: the first eight
 // bytes of its upper-case spelling as a big-endian number (zeros after a
@@ -122,16 +153,28 @@ void SortEntries(os::DirectoryEntries& entries) {
 
 std::string DetailsText(std::string_view display_name, std::uintmax_t size, const std::tm& modified,
                         int width) {
-  char facts[64];
+  char date[32];
   const int month = std::clamp(modified.tm_mon, 0, 11);
-  std::snprintf(facts, sizeof facts, "%ju bytes  %s %2d %04d %02d:%02d", size, kMonths[month],
-                modified.tm_mday, modified.tm_year + 1900, modified.tm_hour, modified.tm_min);
-  const std::string tail(facts);
-  const int room = width - static_cast<int>(tail.size()) - 2;
-  if (room <= 0) return tail.substr(0, static_cast<std::size_t>(std::max(width, 0)));
-  std::string line(display_name.substr(0, static_cast<std::size_t>(room)));
-  line.append(static_cast<std::size_t>(width) - line.size() - tail.size(), ' ');
-  return line + tail;
+  std::snprintf(date, sizeof date, "%s %2d %04d %02d:%02d", kMonths[month], modified.tm_mday,
+                modified.tm_year + 1900, modified.tm_hour, modified.tm_min);
+  const std::string exact = size == 1 ? "1 byte" : std::to_string(size) + " bytes";
+  const std::string name(display_name);
+  // A name shows whole up to the width of the file list; the exact size
+  // gives way to a short one before the name is cut below that.
+  const std::size_t wanted = std::min<std::size_t>(name.size(), kListedNameWidth);
+  const auto line = [&](const std::string& size_text, std::size_t min_gap,
+                        std::size_t min_name) -> std::optional<std::string> {
+    const std::string tail = size_text + "  " + date;
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    if (tail.size() + min_gap + min_name > w) return std::nullopt;
+    const std::string shown = name.substr(0, w - tail.size() - min_gap);
+    return shown + std::string(w - shown.size() - tail.size(), ' ') + tail;
+  };
+  for (const std::size_t gap : {std::size_t{2}, std::size_t{1}}) {
+    if (auto text = line(exact, gap, wanted)) return *text;
+  }
+  if (auto text = line(ShortSize(size), 1, 0)) return *text;
+  return std::string(date).substr(0, static_cast<std::size_t>(std::max(width, 0)));
 }
 
 }  // namespace ui

@@ -27,9 +27,12 @@ void SortEntries(os::DirectoryEntries& entries);
 // Orders names regardless of case; names equal but for case in byte order.
 bool NameLess(std::string_view a, std::string_view b);
 
-// The details line of a highlighted file, `width` characters at most: its
-// size in bytes and its modification time (`modified`, broken down in local
-// time) right-aligned, its display name in front as far as it fits.
+// The details line of a highlighted file, `width` characters wide: its size
+// ("1 byte", "1234 bytes") and its modification time (`modified`, broken
+// down in local time) right-aligned, its display name in front. The name
+// shows whole up to as much as the file list shows of it; where it would be
+// cut below that, the size is given short, as ls -h does ("1.2K", "115G"),
+// and the name takes what is left.
 std::string DetailsText(std::string_view display_name, std::uintmax_t size, const std::tm& modified,
                         int width);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "os/directory_listing.h"
+#include "os/file_io.h"
 #include "ui/button.h"
 #include "ui/directory_view.h"
 #include "ui/file_mask.h"
@@ -161,7 +162,7 @@ const char* const kHelpLines[] = {
 
 // The help window over the chooser, until Esc or Enter.
 void ShowHelp(Toolkit& toolkit) {
-  Window help(Rect{16, 6, 65, 20}, "File Load Help", FrameStyle::kSingle, {0x1F, 0x1E});
+  Window help(Rect{16, 6, 65, 20}, " File Load Help ", FrameStyle::kSingle, {0x1F, 0x1E});
   Screen& screen = toolkit.screen();
   help.Draw(screen);
   int row = 2;
@@ -199,9 +200,11 @@ struct FileChooser::Parts {
     cancel.SetHotKey(key::AltLetter('C'));
     help.SetHotKey(key::AltLetter('H'));
     file_list.list().SetDisplay([](const std::string& n) { return DisplayName(n); });
-    dir_list.list().SetDisplay([](const std::string& n) {
+    // A name longer than the list is cut, so that its "]" still shows.
+    const auto dir_name_width = static_cast<std::size_t>(dir_list.list().place().Width() - 2);
+    dir_list.list().SetDisplay([dir_name_width](const std::string& n) {
       std::string shown(1, '[');
-      shown += DisplayName(n);
+      shown += DisplayName(n).substr(0, dir_name_width);
       shown += ']';
       return shown;
     });
@@ -265,7 +268,7 @@ struct FileChooser::Parts {
   bool Choose(Toolkit& toolkit) {
     if (NameTyped()) {
       const std::string typed = FileSystemName(name.text());
-      const std::string target = ResolveDirectory(directory, typed);
+      const std::string target = ResolveDirectory(directory, TypedPath());
       if (typed.ends_with('/') || os::IsDirectory(target)) {
         if (Fill(toolkit, target, "*.*")) name.SetText(DisplayName(mask));
         return false;
@@ -276,6 +279,16 @@ struct FileChooser::Parts {
       return false;
     }
     return true;
+  }
+
+  // The typed name in the shown directory; when nothing has that name but
+  // exactly one entry has it in another case, that entry.
+  std::string TypedPath() const {
+    const std::string path = ChosenName(FileSystemName(name.text()), directory, "");
+    if (os::FileExists(path)) return path;
+    const SplitName split = SplitAtLastSlash(path);
+    const std::optional<std::string> found = os::FindNameInAnyCase(split.directory, split.file);
+    return found ? split.directory + *found : path;
   }
 
   void EnterDirectory(Form&, Toolkit& toolkit) {
@@ -372,6 +385,8 @@ int FileChooser::Run(Toolkit& toolkit) {
     const int result = p.form.Run(toolkit);
     if (result == kHelpResult) {
       ShowHelp(toolkit);
+      // Back to where the help says to type, its cursor showing.
+      p.form.Focus(p.name);
     } else if (result == kFormAccepted || result == kChooseResult) {
       if (p.Choose(toolkit)) return kFormAccepted;
     } else {
@@ -382,8 +397,8 @@ int FileChooser::Run(Toolkit& toolkit) {
 
 std::string FileChooser::FileName() const {
   const Parts& p = *parts_;
-  return ChosenName(FileSystemName(p.name.text()), p.directory,
-                    p.file_list.list().HighlightedEntry());
+  if (p.NameTyped()) return p.TypedPath();
+  return ChosenName("", p.directory, p.file_list.list().HighlightedEntry());
 }
 
 const std::string& FileChooser::directory() const { return parts_->directory; }

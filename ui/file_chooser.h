@@ -61,7 +61,7 @@ class FileChooser {
   // F10, OK, Enter on a name in the name box and Enter or a double click on
   // a file all confirm by one rule. When the name box holds a name (not
   // empty, without "*" or "?"), that name is the choice, unless it names a
-  // directory (taken from the shown one, or ending in "/"): the chooser then
+  // directory (in the shown one, or ending in "/"): the chooser then
   // goes there, lists every file and keeps running. Otherwise the
   // highlighted file is the choice. Moving the highlight in the file list,
   // or clicking a file, is picking: a name in the name box gives way to the
@@ -71,8 +71,11 @@ class FileChooser {
   int Run(Toolkit& toolkit);
 
   // The chosen name, as the file system spells it: the name box's text when
-  // it holds a name, else the shown directory joined with the highlighted
-  // file.
+  // it holds a name, taken in the shown directory (ChosenName), else the
+  // shown directory joined with the highlighted file. A typed name that
+  // names nothing, but exactly one entry in another case ("beta.bul" typed
+  // as "BETA.BUL"), gives that entry; it is what a directory typed is found
+  // by too.
   std::string FileName() const;
 
   const std::string& directory() const;

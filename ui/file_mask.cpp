@@ -123,10 +123,11 @@ NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_direct
 
 std::string ChosenName(std::string_view typed, std::string_view shown_directory,
                        std::string_view highlighted_file) {
-  if (!typed.empty() && !HasWildcard(typed)) return std::string(typed);
+  const bool name_typed = !typed.empty() && !HasWildcard(typed);
+  if (name_typed && typed.front() == '/') return std::string(typed);
   std::string name(shown_directory);
   if (!name.ends_with('/')) name += '/';
-  name += highlighted_file;
+  name += name_typed ? typed : highlighted_file;
   return name;
 }
 
@@ -136,6 +137,16 @@ std::string ShortenFromLeft(std::string_view text, int width) {
   if (text.size() <= w) return std::string(text);
   if (w <= 3) return std::string(text.substr(text.size() - w));
   return "..." + std::string(text.substr(text.size() - (w - 3)));
+}
+
+std::string ShortenInMiddle(std::string_view text, int width) {
+  if (width <= 0) return "";
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() <= w) return std::string(text);
+  if (w <= 3) return std::string(text.substr(text.size() - w));
+  const std::size_t head = (w - 3) / 3;
+  const std::size_t tail = w - 3 - head;
+  return std::string(text.substr(0, head)) + "..." + std::string(text.substr(text.size() - tail));
 }
 
 std::string DisplayName(std::string_view name) {

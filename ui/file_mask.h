@@ -52,16 +52,21 @@ struct NameBoxAction {
 };
 NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_directory);
 
-// The name the chooser hands back: the name box's text exactly as typed when
-// it is not empty and holds no wildcard (a relative name then stands against
-// the program's current directory); otherwise the shown directory, a "/"
-// unless it already ends in one, and the highlighted file.
+// The name the chooser hands back: the name box's text when it is not empty
+// and holds no wildcard, a relative one (./ and ../ included) taken in the
+// shown directory; otherwise the shown directory and the highlighted file.
+// The shown directory is followed by a "/" unless it already ends in one.
 std::string ChosenName(std::string_view typed, std::string_view shown_directory,
                        std::string_view highlighted_file);
 
 // The text cut to at most `width` characters by dropping characters from the
 // left, "..." marking the cut: the end of a long path is the telling part.
 std::string ShortenFromLeft(std::string_view text, int width);
+
+// The text cut to at most `width` characters by dropping characters from its
+// middle, "..." marking the cut: a long path keeps where it starts and, at
+// greater length, the names it ends in.
+std::string ShortenInMiddle(std::string_view text, int width);
 
 // A file name as code page 437 bytes for the screen: UTF-8 sequences become
 // their code page 437 glyph, or "?" when it has none; bytes that are not

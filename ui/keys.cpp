@@ -17,6 +17,17 @@ int AltLetter(char letter) {
   return kExtended + kLetterScan[letter - 'A'];
 }
 
+int AltKey(char c) {
+  // Alt+1..Alt+9, Alt+0, Alt+- and Alt+= are 120 to 131, in the order of
+  // the keyboard's top row.
+  constexpr int kAltOne = 120;
+  if (c >= '1' && c <= '9') return kExtended + kAltOne + (c - '1');
+  if (c == '0') return kExtended + kAltOne + 9;
+  if (c == '-') return kExtended + kAltOne + 10;
+  if (c == '=') return kExtended + kAltOne + 11;
+  return AltLetter(c);
+}
+
 char LetterOfAlt(int code) {
   for (int i = 0; i < 26; ++i) {
     if (kExtended + kLetterScan[i] == code) return static_cast<char>('A' + i);

@@ -41,6 +41,11 @@ constexpr int kDel = kExtended + 83;
 constexpr int kCtrlPgDn = kExtended + 118;
 constexpr int kCtrlPgUp = kExtended + 132;
 
+// A character the keyboard sent that code page 437 has no glyph for (or
+// only the glyph of a control code): it cannot be typed, and a text field
+// says so with a beep. No PC key has this code.
+constexpr int kUntypable = kExtended + 255;
+
 constexpr int kMouseLeft = 513;
 
 // 256 + the scan code of Alt+letter; 0 when `letter` is not an ASCII letter.
@@ -48,5 +53,10 @@ int AltLetter(char letter);
 
 // The letter of an Alt+letter code, upper case; 0 when `code` is none.
 char LetterOfAlt(int code);
+
+// 256 + the scan code the PC keyboard gives for Alt and the key that types
+// `c`: the letters (either case), the digits, "-" and "="; 0 for any other
+// character, which has no Alt code there.
+int AltKey(char c);
 
 }  // namespace ui::key

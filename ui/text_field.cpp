@@ -45,15 +45,17 @@ bool TextField::HitTest(int col, int row) const {
 }
 
 void TextField::Scroll() {
-  // A full field has no cell after its last character; the cursor is shown
-  // on that character instead of scrolling the first one out of view.
-  const int shown_cursor = std::min(cursor_, max_length_ - 1);
+  // At the end of a full text the cursor stands in the cell just after the
+  // field, where nothing more can go, instead of scrolling the first
+  // character out of view: it never stands on a character it would not
+  // overwrite.
+  const int room = cursor_ == max_length_ ? width_ + 1 : width_;
   // After a deletion, bring hidden characters back in before leaving blank
   // cells at the end.
   const int last_position = std::min(static_cast<int>(text_.size()), max_length_ - 1);
   first_shown_ = std::min(first_shown_, std::max(0, last_position - width_ + 1));
-  if (shown_cursor < first_shown_) first_shown_ = shown_cursor;
-  if (shown_cursor >= first_shown_ + width_) first_shown_ = shown_cursor - width_ + 1;
+  if (cursor_ < first_shown_) first_shown_ = cursor_;
+  if (cursor_ >= first_shown_ + room) first_shown_ = cursor_ - room + 1;
 }
 
 void TextField::Draw(Toolkit& toolkit, bool focused) {
@@ -73,8 +75,7 @@ void TextField::Draw(Toolkit& toolkit, bool focused) {
   shown.resize(static_cast<std::size_t>(width_), ' ');
   screen.WriteAt(col_, row_, attr, shown);
   if (focused) {
-    const int shown_cursor = std::min(cursor_, max_length_ - 1);
-    screen.GotoXY(col_ + shown_cursor - first_shown_, row_);
+    screen.GotoXY(col_ + cursor_ - first_shown_, row_);
     screen.SetCursorShape(insert_ ? CursorShape::kLowerHalf : CursorShape::kUnderline);
   }
 }
@@ -94,6 +95,10 @@ bool TextField::HandleEvent(Form&, Toolkit& toolkit, const Event& event) {
 bool TextField::EditKey(Toolkit& toolkit, int key) {
   if (selected_) {
     const bool types = key >= 32 && key <= 255;
+    if (key == key::kUntypable) {
+      toolkit.Beep();
+      return true;
+    }
     const bool deletes = key == key::kBackspace || key == key::kDel;
     const bool moves = key == key::kLeft || key == key::kRight || key == key::kHome ||
                        key == key::kEnd || key == key::kIns;
@@ -108,6 +113,10 @@ bool TextField::EditKey(Toolkit& toolkit, int key) {
   }
   const int length = static_cast<int>(text_.size());
   const auto at = static_cast<std::size_t>(cursor_);
+  if (key == key::kUntypable) {
+    toolkit.Beep();  // refused as a character too many is
+    return true;
+  }
   if (key >= 32 && key <= 255) {
     const char c = static_cast<char>(static_cast<unsigned char>(key));
     if (!insert_ && cursor_ < length) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "ui/backend.h"
 #include "ui/screen.h"
@@ -48,6 +49,12 @@ class Toolkit {
   Event WaitEvent();
   // Presents the screen without waiting.
   void Present() { backend_->Present(screen_); }
+  // For work that runs long between waits (a long read): takes what the
+  // operator has typed meanwhile, without waiting. True when Esc was among
+  // it: what came before the Esc is dropped, as typed for the work that
+  // the Esc cancels. Anything else is kept, and the waits that follow
+  // return it first. Throws Interrupted when the process was asked to stop.
+  bool EscTypedMeanwhile();
   void Beep() { backend_->Beep(); }
 
   // The mouse pointer belongs to the terminal; showing and hiding it only
@@ -62,6 +69,7 @@ class Toolkit {
  private:
   Backend* backend_;
   Screen screen_;
+  std::deque<Event> typed_ahead_;
   bool mouse_shown_ = false;
   bool monochrome_ = false;
 };

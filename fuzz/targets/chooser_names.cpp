@@ -131,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string chosen = ui::ChosenName(typed, shown, file);
   if (!typed.empty() && !ui::HasWildcard(typed)) {
-    FUZZ_CHECK(chosen == typed);
+    FUZZ_CHECK(chosen ==
+               (typed.front() == '/' ? typed : (shown == "/" ? "/" : shown + "/") + typed));
   } else {
     FUZZ_CHECK(chosen == (shown == "/" ? "/" : shown + "/") + file);
   }

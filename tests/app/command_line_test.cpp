@@ -102,6 +102,9 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
       {{"--gen=NEWS.BUL"}, 2, "", Misuse("option '--generate' doesn't allow an argument")},
       {{"NEWS.BUL"}, 2, "", Misuse("extra operand 'NEWS.BUL'")},
       {{"--", "--help"}, 2, "", Misuse("extra operand '--help'")},
+      // A name's control characters never reach the terminal as they are.
+      {{"NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
+      {{"--x\ny"}, 2, "", Misuse("unrecognized option '--x'$'\\n''y'")},
       {{"--generate"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"-g", "--clear-screen", "--"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"--clear-screen"}, 2, "", Misuse("option '--clear-screen' needs '--generate'")},
@@ -313,21 +316,22 @@ TEST_F(CommandLineTest, ADisplayFileNamedForGenerateIsRefused) {
   WriteBytes("low.bul", "lower\r\n");
   const struct {
     std::vector<std::string> args;
-    std::string refused;
+    std::string refused;  // as the message names them
     std::string meant;
   } cases[] = {
-      {{"--generate", "NEWS.ANS"}, "NEWS.ANS", "NEWS.BUL"},
-      {{"-g", "NEWS.asc"}, "NEWS.asc", "NEWS.BUL"},
-      {{"--generate", "low.Ans"}, "low.Ans", "low.bul"},
-      {{"--generate", "NEWS.BUL", "sub/TODAY.ANS"}, "sub/TODAY.ANS", "sub/TODAY.BUL"},
+      {{"--generate", "NEWS.ANS"}, "'NEWS.ANS'", "'NEWS.BUL'"},
+      {{"-g", "NEWS.asc"}, "'NEWS.asc'", "'NEWS.BUL'"},
+      {{"--generate", "low.Ans"}, "'low.Ans'", "'low.bul'"},
+      {{"--generate", "NEWS.BUL", "sub/TODAY.ANS"}, "'sub/TODAY.ANS'", "'sub/TODAY.BUL'"},
+      {{"--generate", "my\nNEWS.ANS"}, "'my'$'\\n''NEWS.ANS'", "'my'$'\\n''NEWS.BUL'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refused);
     const Result r = Run(c.args);
     EXPECT_EQ(r.code, kUsageExitCode);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, Misuse("'" + c.refused + "' is a display file that --generate writes; " +
-                            "name the bulletin, '" + c.meant + "'"));
+    EXPECT_EQ(r.err, Misuse(c.refused + " is a display file that --generate writes; " +
+                            "name the bulletin, " + c.meant));
     EXPECT_EQ(ReadBytes("NEWS.ASC"), "old ascii");
     EXPECT_EQ(ReadBytes("NEWS.ANS"), "old ansi");
     EXPECT_FALSE(fs::exists("low.ASC"));

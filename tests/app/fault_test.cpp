@@ -417,12 +417,12 @@ std::vector<FaultCase> Cases() {
        5,
        "Could not create NEWS.ASC",
        {{"NEWS.ASC", "/"}}},
-      {"a missing directory: Load of a name of nothing reads nothing, no message",
+      {"a missing directory: Load of a name in it",
        Needs::kAnyone,
        [] { return std::string(); },
        [](HookBackend& b) { LoadTyped(b, "gone/OLD.BUL"); },
-       std::nullopt,
-       "",
+       3,
+       "/gone/OLD.BUL",
        {}},
       {"a name that is a directory: Load opens it in the chooser, nothing read, no message",
        Needs::kAnyone,
@@ -453,7 +453,7 @@ std::vector<FaultCase> Cases() {
        },
        [](HookBackend& b) { LoadTyped(b, "PIPE.BUL"); },
        5,
-       "Could not open PIPE.BUL",
+       "/PIPE.BUL",
        {{"PIPE.BUL", "=fifo"}}},
       {"an unreadable file: Load",
        Needs::kNotRoot,
@@ -464,9 +464,9 @@ std::vector<FaultCase> Cases() {
        },
        [](HookBackend& b) { LoadTyped(b, "OLD.BUL"); },
        5,
-       "Could not open OLD.BUL",
+       "/OLD.BUL",
        {{"OLD.BUL", "=secret\r\n"}}},
-      {"a file removed between listing and loading: nothing loaded, no message",
+      {"a file removed between listing and loading: nothing loaded",
        Needs::kAnyone,
        [] {
          WriteBytes("OLD.BUL", "gone before read\r\n");
@@ -478,8 +478,8 @@ std::vector<FaultCase> Cases() {
          b.At(b.taken() + static_cast<int>(b.pending()), [] { fs::remove("OLD.BUL"); });
          b.PushKey(key::kEnter);
        },
-       std::nullopt,
-       "",
+       2,
+       "/OLD.BUL",
        {}},
   };
 }

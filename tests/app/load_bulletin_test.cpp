@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,6 +100,71 @@ TEST_F(LoadBulletinTest, OnlyAFileThatTakesLongToReadShowsANoticeMeanwhile) {
   EXPECT_EQ(edits_, 2);
 }
 
+// A read long enough to show its notice hears the keyboard between buffers:
+// Esc cancels it (the bulletin as it was, the editor not opened, a window
+// saying so); other keys wait for the editor; a signal that ends the program
+// ends the read too.
+TEST_F(LoadBulletinTest, ALongReadIsCancelledByEscAndKeepsOtherKeysTypedAhead) {
+  Write("BIG.TXT", "big\r\n");  // and a hole up to 64 MiB
+  ASSERT_EQ(::truncate("BIG.TXT", 64L << 20), 0);
+  const Bulletin before = bulletin_;
+
+  TypeName("BIG.TXT");
+  backend_.PushText("ab");  // typed for the editor, and then cancelled with it
+  backend_.PushKey(ui::key::kEsc);
+  backend_.PushKey(ui::key::kSpace);  // closes the window
+  backend_.RecordFrames(true);
+  Load();
+  EXPECT_EQ(edits_, 0);
+  EXPECT_EQ(bulletin_, before);
+  EXPECT_EQ(backend_.pending(), 0u);
+  ASSERT_FALSE(backend_.frames().empty());
+  std::string shown;
+  for (const ui::Cell& cell : backend_.frames().back().cells) shown += static_cast<char>(cell.ch);
+  EXPECT_NE(shown.find("Reading was cancelled"), std::string::npos);
+  EXPECT_EQ(toolkit_.screen().At(1, 25).ch, '.');  // the screen put back
+
+  // Keys typed during the read are the editor's.
+  TypeName("BIG.TXT");
+  backend_.PushText("xy");
+  std::string editor_got;
+  LoadBulletin(toolkit_, [&](Bulletin& loaded, std::uint64_t) {
+    bulletin_ = loaded;
+    editor_got += static_cast<char>(toolkit_.WaitEvent().key);
+    editor_got += static_cast<char>(toolkit_.WaitEvent().key);
+  });
+  EXPECT_EQ(editor_got, "xy");
+  EXPECT_EQ(bulletin_.Line(1), "big");
+}
+
+TEST_F(LoadBulletinTest, ASignalDuringALongReadEndsItWithTheBulletinUntouched) {
+  Write("BIG.TXT", "big\r\n");
+  ASSERT_EQ(::truncate("BIG.TXT", 64L << 20), 0);
+  // The signal arrives once the read is under way.
+  class SignalledBackend : public test_support::ScriptedBackend {
+   public:
+    std::optional<ui::Event> PollEvent() override {
+      if (++polls_ == 3) throw ui::Interrupted(SIGTERM);
+      return ScriptedBackend::PollEvent();
+    }
+    int polls_ = 0;
+  } backend;
+  ui::Toolkit toolkit(backend);
+  for (int i = 0; i < 3; ++i) backend.PushKey(ui::key::kBackspace);
+  backend.PushText("BIG.TXT");
+  backend.PushKey(ui::key::kEnter);
+  const Bulletin before = bulletin_;
+  try {
+    LoadBulletin(toolkit, [&](Bulletin&, std::uint64_t) { ++edits_; });
+    ADD_FAILURE() << "read to its end";
+  } catch (const ui::Interrupted& interrupted) {
+    EXPECT_EQ(interrupted.signal(), SIGTERM);
+  }
+  EXPECT_EQ(backend.polls_, 3);
+  EXPECT_EQ(edits_, 0);
+  EXPECT_EQ(bulletin_, before);
+}
+
 TEST_F(LoadBulletinTest, FilePickedFromTheListIsReadByItsFullPath) {
   Write("A.BUL", "first\r\n");
   Write("B.BUL", "second\r\n");
@@ -133,24 +199,86 @@ TEST_F(LoadBulletinTest, EmptyFileGivesAnEmptyBulletin) {
   EXPECT_EQ(bulletin_, Bulletin{});
 }
 
-TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelledRefusedOrMissing) {
+TEST_F(LoadBulletinTest, NothingIsLoadedWhenCancelled) {
   Write("NEWS.BUL", "news\r\n");
-  Write(parent_ / "OLD.BUL", "old\r\n");
   const Bulletin before = bulletin_;
+  for (const int key : {int{ui::key::kEsc}, ui::key::AltLetter('C')}) {
+    backend_.PushKey(key);
+    Load();
+    EXPECT_EQ(edits_, 0);
+    EXPECT_EQ(bulletin_, before);
+    EXPECT_EQ(backend_.pending(), 0u);
+  }
+}
+
+// A typed name is taken in the directory the chooser shows, after browsing
+// too; ./ and ../ are plain relative paths; a name in another case finds the
+// one file it can mean.
+TEST_F(LoadBulletinTest, TypedNamesAreTakenInTheDirectoryShown) {
+  std::filesystem::create_directory("sub");
+  Write("sub/SUB.BUL", "in sub\r\n");
+  Write("sub/beta.bul", "beta\r\n");
+  Write("HERE.BUL", "here\r\n");
+  Write(parent_ / "UP.BUL", "above\r\n");
   struct Case {
     const char* what;
-    std::function<void()> script;
+    const char* typed_after_sub;  // nullptr: typed in the starting directory
+    const char* typed;
+    const char* line;
   };
   const Case cases[] = {
-      {"Esc", [this] { backend_.PushKey(ui::key::kEsc); }},
-      {"Cancel", [this] { backend_.PushKey(ui::key::AltLetter('C')); }},
-      {"leading dot", [this] { TypeName("../OLD.BUL"); }},
-      {"no such file", [this] { TypeName("MISSING.BUL"); }},
+      {"a name in a browsed directory", "sub", "SUB.BUL", "in sub"},
+      {"another case, one match", "sub", "BETA.BUL", "beta"},
+      {"../ from a browsed directory", "sub", "../HERE.BUL", "here"},
+      {"./", nullptr, "./HERE.BUL", "here"},
+      {"../ from the start", nullptr, "../UP.BUL", "above"},
+      {"another case behind a directory", nullptr, "sub/Beta.Bul", "beta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    c.script();
+    bulletin_.Line(1) = "old";
+    if (c.typed_after_sub != nullptr) TypeName(c.typed_after_sub);
+    TypeName(c.typed);
+    const int edits_before = edits_;
     Load();
+    EXPECT_EQ(edits_, edits_before + 1);
+    EXPECT_EQ(bulletin_.Line(1), c.line);
+    EXPECT_EQ(backend_.pending(), 0u);
+  }
+}
+
+TEST_F(LoadBulletinTest, ANameThatCannotBeLoadedIsAFileErrorNotSilence) {
+  Write("Twin.BUL", "one\r\n");
+  Write("TWIN.bul", "two\r\n");
+  std::filesystem::create_directory("sub");
+  Write("sub/IN.BUL", "in\r\n");
+  const Bulletin before = bulletin_;
+  struct Case {
+    const char* what;
+    const char* typed;
+    int code;
+  };
+  const Case cases[] = {
+      {"no such file", "MISSING.BUL", 2},
+      {"two in other cases", "twin.bul", 2},
+      {"no such file after browsing", "sub", 2},
+      {"no such directory", "nowhere/X.BUL", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.typed) == "sub") {
+      TypeName("sub");
+      TypeName("HERE.BUL");
+    } else {
+      TypeName(c.typed);
+    }
+    try {
+      Load();
+      ADD_FAILURE() << "loaded";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.op(), os::FileOp::kOpen);
+    }
     EXPECT_EQ(edits_, 0);
     EXPECT_EQ(bulletin_, before);
     EXPECT_EQ(backend_.pending(), 0u);

@@ -258,6 +258,18 @@ TEST_F(MenuFixture, TopRowDragsTheWindowWithinTheScreen) {
   EXPECT_EQ(s.cursor_shape(), ui::CursorShape::kHidden);
 }
 
+// Row 1, which a terminal of 24 rows does not show, keeps the desktop.
+TEST_F(MenuFixture, TheWindowIsNotDraggedOntoRowOne) {
+  backend.Push(Event::Mouse(EventKind::kMouseDown, 30, 6));
+  backend.Push(Event::Mouse(EventKind::kMouseDrag, 1, 1));
+  backend.Push(Event::Mouse(EventKind::kMouseUp, 1, 1));
+  backend.PushKey(key::kEsc);
+  Run();
+  EXPECT_EQ(state.main_menu.place(), (ui::Rect{1, 2, 35, 13}));
+  EXPECT_EQ(screen().Text(1, 1, 80), std::string(80, '\xB0'));
+  EXPECT_EQ(screen().At(1, 2), (ui::Cell{0xDF, 0x17}));
+}
+
 TEST_F(MenuFixture, LaterRunDrawsNothingAndStartsOnTheLastChoice) {
   backend.PushKey('4');
   EXPECT_EQ(Run(), 4u);

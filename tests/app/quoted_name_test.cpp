@@ -29,6 +29,10 @@ TEST(QuotedNameTest, QuotesAsCoreutilsMessagesDo) {
   for (const auto& c : cases) {
     EXPECT_EQ(app::QuotedName(c.name), c.shown) << c.name;
   }
+  // An operand in a complaint is in quotes even when it needs none.
+  EXPECT_EQ(app::QuotedOperand("NEWS.BUL"), "'NEWS.BUL'");
+  EXPECT_EQ(app::QuotedOperand("my news.BUL"), "'my news.BUL'");
+  EXPECT_EQ(app::QuotedOperand("a\nb"), "'a'$'\\n''b'");
 }
 
 }  // namespace

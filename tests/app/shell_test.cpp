@@ -143,6 +143,35 @@ TEST_F(ShellFixture, DoubleClickOnLoadOpensTheChooserAndPicksNothing) {
   EXPECT_EQ(state.menu_choice, 99);
 }
 
+// The error window for a long path says what failed and shows both ends of
+// the path, shortened in its middle, in a window narrower than the screen.
+TEST_F(ShellFixture, TheErrorWindowShortensALongPathInItsMiddle) {
+  test_support::WriteBytes("A.BUL", "a\r\n");
+  const std::string name = "A-NAME-OF-NOTHING-THAT-GOES-ON-AND-ON-FOR-SOME-WAY.BUL";
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);
+  backend.PushText(name);
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kSpace);  // closes the error window
+  backend.PushKey('q');
+  app::RunShell(state);
+  bool found = false;
+  for (const ui::ScreenImage& frame : backend.frames()) {
+    for (int row = 1; row <= 25 && !found; ++row) {
+      const std::string line = test_support::TextAt(frame, 1, row, 80);
+      const std::size_t at = line.find("Could not open /");
+      if (at == std::string::npos) continue;
+      found = true;
+      const std::string shown = line.substr(at, line.find("  ", at) - at);
+      EXPECT_LE(shown.size(), 60u) << line;
+      EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+      EXPECT_TRUE(shown.ends_with("FOR-SOME-WAY.BUL")) << shown;
+      EXPECT_GT(at, 7u) << "the window is narrower than the screen";
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(ShellFixture, FailedConfigurationEndsBeforeAnythingIsDrawn) {
   ASSERT_EQ(::mkdir("Wrenslt.CFG", 0755), 0);
   const app::ShellOutcome out = app::RunShell(state);

@@ -288,6 +288,17 @@ TEST_F(GenerateDialogTest, NinthCharacterRefusedWithABeep) {
   EXPECT_EQ(Files(), (std::set<std::string>{"ABCDEFGH.BUL"}));
 }
 
+// Eight characters fill the field (columns 26 to 33): the cursor stands
+// after the eighth, where a ninth would go, not on it. A character that
+// cannot be typed beeps as the ninth does.
+TEST_F(GenerateDialogTest, AFullNameHasTheCursorAfterItAndAnUntypableCharacterBeeps) {
+  Open(kSave, Script("ABCDEFGH", {ui::key::kUntypable, kEsc}));
+  EXPECT_EQ(backend_.beeps(), 1);
+  EXPECT_EQ(backend_.last_frame().cursor_col, 34);
+  EXPECT_EQ(backend_.last_frame().cursor_row, 8);
+  EXPECT_EQ(ShownText(26, 8, 8), "ABCDEFGH");
+}
+
 TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {
   for (bool clear : {true, false}) {
     Open(kGenerate, clear ? Script("NEWS", {kAltC, kF10}) : Script("NEWS", {kF10}));

@@ -513,7 +513,13 @@ TEST(OutputFileTest, ASecondWriterWaitsForTheFirstAndThenGivesUp) {
 
     // Held for good: refused after a bounded wait, the file untouched.
     held = LockFile(name);
-    EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "mixed in"); }), 5);
+    try {
+      WriteWhole(name, "mixed in");
+      ADD_FAILURE() << "written through another writer's lock";
+    } catch (const os::FileError& error) {
+      EXPECT_EQ(error.code(), 5);
+      EXPECT_EQ(error.detail(), "another program is writing it");  // not a mere "access denied"
+    }
     ::close(held);
     EXPECT_EQ(ReadBytes(name), "the second writer's");
   }

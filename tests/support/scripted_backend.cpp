@@ -30,4 +30,9 @@ ui::Event ScriptedBackend::NextEvent() {
   return e;
 }
 
+std::optional<ui::Event> ScriptedBackend::PollEvent() {
+  if (events_.empty()) return std::nullopt;
+  return NextEvent();
+}
+
 }  // namespace test_support

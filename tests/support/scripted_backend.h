@@ -32,6 +32,8 @@ class ScriptedBackend : public ui::Backend {
 
   void Present(const ui::Screen& screen) override;
   ui::Event NextEvent() override;
+  // Every scripted event counts as typed already.
+  std::optional<ui::Event> PollEvent() override;
   void Beep() override { ++beeps_; }
   // A display without colours, for the toolkit made after this is set.
   void SetMonochrome(bool on) { monochrome_ = on; }

@@ -90,9 +90,11 @@ const KeyCase kKeyCases[] = {
     {"keypad, application mode", "\033OM\033Op\033Oy\033Ok", {ui::key::kEnter, '0', '9', '+'}},
     {"Alt+letter as ESC prefix", "\033a\033S\033g", {ui::key::AltLetter('A'), 287, 290}},
     {"Alt+O in capitals is not SS3", "\033O", {ui::key::AltLetter('O')}},
-    {"ESC before a digit or a sign is the Esc key",
-     "\0334\033 \033.",
-     {ui::key::kEsc, '4', ui::key::kEsc, ' ', ui::key::kEsc, '.'}},
+    {"Alt+digit, Alt+- and Alt+= as ESC prefix",
+     "\0331\0339\0330\033-\033=",
+     {256 + 120, 256 + 128, 256 + 129, 256 + 130, 256 + 131}},
+    {"Alt+Space and Alt+sign without a PC code are dropped", "\033 \033.\033!x", {'x'}},
+    {"8-bit meta digit", "\xb1", {256 + 120}},
     {"Alt + a control key means nothing", "\033\x7fx", {'x'}},
     {"8-bit meta", "\xe1", {ui::key::AltLetter('a')}},
     {"8-bit meta before ASCII", "\xe3x", {ui::key::AltLetter('c'), 'x'}},
@@ -100,8 +102,12 @@ const KeyCase kKeyCases[] = {
      "\xc1\xf3",
      {ui::key::AltLetter('A'), ui::key::AltLetter('s')}},
     {"UTF-8 into code page 437", "\xc3\xa9\xe2\x96\x91\xc3\x9c", {0x82, 0xB0, 0x9A}},
-    {"UTF-8 outside code page 437", "\xe2\x82\xac\xf0\x9f\x98\x80z", {'z'}},
-    {"UTF-8 glyph of a control code", "\xe2\x97\x98\xe2\x99\xaa", {}},
+    {"UTF-8 outside code page 437",
+     "\xe2\x82\xac\xf0\x9f\x98\x80z",
+     {ui::key::kUntypable, ui::key::kUntypable, 'z'}},
+    {"UTF-8 glyph of a control code",
+     "\xe2\x97\x98\xe2\x99\xaa",
+     {ui::key::kUntypable, ui::key::kUntypable}},
     {"overlong UTF-8", "\xe0\x80\xa1q", {'q'}},
     {"stray continuation bytes", "\x80\xbfq", {'q'}},
     {"unknown CSI swallowed", "\033[99~\033[?1;2cq\033[I", {'q'}},
@@ -117,7 +123,7 @@ TEST(InputDecoderTest, RealTerminalSequencesGiveKeyCodes) {
 }
 
 TEST(InputDecoderTest, SequenceSplitAcrossReadsDecodesTheSame) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   Feed(decoder, "\033[5;");
   EXPECT_TRUE(decoder.Pending());
   EXPECT_TRUE(Drain(decoder).empty());
@@ -132,7 +138,7 @@ TEST(InputDecoderTest, SequenceSplitAcrossReadsDecodesTheSame) {
 }
 
 TEST(InputDecoderTest, EscWaitsForTheTimeout) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   decoder.Add(0x1B);
   EXPECT_TRUE(Drain(decoder).empty());
   EXPECT_TRUE(decoder.Pending());
@@ -170,8 +176,73 @@ TEST(InputDecoderTest, EscAloneAtTheEndOfAReadIsTheEscKeyWhenTheNextReadCannotCo
   EXPECT_EQ(Keys("\033q"), std::vector<int>{ui::key::AltLetter('q')});
 }
 
+// A key's bytes that arrive apart (a slow link) are one key while each
+// comes within the escape delay of the one before; past it, what waits is
+// decided, an ESC alone being the Esc key, and the rest reads afresh.
+TEST(InputDecoderTest, SequencesSplitByMoreOrLessThanTheEscapeDelay) {
+  const struct {
+    const char* what;
+    int delay;
+    std::vector<std::pair<int, std::string>> reads;  // (ms after the last, bytes)
+    std::vector<int> keys;
+  } cases[] = {
+      {"Up split, within 50 ms", 50, {{0, "\033"}, {49, "[A"}}, {ui::key::kUp}},
+      {"Up split, 50 ms apart", 50, {{0, "\033"}, {50, "[A"}}, {ui::key::kEsc, '[', 'A'}},
+      {"Up split twice, each within", 50, {{0, "\033"}, {40, "["}, {40, "A"}}, {ui::key::kUp}},
+      {"F1 split, within a longer delay", 300, {{0, "\033O"}, {250, "P"}}, {ui::key::kF1}},
+      {"Up split, past a longer delay", 300, {{0, "\033"}, {300, "[A"}}, {ui::key::kEsc, '[', 'A'}},
+      {"Esc alone, a delay of 0", 0, {{0, "\033"}}, {ui::key::kEsc}},
+      {"Esc alone, then a letter in the next read",
+       50,
+       {{0, "\033"}, {10, "q"}},
+       {ui::key::kEsc, 'q'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int64_t now = 1000;
+    InputDecoder decoder([&now] { return now; }, c.delay);
+    std::vector<int> keys;
+    const auto take = [&] {
+      while (auto event = decoder.Next()) keys.push_back(event->key);
+    };
+    for (const auto& [after, bytes] : c.reads) {
+      now += after;
+      take();  // a look meanwhile, as the backend makes
+      decoder.StartRead(static_cast<std::uint8_t>(bytes[0]));
+      Feed(decoder, bytes);
+      take();
+    }
+    now += c.delay;
+    take();  // nothing more comes: the delay decides
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+TEST(EscapeDelayFromEnvironment, ANumberOfMillisecondsOrTheDefault) {
+  const struct {
+    const char* value;
+    int ms;
+  } cases[] = {
+      {nullptr, 50},
+      {"", 50},
+      {"0", 0},
+      {"25", 25},
+      {"1000", 1000},
+      {"60000", 60000},
+      {"60001", 50},
+      {"-5", 50},
+      {"12ms", 50},
+      {" 100", 50},
+      {"99999999999999999999", 50},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeDelayFromEnvironment(c.value), c.ms) << (c.value ? c.value : "unset");
+  }
+}
+
 TEST(InputDecoderTest, EndlessJunkIsDroppedAndInputRecovers) {
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   Feed(decoder, "\033[");
   for (int i = 0; i < 200000; ++i) decoder.Add(i % 2 ? ';' : '7');
   EXPECT_TRUE(Drain(decoder).empty());
@@ -220,7 +291,7 @@ TEST(InputDecoderTest, ModeReportsAreKeptApartFromTheKeys) {
     EXPECT_EQ(reports, c.reports);
   }
   // However many come unread, only the last few are kept.
-  InputDecoder decoder;
+  InputDecoder decoder([] { return std::int64_t{0}; });
   for (int i = 0; i < 1000; ++i) Feed(decoder, "\033[?69;2$y");
   int kept = 0;
   while (decoder.NextReport()) ++kept;

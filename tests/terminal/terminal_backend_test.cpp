@@ -169,6 +169,33 @@ TEST(TerminalBackendTest, DecodesWhatTheTerminalSendsAndHoldsTheMouseToTheScreen
   EXPECT_EQ(child.Wait(), 0);
 }
 
+// 24 rows show the screen's rows 2 to 25: no notice, and the mouse's rows
+// are the screen's, one more than the terminal's.
+TEST(TerminalBackendTest, OnTwentyFourRowsMouseRowsAreTheScreensOneLower) {
+  PtyChild child(
+      [] {
+        TerminalBackend terminal;
+        ui::Screen screen;
+        screen.WriteAt(1, 2, 0x07, "second row");
+        terminal.Present(screen);
+        Mark("ready");
+        const ui::Event press = terminal.NextEvent();
+        if (press.kind != ui::EventKind::kMouseDown || press.col != 10 || press.row != 2) return 1;
+        const ui::Event release = terminal.NextEvent();
+        if (release.kind != ui::EventKind::kMouseUp || release.row != 25) return 2;
+        // Held to the cells shown, as on 25 rows.
+        const ui::Event drag = terminal.NextEvent();
+        if (drag.kind != ui::EventKind::kMouseDrag || drag.col != 80 || drag.row != 25) return 3;
+        return 0;
+      },
+      24);
+  ASSERT_TRUE(child.WaitFor("<<ready>>"));
+  child.Send("\x1b[<0;10;1M\x1b[<0;10;24m\x1b[<32;90;30M");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.output().find("Please make"), std::string::npos);
+  EXPECT_NE(child.output().find("\033[Hsecond row"), std::string::npos) << "row 2 on the first";
+}
+
 TEST(TerminalBackendTest, SignalsAndHangUpEndTheWaitForInput) {
   // Every signal whose default would end the program ends the wait with its
   // number, so that the session is rescued and the terminal given back.
@@ -463,13 +490,13 @@ TEST(TerminalBackendTest, CtrlQLeavesTheNoticeOfATerminalTooSmall) {
           terminal.NextEvent();
         } catch (const TerminalTooSmall& too_small) {
           return std::string(too_small.what()) ==
-                         "the terminal is 80 x 24; it must be at least 80 x 25"
+                         "the terminal is 80 x 23; it must be at least 80 x 24"
                      ? 0
                      : 1;
         }
         return 2;
       },
-      24);
+      23);
   ASSERT_TRUE(child.WaitFor("Press Ctrl+Q to quit"));
   ASSERT_TRUE(child.WaitFor("<<ready>>"));
   child.Send("q\r\x03");  // dropped: the operator cannot see what they would do

@@ -201,16 +201,23 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
   EXPECT_EQ(plain.enter_screen, "");
 }
 
-TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsAndWraps) {
+// 24 rows show the screen from its row 2, and are then all of it.
+TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsWrapsAndTheFirstRow) {
   const TerminalCaps described = Describe(Xterm256(), {"xterm-256color", false, false}).caps;
   const struct {
     int rows, cols;
     bool margins_answer;
     bool csr, auto_margin, exact_size, lr_margins;
+    int first_row;
   } cases[] = {
-      {25, 80, false, true, true, true, false},     {25, 80, true, true, true, true, true},
-      {40, 80, true, true, true, false, true},      {25, 81, true, false, false, false, false},
-      {50, 132, false, false, false, false, false},
+      {25, 80, false, true, true, true, false, 1},
+      {25, 80, true, true, true, true, true, 1},
+      {40, 80, true, true, true, false, true, 1},
+      {25, 81, true, false, false, false, false, 1},
+      {50, 132, false, false, false, false, false, 1},
+      {24, 80, false, true, true, true, false, 2},
+      {24, 80, true, true, true, true, true, 2},
+      {24, 100, false, false, false, false, false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
@@ -219,6 +226,7 @@ TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsAndWraps) {
     EXPECT_EQ(sized.auto_margin, c.auto_margin);
     EXPECT_EQ(sized.exact_size, c.exact_size);
     EXPECT_EQ(sized.lr_margins, c.lr_margins);
+    EXPECT_EQ(sized.first_row, c.first_row);
   }
 }
 

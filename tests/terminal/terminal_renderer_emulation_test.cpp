@@ -37,15 +37,15 @@ bool LookAlike(const VtCell& a, const VtCell& b) {
   return a.ch == ' ' || (a.fg == b.fg && a.bold == b.bold);
 }
 
-// An 80 x 25 terminal in the manner of xterm: a pending wrap after the last
+// An 80 x 25 terminal (or 80 x `rows`) in the manner of xterm: a pending wrap after the last
 // column, the scroll region homing the cursor, erasing in the current
 // background where `bce`. REP stops at the right margin, as tmux's does, and
 // without `repeats_multibyte` it repeats only a character of one byte (tmux
 // 3.3). A sequence it does not know fails the test.
 class MiniTerminal {
  public:
-  MiniTerminal(bool bce, bool repeats_multibyte)
-      : bce_(bce), repeats_multibyte_(repeats_multibyte) {
+  MiniTerminal(bool bce, bool repeats_multibyte, int rows = kRows)
+      : bce_(bce), repeats_multibyte_(repeats_multibyte), rows_(rows), bottom_(rows) {
     Erase(0, kCols * kRows);
   }
 
@@ -140,7 +140,7 @@ class MiniTerminal {
     pending_ = false;
     if (row_ == bottom_) {
       if (InsideMargins()) ScrollRegion(top_, bottom_, 1);
-    } else if (row_ < kRows) {
+    } else if (row_ < rows_) {
       ++row_;
     }
   }
@@ -231,7 +231,7 @@ class MiniTerminal {
     const int n = Param(p, 0, 1);
     switch (final_byte) {
       case 'H':
-        row_ = std::min(Param(p, 0, 1), kRows);
+        row_ = std::min(Param(p, 0, 1), rows_);
         col_ = std::min(Param(p, 1, 1), kCols);
         pending_ = false;
         break;
@@ -240,7 +240,7 @@ class MiniTerminal {
         pending_ = false;
         break;
       case 'B':
-        row_ = std::min(row_ + n, kRows);
+        row_ = std::min(row_ + n, rows_);
         pending_ = false;
         break;
       case 'C':
@@ -273,7 +273,7 @@ class MiniTerminal {
         break;
       case 'r':
         top_ = Param(p, 0, 1);
-        bottom_ = Param(p, 1, kRows);
+        bottom_ = Param(p, 1, rows_);
         EXPECT_LT(top_, bottom_);
         Home();  // as setting the margins does
         break;
@@ -319,13 +319,14 @@ class MiniTerminal {
 
   bool bce_;
   bool repeats_multibyte_;
+  int rows_;
   std::array<VtCell, kCols * kRows> cells_{};
   VtCell pen_;
   char32_t last_ = ' ';
   int col_ = 1;
   int row_ = 1;
   int top_ = 1;
-  int bottom_ = kRows;
+  int bottom_;
   bool pending_ = false;
   bool autowrap_ = true;
   bool lr_mode_ = false;
@@ -366,14 +367,15 @@ const CapsCase kTerminals[] = {
     {"none of them", Described(16, false, false, false, false, false, false, false, false, false)},
 };
 
-// True when they are.
+// True when they are. `shown` has the screen's rows from `first_row` on,
+// `expected` all of them; a cursor above first_row shows on it.
 bool ExpectSameScreen(const MiniTerminal& shown, const MiniTerminal& expected,
-                      const ui::Screen& screen) {
+                      const ui::Screen& screen, int first_row = 1) {
   int wrong = 0;
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= kRows - first_row + 1; ++row) {
     for (int col = 1; col <= kCols; ++col) {
       const VtCell& a = shown.At(col, row);
-      const VtCell& b = expected.At(col, row);
+      const VtCell& b = expected.At(col, row + first_row - 1);
       if (!LookAlike(a, b) && ++wrong <= 3) {
         ADD_FAILURE() << "cell " << col << "," << row << ": U+" << std::hex << int(a.ch) << std::dec
                       << " " << a.fg << "/" << a.bg << ", expected U+" << std::hex << int(b.ch)
@@ -383,53 +385,59 @@ bool ExpectSameScreen(const MiniTerminal& shown, const MiniTerminal& expected,
   }
   EXPECT_EQ(wrong, 0);
   const bool visible = screen.cursor_shape() != ui::CursorShape::kHidden;
+  const int cursor_row = std::max(screen.cursor_row(), first_row) - first_row + 1;
   EXPECT_EQ(shown.cursor_visible(), visible);
   if (visible) {
     EXPECT_EQ(shown.col(), screen.cursor_col());
-    EXPECT_EQ(shown.row(), screen.cursor_row());
+    EXPECT_EQ(shown.row(), cursor_row);
   }
   return wrong == 0 && shown.cursor_visible() == visible &&
-         (!visible || (shown.col() == screen.cursor_col() && shown.row() == screen.cursor_row()));
+         (!visible || (shown.col() == screen.cursor_col() && shown.row() == cursor_row));
 }
 
+// On 80 x 25, and on 80 x 24, which shows the screen's rows 2 to 25.
 TEST(TerminalRendererEmulationTest, EveryFrameShowsExactlyWhatAFullRepaintShows) {
-  for (const CapsCase& terminal : kTerminals) {
-    SCOPED_TRACE(terminal.name);
-    TerminalCaps plain = terminal.caps;
-    plain.rep = plain.ech = plain.csr = false;
-    std::size_t scrolled = 0;
-    std::size_t narrowed = 0;
-    bool same = true;  // only the first wrong frame is reported
-    for (unsigned seed = 1; seed <= 60 && same; ++seed) {
-      SCOPED_TRACE("seed " + std::to_string(seed));
-      Frames frames(seed);
-      MiniTerminal shown(terminal.caps.bce, terminal.caps.rep_multibyte);
-      TerminalState state;
-      shown.Feed(RenderFrame(frames.screen(), terminal.caps, state));
-      for (int step = 0; step < 8 && same; ++step) {
-        frames.Next();
-        const std::string bytes = RenderFrame(frames.screen(), terminal.caps, state);
-        if (bytes.find("\033[r") != std::string::npos) ++scrolled;
-        if (bytes.find("\033[?69h") != std::string::npos) ++narrowed;
-        shown.Feed(bytes);
-        MiniTerminal expected(terminal.caps.bce, false);
-        TerminalState fresh;
-        expected.Feed(RenderFrame(frames.screen(), plain, fresh));
-        same = ExpectSameScreen(shown, expected, frames.screen());
-        EXPECT_EQ(state.cells, frames.screen().cells());
+  for (const int first_row : {1, 2}) {
+    for (const CapsCase& terminal : kTerminals) {
+      SCOPED_TRACE(std::string(terminal.name) + (first_row == 2 ? ", 24 rows" : ""));
+      TerminalCaps caps = terminal.caps;
+      caps.first_row = first_row;
+      TerminalCaps plain = terminal.caps;
+      plain.rep = plain.ech = plain.csr = false;
+      std::size_t scrolled = 0;
+      std::size_t narrowed = 0;
+      bool same = true;  // only the first wrong frame is reported
+      for (unsigned seed = 1; seed <= 60 && same; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Frames frames(seed);
+        MiniTerminal shown(caps.bce, caps.rep_multibyte, kRows - first_row + 1);
+        TerminalState state;
+        shown.Feed(RenderFrame(frames.screen(), caps, state));
+        for (int step = 0; step < 8 && same; ++step) {
+          frames.Next();
+          const std::string bytes = RenderFrame(frames.screen(), caps, state);
+          if (bytes.find("\033[r") != std::string::npos) ++scrolled;
+          if (bytes.find("\033[?69h") != std::string::npos) ++narrowed;
+          shown.Feed(bytes);
+          MiniTerminal expected(caps.bce, false);
+          TerminalState fresh;
+          expected.Feed(RenderFrame(frames.screen(), plain, fresh));
+          same = ExpectSameScreen(shown, expected, frames.screen(), first_row);
+          EXPECT_EQ(state.cells, frames.screen().cells());
+        }
       }
-    }
-    // The frames do make the renderer scroll where it can.
-    if (terminal.caps.csr) {
-      EXPECT_GT(scrolled, 10u);
-    } else {
-      EXPECT_EQ(scrolled, 0u);
-    }
-    // ... and narrows the scroll to the text between the striped columns.
-    if (terminal.caps.lr_margins) {
-      EXPECT_GT(narrowed, 10u);
-    } else {
-      EXPECT_EQ(narrowed, 0u);
+      // The frames do make the renderer scroll where it can.
+      if (caps.csr) {
+        EXPECT_GT(scrolled, 10u);
+      } else {
+        EXPECT_EQ(scrolled, 0u);
+      }
+      // ... and narrows the scroll to the text between the striped columns.
+      if (caps.lr_margins) {
+        EXPECT_GT(narrowed, 10u);
+      } else {
+        EXPECT_EQ(narrowed, 0u);
+      }
     }
   }
 }

@@ -256,7 +256,7 @@ TEST(TerminalRendererTest, SizeNoticeFitsTheTerminalAndTheNextFrameRepaints) {
   const std::string notice = RenderSizeNotice(6, 20, caps, shown.state);
   EXPECT_EQ(notice,
             "\033[0;37;40m\033[H\033[2J\033[?7l"
-            "\033[HPlease make this\033[2Hterminal 80 x 25 or\033[3Hlarger (it is 20 x\033[4H6)."
+            "\033[HPlease make this\033[2Hterminal 80 x 24 or\033[3Hlarger (it is 20 x\033[4H6)."
             "\033[5HPress Ctrl+Q to\033[6Hquit; unsaved text\033[?7h<hide>");
   EXPECT_EQ(RenderSizeNotice(2, 8, caps, shown.state),
             "\033[0;37;40m\033[H\033[2J\033[?7l\033[HPlease\033[2Hmake\033[?7h")

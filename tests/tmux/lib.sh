@@ -1,7 +1,8 @@
 # Helpers for the real-terminal tests: the program runs in a detached tmux
-# session of its own, 80 x 25, in a fresh temporary directory; the test types
-# with send-keys and reads the screen with capture-pane (its colours through a
-# second client, tt_screen_escapes). Source this file:
+# session of its own, 80 x 25 (or 80 x TT_ROWS), in a fresh temporary
+# directory; the test types with send-keys and reads the screen with
+# capture-pane (its colours through a second client, tt_screen_escapes).
+# Source this file:
 #
 #   . "$(dirname "$0")/lib.sh"
 #   tt_start "$1"                      # the program; sets TT_DIR, TT_PID
@@ -68,8 +69,8 @@ tt_finish() {
   exit 0
 }
 
-# Starts PROGRAM [ARGS...] at 80 x 25 with TERM=xterm-256color (TT_TERM to
-# change it) in TT_DIR. The pane outlives the program (a shell waits there
+# Starts PROGRAM [ARGS...] at 80 x 25 (TT_ROWS rows when set) with
+# TERM=xterm-256color (TT_TERM to change it) in TT_DIR. The pane outlives the program (a shell waits there
 # after it) so that the terminal's state can be read after the program ends.
 # TT_PID is the program's process id. Called again, it ends the previous
 # session and starts the program anew in the same directory.
@@ -77,6 +78,7 @@ tt_start() {
   tt_outer kill-server >/dev/null 2>&1
   tt_tmux kill-server >/dev/null 2>&1
   local term=${TT_TERM:-xterm-256color}
+  local rows=${TT_ROWS:-25}
   local program=$1
   shift
   # The program runs in TT_DIR: a relative path to it must not be.
@@ -97,15 +99,15 @@ set -g status off
 set -g history-limit 0
 EOF
   rm -f "$TT_WORK/pid" "$TT_WORK/exit"
-  tt_tmux -f "$TT_WORK/tmux.conf" new-session -d -s "$TT_SESSION" -x 80 -y 25 -c "$TT_DIR" \
+  tt_tmux -f "$TT_WORK/tmux.conf" new-session -d -s "$TT_SESSION" -x 80 -y "$rows" -c "$TT_DIR" \
     -e "TERM=$term" "$TT_WORK/run" "$TT_WORK" "$program" "$@" || {
     tt_log "FAIL: tmux could not start the session"
     exit 1
   }
   local size
   size=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_width}x#{pane_height}')
-  if [[ "$size" != 80x25 ]]; then
-    tt_log "FAIL: the pane is $size, not 80x25"
+  if [[ "$size" != "80x$rows" ]]; then
+    tt_log "FAIL: the pane is $size, not 80x$rows"
     exit 1
   fi
   tt_wait_for "the program to start" test -s "$TT_WORK/pid" || exit 1
@@ -150,7 +152,8 @@ tt_click() {
   tt_mouse_release "$1" "$2"
 }
 
-# The screen as text, 25 lines of exactly 80 characters.
+# The screen as text, a line a row (25 of them, or TT_ROWS), each of exactly
+# 80 characters.
 tt_screen() {
   local line
   tt_tmux capture-pane -p -N -t "$TT_SESSION" | while IFS= read -r line; do
@@ -162,11 +165,13 @@ tt_screen() {
 # attached to the session, as a user's terminal would be. Its capture-pane
 # gives every cell in its colours; the session's own leaves out the colours
 # of cells that the program erased. TT_WATCH_SIZE ("COLS ROWS") for a
-# terminal of another size than 80 x 25.
+# terminal of another size than the pane's: a client of its own size would
+# resize the pane (after a resize-window, the watch is to go: tt_outer
+# kill-server).
 tt_outer() { tmux -L "$TT_SOCKET-outer" "$@"; }
 
 tt_watch() {
-  local size=(${TT_WATCH_SIZE:-80 25})
+  local size=(${TT_WATCH_SIZE:-$(tt_tmux display -p -t "$TT_SESSION" '#{pane_width} #{pane_height}')})
   tt_outer kill-server >/dev/null 2>&1
   tt_outer -f /dev/null new-session -d -s watch -x "${size[0]}" -y "${size[1]}" \
     "env -u TMUX TERM=tmux-256color tmux -L $TT_SOCKET attach -t $TT_SESSION" ||

@@ -3,8 +3,8 @@
 # chooser can be typed to load it, one typed in Save As is created in UTF-8
 # and shows back as typed, and one with characters code page 437 lacks is
 # picked from the list. Enter, a double click, F10 and OK choose the same
-# file in the same state. A typed directory opens; a mask in a missing
-# directory beeps. After the editor, the focused Save As field and the
+# file in the same state. A typed directory opens, and a name typed there is
+# taken there; a mask in a missing directory beeps. After the editor, the focused Save As field and the
 # chooser's name box stand out from their windows.
 . "$(dirname "$0")/lib.sh"
 
@@ -115,6 +115,32 @@ tt_expect_eq "still the start directory" "$(realpath "$TT_DIR") " \
 tt_expect_eq "mask kept for mending" "nodir/*.BUL" "$(tt_text_at 5 21 11)"
 tt_keys Escape
 tt_wait_screen_has "Load a Bulletin"
+
+# Typed names in a browsed directory are taken there: in another case when
+# one file alone matches, ../ as a plain relative path. A name of nothing is
+# an error window, not silence.
+printf 'Lower\r\n' >"$TT_DIR/sub/low.bul"
+into_sub() {
+  open_chooser
+  type_name "sub"
+  tt_keys Enter
+  tt_wait_text 20 21 "$(realpath "$TT_DIR")/sub" || tt_finish
+}
+for typed in "IN.BUL:Inner" "LOW.BUL:Lower" "../A.BUL:Alpha"; do
+  into_sub
+  type_name "${typed%%:*}"
+  tt_keys Enter
+  tt_wait_text 6 9 "${typed#*:}" || tt_screen >&2
+  back_to_menu
+done
+into_sub
+type_name "NONE.BUL"
+tt_keys Enter
+tt_wait_screen_has "Error 2: File not found" || tt_finish
+tt_wait_screen_has "sub/NONE.BUL"
+tt_keys Space
+tt_wait_screen_has "Load a Bulletin"
+tt_expect_eq "error window gone" "" "$(tt_screen | grep -F 'File not found')"
 
 # The editor has run (Load opened it): the Save As field in its colours,
 # black on grey while focused, cyan on black not, each unlike the dialog.

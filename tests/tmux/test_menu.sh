@@ -129,7 +129,7 @@ expect_farewell
 # --- A terminal too small, then 80 x 25 again -----------------------------
 start_at_menu
 tt_tmux resize-window -t "$TT_SESSION" -x 60 -y 20
-tt_wait_screen_has "80 x 25"
+tt_wait_screen_has "80 x 24 or larger"
 tt_keys Escape  # unseen, so not acted on
 tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25
 tt_wait_text 7 30 "Wren-Slate v1.00.g"

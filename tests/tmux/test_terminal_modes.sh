@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program and its terminal when things are not as usual: a terminal too
-# small (80 x 24) shows a notice that says how to leave, and leaving rescues
+# small (80 x 23) shows a notice that says how to leave, and leaving rescues
 # the text; a mouse press whose release never comes does not hold the main
 # menu; a terminal handed over in non-blocking mode whose reader pauses gets
 # every byte (frames and the bytes that restore it) and its flags back; with
@@ -28,11 +28,11 @@ expect_rescued() {  # text
 
 still_running() { ! tt_program_exited; }
 
-# --- The size notice at 80 x 24 ----------------------------------------
+# --- The size notice at 80 x 23 ----------------------------------------
 start
 tt_edit_new "Before the shrink"
-tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 24
-tt_wait_text 1 1 "Please make this terminal 80 x 25 or larger (it is 80 x 24)." || tt_finish
+tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 23
+tt_wait_text 1 1 "Please make this terminal 80 x 24 or larger (it is 80 x 23)." || tt_finish
 tt_wait_text 2 1 "Press Ctrl+Q to quit; unsaved text goes to a rescue file." || tt_finish
 # Other keys do nothing while the notice shows; a larger terminal brings
 # the editor back as it was.
@@ -41,14 +41,14 @@ sleep 0.3
 tt_expect_eq "q, Esc and Enter do not leave the notice" "" "$(tt_program_exited && echo ended)"
 tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25
 tt_wait_text 6 9 "Before the shrink " || tt_finish
-tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 24
+tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 23
 tt_wait_text 2 1 "Press Ctrl+Q to quit" || tt_finish
 tt_keys C-q
 tt_wait_exit
 tt_expect_eq "exit code after Ctrl+Q at the notice" 1 "$TT_EXIT"
 tt_expect_terminal_restored
 expect_rescued "Before the shrink"
-[[ "$(<"$ERR")" == *"the terminal is 80 x 24"* ]] || tt_fail "stderr tells the size: [$(<"$ERR")]"
+[[ "$(<"$ERR")" == *"the terminal is 80 x 23"* ]] || tt_fail "stderr tells the size: [$(<"$ERR")]"
 
 # --- A press in the main menu with no release --------------------------
 start

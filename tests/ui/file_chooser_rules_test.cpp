@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 
+#include "os/directory_listing.h"
 #include "support/scratch_dir.h"
 #include "ui/directory_view.h"
 #include "ui/file_mask.h"
@@ -72,8 +73,11 @@ TEST(ChosenName, Table) {
       {"*.*", "/", "NEWS.BUL", "/NEWS.BUL"},                   // a single "/" in the root
       {"*.BUL", "/srv/", "A.BUL", "/srv/A.BUL"},
       {"", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
-      {"sub/NEWS.BUL", "/elsewhere", "X", "sub/NEWS.BUL"},  // typed: exactly as typed
-      {"../OLD.BUL", "/home/bbs", "NEWS.BUL", "../OLD.BUL"},
+      // Typed: in the directory shown, ./ and ../ as plain relative paths.
+      {"sub/NEWS.BUL", "/elsewhere", "X", "/elsewhere/sub/NEWS.BUL"},
+      {"../OLD.BUL", "/home/bbs", "NEWS.BUL", "/home/bbs/../OLD.BUL"},
+      {"./NEWS.BUL", "/", "X", "/./NEWS.BUL"},
+      {"/srv/NEWS.BUL", "/home/bbs", "X", "/srv/NEWS.BUL"},
       {"N?WS.BUL", "/home/bbs", "NEWS.BUL", "/home/bbs/NEWS.BUL"},
   };
   for (const Case& c : cases) {
@@ -107,6 +111,13 @@ TEST(ShortenFromLeft, KeepsTheEnd) {
   EXPECT_EQ(ShortenFromLeft("/home/sysop/bulletins", 13), ".../bulletins");
   EXPECT_EQ(ShortenFromLeft("/abcdefgh", 9), "/abcdefgh");
   EXPECT_EQ(ShortenFromLeft("/abcdefghi", 9), "...defghi");
+}
+
+TEST(ShortenInMiddle, KeepsBothEnds) {
+  EXPECT_EQ(ShortenInMiddle("/home/bbs", 9), "/home/bbs");
+  EXPECT_EQ(ShortenInMiddle("/home/sysop/bulletins/NEWS.BUL", 18), "/home...s/NEWS.BUL");
+  EXPECT_EQ(ShortenInMiddle("/abcdefghij", 3), "hij");
+  EXPECT_EQ(ShortenInMiddle("/abcdefghij", 0), "");
 }
 
 TEST(DisplayName, OnlyCodePage437BytesReachTheScreen) {
@@ -149,9 +160,29 @@ TEST(DetailsText, SizeAndTimeRightAligned) {
   t.tm_mday = 5;
   t.tm_hour = 9;
   t.tm_min = 7;
-  EXPECT_EQ(DetailsText("NEWS.BUL", 1234, t, 40), "NEWS.BUL   1234 bytes  Jan  5 1994 09:07");
-  EXPECT_EQ(DetailsText("A-VERY-LONG-FILE-NAME.BUL", 5, t, 40),
-            "A-VERY-LONG-  5 bytes  Jan  5 1994 09:07");
+  const struct {
+    const char* name;
+    std::uintmax_t size;
+    const char* line;
+  } cases[] = {
+      {"NEWS.BUL", 1234, "NEWS.BUL   1234 bytes  Jan  5 1994 09:07"},
+      {"ONE.BUL", 1, "ONE.BUL        1 byte  Jan  5 1994 09:07"},
+      {"NEWS.BUL", 0, "NEWS.BUL      0 bytes  Jan  5 1994 09:07"},
+      // A whole 8.3 name, and more as far as the file list shows names.
+      {"BULLETIN.BUL", 12, "BULLETIN.BUL 12 bytes  Jan  5 1994 09:07"},
+      {"A-VERY-LONG-FILE-NAME.BUL", 5, "A-VERY-LONG-F 5 bytes  Jan  5 1994 09:07"},
+      // The size gives way before the name does.
+      {"BULLETIN.BUL", 999, "BULLETIN.BUL     999B  Jan  5 1994 09:07"},
+      {"BULLETIN.BUL", 1234567, "BULLETIN.BUL     1.2M  Jan  5 1994 09:07"},
+      {"BULLETIN.BUL", 123456789012, "BULLETIN.BUL     115G  Jan  5 1994 09:07"},
+      {"NEWS.BUL", 123456789012, "NEWS.BUL         115G  Jan  5 1994 09:07"},
+      {"NEWSLETTER.BUL", 10250, "NEWSLETTER.BUL    11K  Jan  5 1994 09:07"},
+      {"NEWSLETTER.BUL", 102400, "NEWSLETTER.BUL   100K  Jan  5 1994 09:07"},
+      {"X", 18446744073709551615u, "X                 16E  Jan  5 1994 09:07"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DetailsText(c.name, c.size, t, 40), c.line) << c.name << " " << c.size;
+  }
 }
 
 // A temporary directory tree, removed at the end of the test.
@@ -188,6 +219,18 @@ TEST_F(TempTree, RootHasNoParentAndAMissingDirectoryIsNothing) {
   ASSERT_TRUE(root.has_value());
   for (const auto& d : root->directories) EXPECT_NE(d, "..");
   EXPECT_FALSE(ReadDirectory(root_ + "/no-such", "*.*").has_value());
+}
+
+TEST_F(TempTree, ANameInAnotherCaseIsFoundOnlyWhenItIsTheOnlyOne) {
+  for (const char* f : {"beta.bul", "Gamma.BUL", "GAMMA.bul", "caf\xC3\xA9.BUL"}) File(f);
+  Dir("Sub");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "BETA.BUL"), "beta.bul");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "sub"), "Sub");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "gamma.bul"), std::nullopt);  // two: which one?
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "CAF\xC3\xA9.bul"), "caf\xC3\xA9.BUL");
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "CAF\xC3\x89.BUL"), std::nullopt);  // ASCII letters only
+  EXPECT_EQ(os::FindNameInAnyCase(root_, "beta.bu"), std::nullopt);
+  EXPECT_EQ(os::FindNameInAnyCase(root_ + "/no-such", "beta.bul"), std::nullopt);
 }
 
 TEST(NameLess, CaseIgnoredThenBytes) {

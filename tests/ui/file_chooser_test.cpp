@@ -225,7 +225,7 @@ TEST_F(FileChooserTest, EveryConfirmingKeyChoosesTheSameFile) {
                 confirm(b);
               }),
               3);
-    EXPECT_EQ(chooser_->FileName(), picks ? root_ + "/readme" : "Zeta.txt");
+    EXPECT_EQ(chooser_->FileName(), root_ + (picks ? "/readme" : "/Zeta.txt"));
   }
 }
 
@@ -284,7 +284,7 @@ TEST_F(FileChooserTest, NonAsciiNamesShowAsTheyAreTypedAndFindTheirFile) {
               b.PushKey(key::kEnter);
             }),
             3);
-  EXPECT_EQ(chooser_->FileName(), "caf\xC3\xA9.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/caf\xC3\xA9.BUL");
 
   // A mask of such characters, and "?" for one character of several bytes.
   RunChooser([](ScriptedBackend& b) {
@@ -325,7 +325,7 @@ TEST_F(FileChooserTest, NonAsciiNamesShowAsTheyAreTypedAndFindTheirFile) {
 }
 
 TEST_F(FileChooserTest, EnterInTheNameBox) {
-  // A typed name is handed back exactly as typed.
+  // A typed name is handed back in the directory shown, ../ as it stands.
   EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
               b.PushKey(key::kBackspace);
               b.PushKey(key::kBackspace);
@@ -334,7 +334,7 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
               b.PushKey(key::kEnter);
             }),
             3);
-  EXPECT_EQ(chooser_->FileName(), "../OLD.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/../OLD.BUL");
 
   // A mask filters the files and keeps the chooser open.
   EXPECT_EQ(RunChooser([](ScriptedBackend& b) {
@@ -361,7 +361,7 @@ TEST_F(FileChooserTest, EnterInTheNameBox) {
             }),
             3);
   EXPECT_EQ(chooser_->files(), (std::vector<std::string>{"NEWS.BUL", "old.bul"}));
-  EXPECT_EQ(chooser_->FileName(), "../OLD.BUL");
+  EXPECT_EQ(chooser_->FileName(), root_ + "/../OLD.BUL");
 
   // A directory in front is taken from the shown one; its files, all of them.
   RunChooser([](ScriptedBackend& b) {
@@ -544,16 +544,27 @@ TEST_F(FileChooserTest, HelpOpensOverTheChooserAndClosesWithEscOrEnter) {
                 b.PushKey(key::kEsc);
                 open(b);
                 b.PushKey(key::kEnter);
+                b.PushKey('Q');        // into the name box, which has the focus again
                 b.PushKey(key::kEsc);  // now the chooser's
               }),
               4);
-    EXPECT_TRUE(Showed(backend_, 16, 6, "\xDA" + std::string(17, '\xC4') + "File Load Help"));
+    EXPECT_EQ(chooser_->name_text(), "Q");
+    EXPECT_EQ(backend_.last_frame().cursor_shape, CursorShape::kUnderline);
+    EXPECT_EQ(backend_.last_frame().cursor_col, kNameCol + 1);
+    EXPECT_TRUE(Showed(backend_, 16, 6, "\xDA" + std::string(16, '\xC4') + " File Load Help \xC4"));
     EXPECT_TRUE(Showed(backend_, 19, 8, "Type a file name or a file mask"));
     EXPECT_TRUE(Showed(backend_, 19, 11, "Or press Tab to move to the file list and"));
     // When it closed the chooser stood again as before.
     EXPECT_EQ(Shown(16, 6, 3), "..\xB3");
     EXPECT_EQ(Shown(kFilesCol, kListTop, 8), "NEWS.BUL");
   }
+}
+
+TEST_F(FileChooserTest, ADirectoryNameLongerThanTheListKeepsItsBracket) {
+  Dir("a-directory-name-of-some-length");
+  RunChooser([](ScriptedBackend& b) { b.PushKey(key::kEsc); });
+  EXPECT_EQ(Shown(kDirsCol, kListTop + 1, 15), "[a-directory-n]");
+  EXPECT_EQ(Shown(kDirsCol, kListTop + 2, 15), "[Arch]         ");
 }
 
 TEST_F(FileChooserTest, LongDirectoryScrollsAndKeepsEveryName) {

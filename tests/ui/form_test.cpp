@@ -326,6 +326,7 @@ TEST(TextFieldTest, EditingKeys) {
       {"end", Keys("abc", {kHome, kEnd, 'd'}), "abcd", 4, 0},
       {"codes 32 to 255", {' ', 0xE1, 0xFF}, "\x20\xE1\xFF", 3, 0},
       {"control codes ignored", {1, 7, 31}, "", 0, 0},
+      {"a character that cannot be typed beeps", {'a', kUntypable, 'b'}, "ab", 2, 1},
   };
   for (const EditCase& c : cases) {
     test_support::ScriptedBackend backend;
@@ -400,9 +401,9 @@ TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
   ASSERT_EQ(field.text(), typed.substr(0, 75));
   const Screen& s = toolkit.screen();
   EXPECT_EQ(s.Text(21, 4, 5), "Name:");
-  // Full: the last 30 characters shown, the cursor on the last cell.
+  // Full: the last 30 characters shown, the cursor in the cell after them.
   EXPECT_EQ(s.Text(21, 5, 30), typed.substr(45, 30));
-  EXPECT_EQ(backend.last_frame().cursor_col, 50);
+  EXPECT_EQ(backend.last_frame().cursor_col, 51);
 
   backend.PushKey(key::kHome);
   backend.PushKey(key::kF10);
