@@ -6,9 +6,11 @@
 #include <optional>
 #include <string_view>
 
+#include "app/bulletin_operands.h"
 #include "app/configuration.h"
 #include "app/quoted_name.h"
 #include "app/shell.h"
+#include "app/view_display_file.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
 #include "document/version.h"
@@ -21,14 +23,16 @@
 namespace app {
 namespace {
 
-// getopt_long's code for the option that has no short form.
+// getopt_long's codes for the options that have no short form.
 constexpr int kClearScreenCode = 256;
+constexpr int kViewCode = 257;
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"generate", no_argument, nullptr, 'g'},
     {"clear-screen", no_argument, nullptr, kClearScreenCode},
+    {"view", required_argument, nullptr, kViewCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -47,6 +51,11 @@ int Misuse(std::FILE* err, const std::string& what) {
 // was reading.
 std::string Refusal(int optopt_code, const std::string& element) {
   if (optopt_code == 0) return "unrecognized option " + QuotedOperand(element);
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == optopt_code && o.has_arg == required_argument) {
+      return std::string("option '--") + o.name + "' requires an argument";
+    }
+  }
   const auto equals = element.find('=');
   if (element.rfind("--", 0) == 0 && equals != std::string::npos) {
     for (const option& o : kLongOptions) {
@@ -56,6 +65,27 @@ std::string Refusal(int optopt_code, const std::string& element) {
     }
   }
   return "invalid option -- '" + std::string(1, static_cast<char>(optopt_code)) + "'";
+}
+
+// --view FILE, with the other arguments `rest`: the file read before the
+// terminal is touched, then shown by `view`.
+int RunView(const std::string& file, const std::vector<std::string>& rest, bool generate,
+            bool clear_screen, std::FILE* err, const DisplayViewer& view) {
+  if (generate) return Misuse(err, "options '--view' and '--generate' exclude each other");
+  if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+  if (!rest.empty()) return Misuse(err, "extra operand '" + rest.front() + "'");
+  std::string bytes;
+  try {
+    bytes = ReadDisplayFile(file);
+  } catch (const os::FileError& error) {
+    Put(err, RuntimeErrorReport(error));
+    return error.code();
+  }
+  if (!view) {
+    Put(err, Prefix() + "no terminal to show " + file + " on\n");
+    return 1;
+  }
+  return view(file, bytes);
 }
 
 // True when `name` ends in ".ASC" or ".ANS" in any case: a display file,
@@ -84,16 +114,20 @@ std::string CurrentDirectory() {
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
-         "  or:  wren-slate --generate [--clear-screen] FILE.BUL...\n"
+         "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
+         "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
          "                      Load, the editor and Generate write them, with the\n"
          "                      board's name from Wrenslt.CFG in the current\n"
-         "                      directory and today's date\n"
+         "                      directory and today's date; a DIRECTORY stands for\n"
+         "                      every *.BUL file in it\n"
          "      --clear-screen  with --generate: start each .ANS file by clearing\n"
          "                      the caller's screen\n"
+         "      --view FILE     show a display file (.ANS, .ASC) on the terminal as a\n"
+         "                      caller's 80-column ANSI terminal shows it\n"
          "  -h, --help          show this help and exit\n"
          "  -V, --version       show the version and exit\n"
          "  --                  end the options (for a name that starts with '-')\n"
@@ -151,15 +185,26 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
     return error.code();
   }
   int first_failure = 0;
-  for (const std::string& file : bulletin_files) {
-    const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
-    if (first_failure == 0) first_failure = code;
+  for (const std::string& operand : bulletin_files) {
+    std::vector<std::string> files;
+    try {
+      files = BulletinsNamedBy(operand);
+    } catch (const os::FileError& error) {
+      Put(err, RuntimeErrorReport(error));
+      if (first_failure == 0) first_failure = error.code();
+      continue;
+    }
+    for (const std::string& file : files) {
+      const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
+      if (first_failure == 0) first_failure = code;
+    }
   }
   return first_failure;
 }
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
-                                  std::FILE* err, const os::Clock& clock) {
+                                  std::FILE* err, const os::Clock& clock,
+                                  const DisplayViewer& view) {
   // getopt_long reorders its array, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -172,6 +217,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
 
   bool generate = false;
   bool clear_screen = false;
+  std::optional<std::string> view_file;
   optind = 0;  // a fresh scan, whatever an earlier call left
   opterr = 0;  // the messages are ours
   for (;;) {
@@ -190,11 +236,15 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
       case kClearScreenCode:
         clear_screen = true;
         break;
+      case kViewCode:
+        view_file = optarg;
+        break;
       default:
         return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
     }
   }
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+  if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
   if (!generate) {
     if (!operands.empty()) return Misuse(err, "extra operand " + QuotedOperand(operands.front()));
     if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
@@ -213,10 +263,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   return GenerateFiles(operands, clear_screen, clock, err);
 }
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate);
+  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate, view);
   // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Put(stderr, std::string(kCommandName) + ": write error on standard output\n");

@@ -6,9 +6,12 @@
 //   -h, --help            the usage text on standard output, 0
 //   -V, --version         "Wren-Slate " and the version, 0
 //   -g, --generate FILE...
-//                         FILE.ASC and FILE.ANS for each FILE, written as
-//                         Load, the editor and Generate write them
+//                         FILE.ASC and FILE.ANS for each FILE (a directory:
+//                         for each of its .BUL files), written as Load, the
+//                         editor and Generate write them
 //       --clear-screen    with --generate: each .ANS file clears the screen
+//       --view FILE       the display file shown as a caller sees it, on the
+//                         terminal (app/view_display_file.h)
 //   --                    the end of the options
 // A bad option or operand is named on standard error, with a pointer to
 // --help, and gives 2.
@@ -20,6 +23,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,18 +58,27 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
 // Batch Generate: reads the board's name from the configuration file in the
 // current directory, which must exist (it is never created here: a missing
 // one is reported, nothing is written and the result is
-// kNoConfigurationExitCode), then generates every file in turn, going on
-// after a failure. Returns 0, or the first failure's error number.
+// kNoConfigurationExitCode), then generates every file in turn, a directory
+// standing for the bulletins in it (BulletinsNamedBy), going on after a
+// failure. Returns 0, or the first failure's error number.
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
                   const os::Clock& clock, std::FILE* err);
 
+// What shows a display file for --view (main's: on the real terminal):
+// given the file's name and its bytes, already read, it returns the exit
+// status.
+using DisplayViewer = std::function<int(const std::string& name, const std::string& bytes)>;
+
 // The arguments after the program's name. Nothing when they ask for the
 // interactive program (none at all, or only "--"); otherwise the exit code.
+// --view reads its file (a failure is reported like --generate's) and hands
+// it to `view`; without one it reports that there is no terminal, 1.
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
-                                  std::FILE* err, const os::Clock& clock);
+                                  std::FILE* err, const os::Clock& clock,
+                                  const DisplayViewer& view = {});
 
 // For main(): RunCommandLine on the real streams and today's date; 1 when
 // standard output did not take the text.
-std::optional<int> HandleCommandLine(int argc, char** argv);
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view);
 
 }  // namespace app

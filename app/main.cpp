@@ -14,6 +14,7 @@
 #include "app/quoted_name.h"
 #include "app/rescue.h"
 #include "app/shell.h"
+#include "app/view_display_file.h"
 #include "os/clock.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
@@ -36,6 +37,34 @@ void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& term
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
 }
 
+// --view: the display file on the real terminal, put back on every way out.
+int ViewOnTerminal(const std::string& name, const std::string& bytes) {
+  std::unique_ptr<terminal::TerminalBackend> terminal;
+  try {
+    terminal = std::make_unique<terminal::TerminalBackend>();
+  } catch (const std::exception& e) {
+    ReportFatal(e.what());
+    return 1;
+  }
+  ui::Toolkit toolkit(*terminal);
+  try {
+    app::ViewDisplayFile(toolkit, name, bytes);
+    terminal->Restore();
+    return 0;
+  } catch (const terminal::TerminalTooSmall& too_small) {
+    terminal->Restore();
+    ReportFatal(too_small.what());
+    return 1;
+  } catch (const ui::Interrupted& interrupted) {
+    terminal->Restore();
+    return 128 + (interrupted.signal() == 0 ? 1 : interrupted.signal());
+  } catch (const std::exception& e) {
+    terminal->Restore();
+    ReportFatal(e.what());
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +72,7 @@ int main(int argc, char** argv) {
   // (EFBIG), not end the program with the operator's text in it.
   std::signal(SIGXFSZ, SIG_IGN);
   // Arguments are answered before the terminal is touched.
-  if (const auto code = app::HandleCommandLine(argc, argv)) return *code;
+  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal)) return *code;
 
   std::unique_ptr<terminal::TerminalBackend> terminal;
   try {
@@ -71,7 +100,7 @@ int main(int argc, char** argv) {
     terminal::SetCrashRescueBytes("");
     terminal->Restore();
     if (outcome.farewell) {
-      terminal::WriteFarewell(outcome.message);
+      terminal->WriteFarewell(outcome.message);
       // Below the farewell: where the text no file held was kept.
       if (outcome.rescue) std::fprintf(stderr, "%s\n", outcome.rescue->message.c_str());
     } else {

@@ -7,7 +7,7 @@
 # (--runs N, --typing-runs N, ...).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup-deps.sh" nano vim mg
+"$root/scripts/setup-deps.sh" build python3 nano vim mg
 cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DWREN_TESTS=OFF -DWREN_BENCH=ON >/dev/null
 cmake --build "$root/build-bench" --target wren-slate bench_generate >/dev/null

@@ -1,11 +1,32 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are present.
-# As root with apt-get it installs what is missing; otherwise it prints the
-# exact apt-get line and stops.
+# Makes sure the Debian packages that a task needs are present:
+#   setup-deps.sh build [PACKAGE...]   building and running the program
+#   setup-deps.sh test [PACKAGE...]    that, and building and running every test
+# and any further packages named. As root with apt-get it installs what is
+# missing; otherwise it prints the exact apt-get line and stops.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libvterm-dev tmux python3
-          procps clang libclang-rt-14-dev dpkg-dev lintian locales strace acl attr "$@")
+# What building the program needs (README.md's Installing lists the same).
+build=(g++ cmake ninja-build libncurses-dev)
+# What the tests add: GoogleTest and libvterm (found with pkg-config), tmux
+# and the locales for the real-terminal tests, python3 and procps for the
+# scripts, clang and its run-time libraries for the fuzz targets, and for the
+# Debian package's test dpkg-buildpackage with debhelper and
+# build-essential, lintian, and systemd (systemd-analyze); strace, acl and
+# attr for the tests of crashes and of files rewritten in place.
+test=(pkg-config libgtest-dev libvterm-dev tmux locales python3 procps clang libclang-rt-14-dev
+      build-essential dpkg-dev debhelper lintian systemd strace acl attr)
+
+case "${1:-}" in
+  build) packages=("${build[@]}") ;;
+  test) packages=("${build[@]}" "${test[@]}") ;;
+  *)
+    echo "usage: $0 build|test [PACKAGE...]" >&2
+    exit 2
+    ;;
+esac
+shift
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/setup-deps.sh
+scripts/setup-deps.sh test
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_WERROR=ON

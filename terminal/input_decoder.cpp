@@ -205,6 +205,14 @@ std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
   return report;
 }
 
+void InputDecoder::SetEightBit(const std::array<char32_t, 128>& high) { eight_bit_ = high; }
+
+std::optional<InputDecoder::CursorReport> InputDecoder::NextCursorReport() {
+  std::optional<CursorReport> report = cursor_report_;
+  cursor_report_.reset();
+  return report;
+}
+
 std::optional<ui::Event> InputDecoder::Next() {
   if (events_.empty() && MsUntilTimeout() == 0) Timeout();
   if (events_.empty()) return std::nullopt;
@@ -260,8 +268,12 @@ void InputDecoder::Drain() {
 InputDecoder::Parse InputDecoder::ParseFront() {
   const auto b = static_cast<std::uint8_t>(buffer_[0]);
   if (b == kEscByte) return ParseEscape();
-  if (b >= 0x80) return ParseUtf8();
+  if (b >= 0x80 && !eight_bit_) return ParseUtf8();
   Consume(1);
+  if (b >= 0x80) {
+    EmitCharacter((*eight_bit_)[b - 0x80]);
+    return Parse::kDone;
+  }
   switch (b) {
     case 0x00:
       break;  // NUL (Ctrl+Space) means nothing here
@@ -366,6 +378,11 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     if (!numbers) return Parse::kDone;
     const int first = (*numbers)[0];
     const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
+    if (final_byte == 'R' && cursor_reports_due_ > 0 && numbers->size() == 2 && first > 1) {
+      --cursor_reports_due_;
+      cursor_report_ = CursorReport{first, second};
+      return Parse::kDone;
+    }
     Modifier modifier = ModifierOf(second);
     if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
       if (final_byte == '^') modifier = second == 0 ? Modifier::kCtrl : Modifier::kOther;
@@ -456,10 +473,15 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
   }
   Consume(length);
   if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
+  EmitCharacter(cp);
+  return Parse::kDone;
+}
+
+void InputDecoder::EmitCharacter(char32_t cp) {
+  if (cp == 0) return;
   const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
   // The glyphs of the control codes stay out: typed, they would pose as keys.
   EmitKey(byte && *byte >= 0x20 ? *byte : ui::key::kUntypable);
-  return Parse::kDone;
 }
 
 void InputDecoder::ParseSgrMouse(const std::string& params, char final_byte) {

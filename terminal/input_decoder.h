@@ -31,8 +31,15 @@
 //    code page 437 lacks, or one whose byte is a control code (its glyph
 //    0x01..0x1F), is key::kUntypable, so that typed text can never pose as a
 //    key and a field can tell the operator it was refused.
+//  - In a character set of one byte a character (SetEightBit): each byte
+//    from 0x80 up as its character's code page 437 byte, key::kUntypable as
+//    above where there is none; UTF-8 and 8-bit meta are then not read.
 //  - The terminal's answers to a query of a DEC private mode (DECRQM),
 //    ESC [ ? Pm ; Ps $ y: kept apart from the events, for NextReport().
+//  - Where one is expected (ExpectCursorReport), the terminal's report of
+//    the cursor's position, ESC [ row ; col R, on a row other than the
+//    first (ESC [ 1 ; 2 R is Shift+F3): kept apart, for
+//    NextCursorReport().
 //  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10
 //    form (ESC [ M b x y): left press, release, motion with the left button
 //    held, and the wheel. Other buttons are dropped.
@@ -47,6 +54,7 @@
 // Memory stays bounded whatever arrives.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -101,6 +109,18 @@ class InputDecoder {
   };
   std::optional<ModeReport> NextReport();
 
+  // The bytes 0x80..0xFF are characters of a set of one byte a character:
+  // `high` gives each one's code point (0: none).
+  void SetEightBit(const std::array<char32_t, 128>& high);
+
+  // A report of the cursor's position is due (an answer to ESC [ 6 n).
+  void ExpectCursorReport() { ++cursor_reports_due_; }
+  struct CursorReport {
+    int row = 0;
+    int col = 0;
+  };
+  std::optional<CursorReport> NextCursorReport();
+
  private:
   enum class Parse { kNeedMore, kDone };
 
@@ -114,6 +134,8 @@ class InputDecoder {
   void ParseSgrMouse(const std::string& params, char final_byte);
   void EmitMouse(int button_code, int col, int row, bool release);
   void EmitKey(int code);
+  // A typed character, as its code page 437 byte.
+  void EmitCharacter(char32_t cp);
   void Consume(std::size_t count);
 
   MsClock clock_;
@@ -123,6 +145,9 @@ class InputDecoder {
   bool discarding_ = false;        // inside an overlong CSI: drop to its final byte
   std::deque<ui::Event> events_;
   std::deque<ModeReport> reports_;
+  std::optional<std::array<char32_t, 128>> eight_bit_;
+  int cursor_reports_due_ = 0;
+  std::optional<CursorReport> cursor_report_;
   bool have_press_ = false;
   int press_col_ = 0;
   int press_row_ = 0;

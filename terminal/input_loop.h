@@ -37,6 +37,12 @@ class InputLoop {
   // came. The mode reports among it are NextReport's.
   Wait WaitForInput(int timeout_ms);
   std::optional<InputDecoder::ModeReport> NextReport() { return decoder_.NextReport(); }
+  void ExpectCursorReport() { decoder_.ExpectCursorReport(); }
+  std::optional<InputDecoder::CursorReport> NextCursorReport() {
+    return decoder_.NextCursorReport();
+  }
+  // Keys are read in a character set of one byte a character.
+  void SetEightBit(const std::array<char32_t, 128>& high) { decoder_.SetEightBit(high); }
 
   // An unfinished sequence waits for the rest; silence for the escape delay
   // decides it (Silence). The milliseconds of silence still wanted, -1 while

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "terminal/render_runs.h"
-#include "ui/cp437.h"
 
 namespace terminal::render {
 namespace {
@@ -24,9 +23,11 @@ constexpr int kMaxSingleMoves = 3;
 // The cheapest way along `row` from column `from` to `to` with the cursor
 // already on that row, in the forms the terminal has; nothing when it has
 // none. Writing through the cells between is an option when they are all in
-// the colours in effect (`pen`, when known).
+// the colours in effect (`pen`, when known) and in the character set in
+// effect (`alternate`).
 std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, int from, int to,
-                                          const TerminalCaps& caps, const Pen* pen) {
+                                          const TerminalCaps& caps, const Pen* pen,
+                                          std::optional<bool> alternate) {
   if (from == to) return std::string();
   std::optional<std::string> best;
   auto consider = [&best](std::string candidate) {
@@ -41,8 +42,10 @@ std::optional<std::string> HorizontalMove(const ui::CellGrid& cells, int row, in
       bool possible = true;
       for (int col = from; col < to && possible; ++col) {
         const ui::Cell& cell = cells[Index(col, row)];
-        possible = PenFor(cell.attr, caps.colors) == *pen;
-        ui::AppendCp437AsUtf8(through, cell.ch);
+        const Glyph glyph = GlyphFor(caps, cell.ch);
+        possible = PenFor(cell.attr, caps.colors) == *pen &&
+                   (!Shifts(caps) || alternate == glyph.alternate);
+        through.append(glyph.bytes, glyph.size);
       }
       if (possible) consider(std::move(through));
     }
@@ -78,8 +81,8 @@ void MoveTo(std::string& out, TerminalState& state, const ui::CellGrid& cells, i
                      ? std::string(static_cast<std::size_t>(down), '\n')
                      : Csi(down, 'B');
     }
-    const std::optional<std::string> along =
-        HorizontalMove(cells, row, state.col, col, caps, state.attr ? &pen : nullptr);
+    const std::optional<std::string> along = HorizontalMove(
+        cells, row, state.col, col, caps, state.attr ? &pen : nullptr, state.alternate);
     if (along) {
       relative += *along;
       if (relative.size() < best.size()) best = std::move(relative);

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "terminal/render_sequences.h"
-#include "ui/cp437.h"
 
 namespace terminal::render {
 
 void AppendRun(std::string& out, const ui::Cell& cell, int count, int col, int row,
                const TerminalCaps& caps, TerminalState& state, bool glyph_first) {
   const int last = col + count - 1;
-  const ui::Utf8Glyph glyph = ui::Cp437ToUtf8(cell.ch);
+  const Glyph glyph = GlyphFor(caps, cell.ch);
   const std::size_t plain = glyph.size * static_cast<std::size_t>(count);
   std::size_t repeat = SIZE_MAX;
   if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size + CsiSize(count - 1);
@@ -45,6 +44,7 @@ void AppendRun(std::string& out, const ui::Cell& cell, int count, int col, int r
     }
   }
   if (corner) out += "\033[?7l";
+  AppendShift(out, caps, state, glyph.alternate);
   if (repeat < plain) {
     out.append(glyph.bytes, glyph.size);
     AppendCsi(out, count - 1, 'b');

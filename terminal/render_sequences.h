@@ -98,8 +98,34 @@ inline std::size_t Index(int col, int row) {
 // Rows of which the terminal's cells are not known: painted whole.
 using RowSet = std::array<bool, ui::kScreenRows + 1>;
 
+// What byte `ch` is sent as.
+inline Glyph GlyphFor(const TerminalCaps& caps, std::uint8_t ch) {
+  if (caps.glyphs) return caps.glyphs->glyphs[ch];
+  const ui::Utf8Glyph utf8 = ui::Cp437ToUtf8(ch);
+  return {
+      {utf8.bytes[0], utf8.bytes[1], utf8.bytes[2]}, static_cast<std::uint8_t>(utf8.size), false};
+}
+
+// Whether the glyphs shift between the normal and the line-drawing set.
+inline bool Shifts(const TerminalCaps& caps) { return caps.glyphs && caps.glyphs->uses_alternate; }
+
+// Into the line-drawing set or out of it, unless the terminal is there.
+inline void AppendShift(std::string& out, const TerminalCaps& caps, TerminalState& state,
+                        bool alternate) {
+  if (!Shifts(caps) || state.alternate == alternate) return;
+  out += alternate ? caps.glyphs->alternate.enter : caps.glyphs->alternate.leave;
+  state.alternate = alternate;
+}
+
+// The glyph in the set it is drawn in.
+inline void AppendGlyph(std::string& out, const TerminalCaps& caps, TerminalState& state,
+                        const Glyph& glyph) {
+  AppendShift(out, caps, state, glyph.alternate);
+  out.append(glyph.bytes, glyph.size);
+}
+
 inline bool Repeats(const TerminalCaps& caps, std::uint8_t ch) {
-  return caps.rep && (caps.rep_multibyte || ui::Cp437ToUtf8(ch).size == 1);
+  return caps.rep && (caps.rep_multibyte || GlyphFor(caps, ch).size == 1);
 }
 
 // Erased cells are spaces in the background in effect. Without colours a

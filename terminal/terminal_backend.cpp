@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,12 @@
 
 #include "terminal/crash_signals.h"
 #include "terminal/input_loop.h"
+#include "terminal/render_sequences.h"
 #include "terminal/signals.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminfo.h"
-#include "ui/cp437.h"
 
 namespace terminal {
 namespace {
@@ -33,6 +34,14 @@ constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
 // the query whether it knows it.
 constexpr int kLrMarginMode = 69;
 constexpr const char* kAskLrMargins = "\033[?69$p";
+// Whether the terminal takes UTF-8: é (two bytes of UTF-8) written at the
+// start of row 2, and the cursor's position asked for. A terminal that
+// takes UTF-8 shows one character, one that does not shows two. Row 2, so
+// that a late answer (ESC [ 2 ; 2 R) is not Shift+F3 (ESC [ 1 ; 2 R). The
+// answer is waited for this long; without one the screen is drawn in UTF-8,
+// as most terminals take it.
+constexpr const char* kAskUtf8 = "\033[2;1H\xC3\xA9\033[6n";
+constexpr int kUtf8AnswerMs = 200;
 // DECSCUSR 0: the terminal's own default cursor shape.
 constexpr const char* kCursorShapeDefault = "\033[0 q";
 
@@ -53,6 +62,8 @@ struct TerminalBackend::Impl {
   SignalCatcher signals;
   TerminalModes modes;
   InputLoop input{signals, EscapeDelayFromEnvironment(std::getenv("ESCDELAY"))};
+  TerminfoEntry entry;
+  TerminalEnvironment environment;
   TerminalDescription description;
   TerminalCaps caps;   // the description's, fitted to the terminal's size
   TerminalState term;  // what the terminal shows and is set to
@@ -63,6 +74,7 @@ struct TerminalBackend::Impl {
   // question is ignored.
   bool asked_lr_margins = false;
   bool has_lr_margins = false;
+  bool asked_utf8 = false;
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -78,6 +90,11 @@ struct TerminalBackend::Impl {
   // Into the program's terminal modes and alternate screen; false, with
   // errno, when the terminal refuses the modes.
   bool Enter();
+  // Waits, a short while at most, for the terminal's answer whether it
+  // takes UTF-8, and draws in ASCII and its line-drawing set on a no.
+  void AwaitUtf8Answer();
+  // Into the line-drawing set's bytes, where the glyphs use it.
+  std::string EnableAlternate() const;
   // Gives the terminal back as it was found; nothing when it is not the
   // program's.
   void Leave();
@@ -100,9 +117,11 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   }
   Impl& impl = *impl_;
   try {
-    if (const std::string refusal = LocaleRefusal(); !refusal.empty()) {
-      throw TerminalUnavailable(refusal);
-    }
+    const LocaleCharset locale = ReadLocaleCharset();
+    impl.environment = Environment();
+    impl.environment.charset = locale.charset;
+    impl.environment.locale_is_c = locale.is_c;
+    if (!locale.charset.utf8) impl.input.SetEightBit(locale.charset.high);
     if (!impl.modes.ReadFound()) {
       throw TerminalUnavailable("cannot read the terminal's settings: " + ErrorText(errno));
     }
@@ -113,7 +132,10 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
     // A terminal that cannot place its cursor (a dumb one, a printer) could
     // only show garbage.
     const bool loaded = LoadTerminfo();
-    if (loaded) impl.description = Describe(ReadTerminfo(), Environment());
+    if (loaded) {
+      impl.entry = ReadTerminfo();
+      impl.description = Describe(impl.entry, impl.environment);
+    }
     if (!impl.description.places_cursor) {
       const char* term = std::getenv("TERM");
       if (term == nullptr || *term == '\0') {
@@ -250,9 +272,55 @@ bool TerminalBackend::Impl::Enter() {
     out += kAskLrMargins;
     asked_lr_margins = true;
   }
+  out += EnableAlternate();
+  const bool ask_utf8 = description.asks_utf8 && !asked_utf8;
+  if (ask_utf8) {
+    out += kAskUtf8;
+    asked_utf8 = true;
+    input.ExpectCursorReport();
+  }
   WriteAll(STDOUT_FILENO, out);
   SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  if (ask_utf8) {
+    AwaitUtf8Answer();
+    // The answer may have changed the glyphs, and so the way out.
+    SetCrashTerminalRestore(LeaveBytes(), &modes.found());
+  }
   return true;
+}
+
+std::string TerminalBackend::Impl::EnableAlternate() const {
+  return render::Shifts(caps) ? caps.glyphs->alternate.enable : std::string();
+}
+
+void TerminalBackend::Impl::AwaitUtf8Answer() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kUtf8AnswerMs);
+  for (;;) {
+    if (const std::optional<InputDecoder::CursorReport> report = input.NextCursorReport()) {
+      // From column 1: UTF-8 leaves the cursor in column 2.
+      if (report->col > 2) {
+        environment.charset = Charset{false, {}};
+        description = Describe(entry, environment);
+        caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
+        WriteAll(STDOUT_FILENO, EnableAlternate());
+      }
+      return;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    switch (WaitForInput(static_cast<int>(left))) {
+      case InputLoop::Wait::kEnded:
+        input.SetEnded();
+        return;
+      case InputLoop::Wait::kInBackground:
+        return;
+      case InputLoop::Wait::kTimeout:
+      case InputLoop::Wait::kInput:
+        break;
+    }
+  }
 }
 
 void TerminalBackend::Impl::Leave() {
@@ -271,6 +339,7 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   // may have left a scroll region or left and right margins set.
   if (caps.csr) out += "\033[r";
   if (has_lr_margins) out += "\033[?69l";
+  if (render::Shifts(caps)) out += caps.glyphs->alternate.leave;
   out += "\033[";
   out += std::to_string(rows);
   out += 'H';
@@ -352,14 +421,19 @@ TerminalTooSmall::TerminalTooSmall(int cols, int rows)
                "; it must be at least " + std::to_string(ui::kScreenCols) + " x " +
                std::to_string(kLeastRows)) {}
 
-void WriteFarewell(std::string_view text) {
+void TerminalBackend::WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
   // has only 8 colours and as bold where it has none.
   const int colors = TerminfoColors();
   std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
   out += "\033[H\033[2J";
-  for (char c : text) ui::AppendCp437AsUtf8(out, static_cast<std::uint8_t>(c));
+  const TerminalCaps& caps = impl_->caps;
+  TerminalState state;
+  for (char c : text) {
+    render::AppendGlyph(out, caps, state, render::GlyphFor(caps, static_cast<std::uint8_t>(c)));
+  }
+  render::AppendShift(out, caps, state, false);
   out += "\033[0m\r\n";
   WriteAll(STDOUT_FILENO, out);
 }

@@ -34,10 +34,13 @@
 // (kmous) or TERM names an xterm. Without colours the toolkit is told the
 // display is monochrome.
 //
-// Locale: the screen is drawn in UTF-8. A UTF-8 locale and the C or POSIX
-// locale (taken to mean a UTF-8 terminal, as over SSH with LANG unset) are
-// accepted; a locale of another character set is refused before the
-// terminal is touched.
+// Character set: the locale's (terminal_locale.h), the screen drawn in it as
+// terminal_glyphs.h says. In the C or POSIX locale (LANG unset, as over SSH
+// or from cron) the terminal is asked once, as the program enters it,
+// whether it takes UTF-8 (é written, the cursor's position read back, 200 ms
+// at most): where it says it does not, the screen is drawn in ASCII and the
+// terminal's line-drawing set; where it says it does or gives no answer, in
+// UTF-8. Keys typed meanwhile are kept.
 //
 // Cursor: as terminal_renderer.h says; where the terminal description says
 // the terminal sets the cursor's shape (Ss), the terminal's own shape comes
@@ -80,8 +83,7 @@
 namespace terminal {
 
 // The program's terminal cannot be taken over: standard input or output is
-// not a terminal, its type is unknown or cannot be drawn on, or the locale's
-// character set is not one the screen can be drawn in.
+// not a terminal, or its type is unknown or cannot be drawn on.
 class TerminalUnavailable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -118,6 +120,12 @@ class TerminalBackend : public ui::Backend {
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();
 
+  // On the restored terminal: clears the screen in white on black, writes
+  // `text` (code page 437, in the glyphs the screen was drawn in) at row 1,
+  // column 1, resets the colours and ends the line so that the shell's
+  // prompt starts on the next one.
+  void WriteFarewell(std::string_view text);
+
   // Called each time the program is about to wait for an event: the moment
   // to prepare what a crash would need (crash_signals.h).
   void SetWaitHook(std::function<void()> hook);
@@ -126,10 +134,5 @@ class TerminalBackend : public ui::Backend {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// On the restored terminal: clears the screen in white on black, writes
-// `text` (code page 437) at row 1, column 1, resets the colours and ends the
-// line so that the shell's prompt starts on the next one.
-void WriteFarewell(std::string_view text);
 
 }  // namespace terminal

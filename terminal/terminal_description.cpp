@@ -68,6 +68,13 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
 
   description.mouse = NonEmpty(entry.kmous) || environment.term.starts_with("xterm");
   description.asks_lr_margins = Is(entry.smglr, "\033[?69h\033[%i%p1%d;%p2%ds");
+  description.asks_utf8 = environment.locale_is_c && environment.charset.utf8;
+  const bool linux_console = environment.term == "linux" || environment.term.starts_with("linux-");
+  if (!environment.charset.utf8 || linux_console) {
+    const AlternateCharset acs{Or(entry.acsc), Or(entry.smacs), Or(entry.rmacs), Or(entry.enacs)};
+    caps.glyphs =
+        std::make_shared<const GlyphSet>(MakeGlyphs(environment.charset, acs, linux_console));
+  }
   description.bell = Or(entry.bel, "\a");
   description.enter_screen = Or(entry.smcup);
   description.leave_screen = Or(entry.rmcup);

@@ -13,9 +13,11 @@
 // without the foreground.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_renderer.h"
 
 namespace terminal {
@@ -33,6 +35,8 @@ struct TerminfoEntry {
   // Colours: setaf, setab, setf, setb, and the number of colours (0: none).
   Text setaf, setab, setf, setb;
   int colors = 0;
+  // The line-drawing set: acsc, smacs, rmacs, enacs.
+  Text acsc, smacs, rmacs, enacs;
   // The rest: bel, smcup, rmcup, rmkx, kmous.
   Text bel, smcup, rmcup, rmkx, kmous;
   bool am = false;   // automatic margins
@@ -44,6 +48,11 @@ struct TerminalEnvironment {
   std::string term;     // TERM
   bool tmux = false;    // TMUX is set: inside tmux
   bool screen = false;  // STY is set: inside GNU screen
+  // The character set of the locale, or the one the terminal said it takes.
+  Charset charset;
+  // The locale is C or POSIX, which says nothing of the terminal: whether
+  // it takes UTF-8 is asked (charset says UTF-8 until it answers).
+  bool locale_is_c = false;
 };
 
 struct TerminalDescription {
@@ -61,12 +70,17 @@ struct TerminalDescription {
   // The entry has xterm's left and right margins (smglr): the terminal is
   // asked whether it really keeps them.
   bool asks_lr_margins = false;
+  // The terminal is asked whether it takes UTF-8 (in the C locale).
+  bool asks_utf8 = false;
   std::string bell;          // bel, or BEL
   std::string enter_screen;  // smcup
   std::string leave_screen;  // rmcup
   std::string keypad_off;    // rmkx
 };
 
+// The glyphs are those of terminal_glyphs.h: caps.glyphs, null where each
+// byte is its own glyph in UTF-8.
+//
 // The description of the terminal of `entry` in `environment`.
 TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironment& environment);
 

@@ -116,6 +116,7 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   size += std::to_string(rows);
   size += ").";
   const std::string paragraphs[] = {size, kSizeNoticeQuitText};
+  render::AppendShift(out, caps, state, false);
   // Each paragraph broken at spaces into lines of the width there is; a
   // word longer than a line, and lines past the bottom, are cut.
   int row = 0;

@@ -48,9 +48,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "terminal/terminal_glyphs.h"
 #include "ui/screen.h"
 
 namespace terminal {
@@ -109,6 +111,8 @@ struct TerminalCaps {
   // The terminal shows exactly the screen's rows from first_row on and its
   // 80 columns: those cells are all of it.
   bool exact_size = false;
+  // What each byte is sent as (terminal_glyphs.h); null: its glyph in UTF-8.
+  std::shared_ptr<const GlyphSet> glyphs;
 };
 
 // What the terminal is known to show and be set to. Anything unknown is
@@ -131,6 +135,9 @@ struct TerminalState {
   std::optional<ui::CursorShape> cursor;
   // A DECSCUSR went out; the terminal's own shape is due back at the end.
   bool shape_sent = false;
+  // The line-drawing set is in effect (smacs) or not (rmacs); nothing:
+  // unknown.
+  std::optional<bool> alternate;
 
   // After the terminal was resized or written by someone else.
   void Forget() {

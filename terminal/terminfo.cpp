@@ -92,6 +92,10 @@ TerminfoEntry ReadTerminfo() {
   entry.setf = Text(set_foreground);
   entry.setb = Text(set_background);
   entry.colors = TerminfoColors();
+  entry.acsc = Text(acs_chars);
+  entry.smacs = Text(enter_alt_charset_mode);
+  entry.rmacs = Text(exit_alt_charset_mode);
+  entry.enacs = Text(ena_acs);
   entry.bel = Text(bell);
   entry.smcup = Text(enter_ca_mode);
   entry.rmcup = Text(exit_ca_mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -273,6 +274,87 @@ TEST_F(CommandLineTest, FileErrorsAreReportedAndTheOtherFilesStillWritten) {
               "wren-slate: File access denied (open): Wrenslt.CFG\n");
     EXPECT_FALSE(fs::exists("A.ASC"));
   }
+}
+
+TEST_F(CommandLineTest, GenerateOnADirectoryWritesEveryBulletinInIt) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  fs::create_directories("board/sub");
+  for (const char* name :
+       {"A.BUL", "b.bul", "Mixed.Bul", ".HIDDEN.BUL", ".BUL", "NOTES.TXT", "X.BULL", "sub/C.BUL"}) {
+    WriteBytes(std::string("board/") + name, "Hello\r\n");
+  }
+  const std::vector<std::string> written = {"A.ASC", "A.ANS",     "b.ASC",
+                                            "b.ANS", "Mixed.ASC", "Mixed.ANS"};
+  for (const char* operand : {"board", "board/"}) {
+    SCOPED_TRACE(operand);
+    const Result r = Run({"--generate", operand});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> names = test_support::ScratchDir::NamesIn("board");
+    std::vector<std::string> expected = {".BUL",      ".HIDDEN.BUL", "A.BUL", "Mixed.Bul",
+                                         "NOTES.TXT", "X.BULL",      "b.bul", "sub"};
+    expected.insert(expected.end(), written.begin(), written.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("board/sub"), std::vector<std::string>{"C.BUL"});
+    EXPECT_EQ(ReadBytes("board/A.ANS"), ReadBytes("board/b.ANS"));
+    for (const std::string& name : written) fs::remove("board/" + name);
+  }
+  // The current directory, as the daily service runs it, and a directory
+  // among files: each file named once.
+  WriteBytes("board/Wrenslt.CFG", "Board\r\n");
+  fs::current_path("board");
+  const Result r = Run({"-g", ".", "A.BUL"});
+  EXPECT_EQ(r.code, 0);
+  for (const std::string& name : written) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+TEST_F(CommandLineTest, ViewReadsTheFileBeforeTheTerminalIsTouched) {
+  WriteBytes("NEWS.ANS", "\x1b[2J\xB1 news\r\n");
+  std::vector<std::pair<std::string, std::string>> shown;
+  const DisplayViewer viewer = [&shown](const std::string& name, const std::string& bytes) {
+    shown.emplace_back(name, bytes);
+    return 7;
+  };
+  MemoryStream out, err;
+  EXPECT_EQ(RunCommandLine({"--view", "NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  EXPECT_EQ(RunCommandLine({"--vi=NEWS.ANS"}, out.stream, err.stream, kClock, viewer), 7);
+  const std::pair<std::string, std::string> news{"NEWS.ANS", "\x1b[2J\xB1 news\r\n"};
+  EXPECT_EQ(shown, (std::vector{news, news}));
+  EXPECT_EQ(out.Text() + err.Text(), "");
+
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--view", "MISSING.ANS"},
+       2,
+       "wren-slate: Runtime error 2 at 0001:0020.\n"
+       "wren-slate: File not found (open): MISSING.ANS\n"},
+      {{"--view", "."},
+       5,
+       "wren-slate: Runtime error 5 at 0001:0020.\n"
+       "wren-slate: File access denied (open): .\n"},
+      {{"--view"}, 2, Misuse("option '--view' requires an argument")},
+      {{"--view", "NEWS.ANS", "MORE.ANS"}, 2, Misuse("extra operand 'MORE.ANS'")},
+      {{"--view", "NEWS.ANS", "-g", "NEWS.BUL"},
+       2,
+       Misuse("options '--view' and '--generate' exclude each other")},
+  };
+  shown.clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Result r = [&] {
+      MemoryStream o, e;
+      const std::optional<int> code = RunCommandLine(c.args, o.stream, e.stream, kClock, viewer);
+      return Result{code, o.Text(), e.Text()};
+    }();
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(shown.empty());
 }
 
 // Files written on Linux: LF line ends in the configuration and in the

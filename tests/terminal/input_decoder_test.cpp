@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -297,6 +299,60 @@ TEST(InputDecoderTest, ModeReportsAreKeptApartFromTheKeys) {
   while (decoder.NextReport()) ++kept;
   EXPECT_GT(kept, 0);
   EXPECT_LT(kept, 1000);
+}
+
+// In a character set of one byte a character (here ISO-8859-1) a byte from
+// 0x80 up is a letter, not the start of UTF-8 nor Alt + a letter; one that
+// code page 437 lacks, or a control, is dropped.
+TEST(InputDecoderTest, EightBitCharactersAreTheSetsLetters) {
+  std::array<char32_t, 128> latin1{};
+  for (int b = 0xA0; b <= 0xFF; ++b) latin1[b - 0x80] = static_cast<char32_t>(b);
+  const KeyCase cases[] = {
+      {"é alone (Alt+I as meta)", "\xE9", {0x82}},
+      // Ã ©: not in code page 437, refused so that a field can say so
+      {"é then a continuation byte (UTF-8's é)",
+       "\xC3\xA9",
+       {ui::key::kUntypable, ui::key::kUntypable}},
+      {"ñ, ¿ and ½ among ASCII",
+       "a\xF1\xBF\xBD"
+       "b",
+       {'a', 0xA4, 0xA8, 0xAB, 'b'}},
+      {"a C1 control and ¤ (not in code page 437)", "\x85\xA4x", {ui::key::kUntypable, 'x'}},
+      {"Alt+letter still by ESC", "\033x", {ui::key::AltLetter('x')}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputDecoder decoder([] { return std::int64_t{0}; });
+    decoder.SetEightBit(latin1);
+    Feed(decoder, c.bytes);
+    decoder.Timeout();
+    std::vector<int> keys;
+    for (const ui::Event& event : Drain(decoder)) keys.push_back(event.key);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
+// A report of the cursor's position is taken only where one is due and it
+// cannot be a key: on the first row it is Shift+F3 or the like.
+TEST(InputDecoderTest, CursorReportsAreKeptApartWhereOneIsDue) {
+  InputDecoder decoder([] { return std::int64_t{0}; });
+  Feed(decoder, "\033[2;3R");  // none due: a key, Alt+F3
+  EXPECT_FALSE(decoder.NextCursorReport());
+  decoder.ExpectCursorReport();
+  Feed(decoder, "a\033[1;2R\033[2;3Rb\033[2;2R");
+  const std::optional<InputDecoder::CursorReport> report = decoder.NextCursorReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->row, 2);
+  EXPECT_EQ(report->col, 3);
+  EXPECT_FALSE(decoder.NextCursorReport()) << "one was due, one taken";
+  std::vector<int> keys;
+  for (const ui::Event& event : Drain(decoder)) keys.push_back(event.key);
+  const int shift_f3 = Keys("\033[1;2R").at(0);
+  // The second report, not due, is decoded as a key sequence as before.
+  std::vector<int> expected = Keys("\033[2;3R");
+  for (int key : {int{'a'}, shift_f3, int{'b'}}) expected.push_back(key);
+  for (int key : Keys("\033[2;2R")) expected.push_back(key);
+  EXPECT_EQ(keys, expected);
 }
 
 TEST(InputDecoderTest, MouseReports) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/scratch_dir.h"
+#include "ui/cp437.h"
 #include "vterm_terminal.h"
 
 namespace terminal {
@@ -50,7 +51,13 @@ std::size_t Count(std::string_view text, std::string_view what) {
 
 class ProgramOnVterm {
  public:
-  explicit ProgramOnVterm(const std::string& dir) : start_(Clock::now()) {
+  // The program in `dir`, with `args` after its name.
+  explicit ProgramOnVterm(const std::string& dir, std::vector<std::string> args = {})
+      : start_(Clock::now()) {
+    args.insert(args.begin(), "wren-slate");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_ = forkpty(&master_, nullptr, nullptr, &kSize);
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
@@ -62,7 +69,7 @@ class ProgramOnVterm {
       // libvterm alone.
       unsetenv("TMUX");
       unsetenv("STY");
-      execl(WREN_SLATE_PATH, "wren-slate", static_cast<char*>(nullptr));
+      execv(WREN_SLATE_PATH, argv.data());
       _exit(127);
     }
   }
@@ -128,16 +135,30 @@ class ProgramOnVterm {
   // Ends the program with SIGTERM; its exit code, -1 at the deadline.
   int Terminate() {
     kill(pid_, SIGTERM);
+    return Exit();
+  }
+
+  // Waits for the program to end, playing what it still writes; its exit
+  // code, -1 at the deadline.
+  int Exit() {
     while (!Expired()) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         reaped_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
-      // Its last bytes read, so that it never waits on a full terminal.
+      // Its last bytes played, so that it never waits on a full terminal.
       char buffer[4096];
       pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, 10) > 0 && read(master_, buffer, sizeof buffer) <= 0) poll(nullptr, 0, 10);
+      if (poll(&fd, 1, 10) > 0) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+          output_.append(buffer, static_cast<std::size_t>(n));
+          terminal_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+        } else {
+          poll(nullptr, 0, 10);
+        }
+      }
     }
     return -1;
   }
@@ -265,6 +286,114 @@ TEST(ProgramOnVtermTest, WhatTheTerminalShowsIsWhatTheProgramPaintsFromScratch) 
 
   // An ending signal ends it with 128 + the signal.
   EXPECT_EQ(program.Terminate(), 128 + SIGTERM);
+}
+
+// What a caller's terminal shows of `rows`, the rows of a display file
+// (without their CR LF), played on libvterm in UTF-8: bold as the bright
+// colour, and the terminal's default background as the black it is on a
+// caller's screen.
+Shown CallerSees(const std::vector<std::string>& rows) {
+  test_support::VtermTerminal caller;
+  std::string utf8;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) utf8 += "\r\n";
+    for (const char c : rows[i]) {
+      const auto b = static_cast<std::uint8_t>(c);
+      if (b < 0x80) {
+        utf8 += c;  // ASCII, and the escape sequences
+      } else {
+        ui::AppendCp437AsUtf8(utf8, b);
+      }
+    }
+  }
+  caller.Feed(utf8);
+  return caller.Read();
+}
+
+void AsACallerShowsColours(Shown& shown) {
+  for (test_support::ShownCell& cell : shown.cells) {
+    if (cell.bold && cell.fg >= 0 && cell.fg < 8) cell.fg += 8;
+    cell.bold = false;
+    if (cell.bg < 0) cell.bg = 0;
+  }
+}
+
+// Rows 1 to 24 of what the program shows against what a caller sees of the
+// file's rows from `first` (0-based) on, cell by cell.
+std::string ScreenDifferences(const Shown& program, const std::vector<std::string>& rows,
+                              std::size_t first) {
+  const std::size_t end = std::min(rows.size(), first + 24);
+  Shown expected = CallerSees(std::vector<std::string>(rows.begin() + static_cast<long>(first),
+                                                       rows.begin() + static_cast<long>(end)));
+  Shown shown = program;
+  AsACallerShowsColours(expected);
+  AsACallerShowsColours(shown);
+  for (int col = 1; col <= ui::kScreenCols; ++col) {  // the prompt's row is the program's own
+    expected.cells[static_cast<std::size_t>(24 * ui::kScreenCols + col - 1)] = shown.At(col, 25);
+  }
+  expected.cursor_visible = shown.cursor_visible;
+  expected.cursor_col = shown.cursor_col;
+  expected.cursor_row = shown.cursor_row;
+  return Differences(shown, expected);
+}
+
+TEST(ProgramOnVtermTest, ViewShowsTheProgramsOwnDisplayFileAsACallerSeesIt) {
+  test_support::ScratchDir dir;
+  test_support::WriteBytes(dir / "Wrenslt.CFG", "Night Owl BBS\r\n");
+  std::string bulletin;
+  // 41 lines, every other one empty so that none is joined to another.
+  for (int n = 1; n <= 41; ++n) {
+    if (n % 2 == 1) bulletin += "Line " + std::to_string(n) + " of the news, caf\x82 \xAE";
+    bulletin += "\r\n";
+  }
+  test_support::WriteBytes(dir / "NEWS.BUL", bulletin);
+  const std::string generate = std::string("cd '") + dir.path() + "' && '" + WREN_SLATE_PATH +
+                               "' --generate --clear-screen NEWS.BUL";
+  ASSERT_EQ(std::system(generate.c_str()), 0);
+  const std::string ans = test_support::ReadBytes(dir / "NEWS.ANS");
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < ans.size();) {
+    const std::size_t end = ans.find("\r\n", at);
+    rows.push_back(ans.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(rows.size(), 5u + 42u + 3u);  // three screens: 24, 24 and 2 rows
+
+  ProgramOnVterm program(dir.path(), {"--view", "NEWS.ANS"});
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.Settle(milliseconds(200), /*wait_for_output=*/true));
+  EXPECT_EQ(ScreenDifferences(program.Read(), rows, 0), "");
+  EXPECT_EQ(program.Read().Text(1, 25, 24), " NEWS.ANS: screen 1 of 3");
+  EXPECT_FALSE(program.Read().cursor_visible);
+
+  ASSERT_TRUE(program.Type(" "));
+  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  EXPECT_EQ(ScreenDifferences(program.Read(), rows, 24), "");
+  ASSERT_TRUE(program.Type("\r"));
+  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  EXPECT_EQ(ScreenDifferences(program.Read(), rows, 48), "");
+  EXPECT_EQ(program.Read().Text(1, 25, 24), " NEWS.ANS: screen 3 of 3");
+  ASSERT_TRUE(program.Type("\033[5~"));  // PgUp: the screen before
+  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  EXPECT_EQ(ScreenDifferences(program.Read(), rows, 24), "");
+
+  // Q ends the view: the terminal is back on its own screen, blank as it
+  // was, in its own colours, the cursor shown.
+  program.Type("q");  // false when the program has already gone
+  EXPECT_EQ(program.Exit(), 0);
+  const Shown after = program.Read();
+  EXPECT_TRUE(after.cursor_visible);
+  EXPECT_EQ(Differences(after, CallerSees({})), "");
+  // No colour is set after the last reset.
+  const std::string& output = program.output();
+  const std::size_t reset = output.rfind("\033[0m");
+  ASSERT_NE(reset, std::string::npos) << "the colours are never reset";
+  for (std::size_t at = output.find("\033[", reset + 1); at != std::string::npos;
+       at = output.find("\033[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    EXPECT_FALSE(end != std::string::npos && output[end] == 'm')
+        << "a colour set after the reset: " << output.substr(at, end - at + 1);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -652,17 +653,43 @@ std::string Latin1LocaleDir() {
   return dir;
 }
 
-// A locale of another character set than UTF-8 is refused before anything
-// is written or changed on the terminal; the C locale is drawn in UTF-8.
-TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
+// Whether `bytes` hold a character in UTF-8 of two bytes or more.
+bool HasUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > bytes.size()) continue;
+    bool continued = true;
+    for (std::size_t k = 1; k < length; ++k) {
+      continued = continued && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    }
+    if (continued) return true;
+  }
+  return false;
+}
+
+// A frame, a letter and a pointer: ╔═╗ é ►.
+void PresentSample(TerminalBackend& terminal) {
+  ui::Screen screen;
+  screen.WriteAt(1, 1, 0x07, "\xC9\xCD\xBB \x82 \x10");
+  terminal.Present(screen);
+}
+
+// In a locale of ISO-8859-1 (found as the C library finds it: LC_ALL, then
+// LC_CTYPE, then LANG, an empty one passed over) the screen is drawn in
+// Latin-1 and the line-drawing set, the terminal is not asked about UTF-8,
+// a Latin-1 letter typed is that letter, and not a byte of UTF-8 goes out,
+// the farewell's included.
+TEST(TerminalBackendTest, DrawsInTheLocalesCharacterSet) {
   const std::string locales = Latin1LocaleDir();
   if (locales.empty()) GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale";
   struct Remove {
     const std::string& dir;
     ~Remove() { std::filesystem::remove_all(dir); }
   } remove{locales};
-  // The locale is found as the C library finds it: LC_ALL, then LC_CTYPE,
-  // then LANG, an empty one passed over.
   const std::vector<std::vector<std::pair<const char*, const char*>>> latin1_environments = {
       {{"LC_ALL", "en_US.ISO-8859-1"}},
       {{"LC_ALL", ""}, {"LC_CTYPE", "en_US.ISO-8859-1"}, {"LANG", "C.UTF-8"}},
@@ -672,68 +699,113 @@ TEST(TerminalBackendTest, RefusesALocaleItCannotDrawInAndTakesC) {
     PtyChild child([&locales, &environment] {
       setenv("LOCPATH", locales.c_str(), 1);
       for (const auto& [variable, value] : environment) setenv(variable, value, 1);
-      termios before{};
-      tcgetattr(STDIN_FILENO, &before);
-      try {
-        TerminalBackend terminal;
-      } catch (const TerminalUnavailable& refused) {
-        termios after{};
-        tcgetattr(STDIN_FILENO, &after);
-        if (after.c_lflag != before.c_lflag || after.c_iflag != before.c_iflag) return 2;
-        const std::string what = refused.what();
-        if (what.find("ISO-8859-1") == std::string::npos) return 3;
-        if (what.find("UTF-8") == std::string::npos) return 4;
-        Mark("refused");
-        return 0;
-      }
-      return 1;
-    });
-    ASSERT_TRUE(child.WaitFor("<<refused>>"));
-    EXPECT_EQ(child.Wait(), 0);
-    EXPECT_EQ(child.output().substr(0, 2), "<<") << "nothing written before the refusal";
-  }
-  {
-    PtyChild child([] {
-      unsetenv("LANG");
-      setenv("LC_ALL", "C", 1);
       TerminalBackend terminal;
-      ui::Screen screen;
-      screen.WriteAt(1, 1, 0x07, "\xB0\x82");
-      terminal.Present(screen);
+      PresentSample(terminal);
       Mark("drawn");
-      return 0;
+      const ui::Event typed = terminal.NextEvent();
+      terminal.Restore();
+      terminal.WriteFarewell("Bye \x82\xCD");
+      return typed.key == 0x82 ? 0 : 1;
     });
     ASSERT_TRUE(child.WaitFor("<<drawn>>"));
-    EXPECT_EQ(child.Wait(), 0);
-    EXPECT_NE(child.output().find("\u2591\u00e9"), std::string::npos) << "UTF-8 under LC_ALL=C";
+    child.Send("\xE9");
+    EXPECT_EQ(child.Wait(), 0) << "é typed in Latin-1";
+    const std::string& out = child.output();
+    EXPECT_FALSE(HasUtf8(out));
+    EXPECT_NE(out.find("\x1b(0lqk\x1b(B \xE9 \xBB"), std::string::npos) << "╔═╗ é ►";
+    EXPECT_NE(out.find("Bye \xE9\x1b(0q\x1b(B"), std::string::npos) << "the farewell";
+    EXPECT_EQ(out.find("\x1b[6n"), std::string::npos) << "not asked";
   }
 }
 
-TEST(TerminalBackendTest, ALocaleNameWithUtf8OrOfCSaysItCanBeDrawnIn) {
+// In the C locale the terminal is asked, once and before the first frame,
+// whether it takes UTF-8: é written at the start of row 2 and the cursor's
+// position read back. Column 2 or no answer (after a short wait): UTF-8;
+// column 3: ASCII and the line-drawing set. A key typed with the answer is
+// kept. A UTF-8 locale asks nothing.
+TEST(TerminalBackendTest, TheCLocaleAsksWhetherTheTerminalTakesUtf8) {
   const struct {
     const char* name;
-    bool drawable;
+    const char* locale;
+    const char* answer;
+    bool asked;
+    bool utf8;
   } cases[] = {
-      {"", true},
-      {"C", true},
-      {"POSIX", true},
+      {"answers UTF-8", "C", "\x1b[2;2R", true, true},
+      {"answers not UTF-8", "C", "\x1b[2;3R", true, false},
+      {"does not answer", "POSIX", "", true, true},
+      {"a UTF-8 locale", "C.UTF-8", "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyChild child([&c] {
+      unsetenv("LANG");
+      unsetenv("LC_CTYPE");
+      setenv("LC_ALL", c.locale, 1);
+      const auto start = std::chrono::steady_clock::now();
+      TerminalBackend terminal;
+      const auto waited = std::chrono::steady_clock::now() - start;
+      PresentSample(terminal);
+      Mark("drawn");
+      const ui::Event typed = terminal.NextEvent();
+      terminal.Restore();
+      if (waited > std::chrono::seconds(1)) return 2;
+      return typed.key == 'x' ? 0 : 1;
+    });
+    if (c.asked) {
+      ASSERT_TRUE(child.WaitFor("\x1b[6n"));
+      child.Send(std::string(c.answer) + "x");
+    }
+    ASSERT_TRUE(child.WaitFor("<<drawn>>"));
+    if (!c.asked) child.Send("x");
+    EXPECT_EQ(child.Wait(), 0);
+    const std::string& out = child.output();
+    const std::string ask = "\x1b[2;1H\xC3\xA9\x1b[6n";
+    const std::size_t question = out.find(ask);
+    EXPECT_EQ(question != std::string::npos, c.asked);
+    // The first frame starts at the top left.
+    const std::size_t first_frame = out.find("\x1b[H");
+    ASSERT_NE(first_frame, std::string::npos);
+    if (c.asked) {
+      EXPECT_LT(question, first_frame) << "before the first frame";
+      EXPECT_EQ(out.find("\x1b[6n", question + ask.size()), std::string::npos) << "asked once";
+    }
+    const std::string frame = out.substr(first_frame);
+    EXPECT_EQ(HasUtf8(frame), c.utf8) << frame;
+    if (c.utf8) {
+      EXPECT_NE(frame.find("\u2554\u2550\u2557 \u00e9 \u25ba"), std::string::npos);
+    } else {
+      EXPECT_NE(frame.find("\x1b(0lqk\x1b(B e >"), std::string::npos)
+          << "xterm's set has no arrows";
+    }
+  }
+}
+
+TEST(TerminalBackendTest, ALocaleNameSaysUtf8OrCOrLeavesItToTheLocale) {
+  const struct {
+    const char* name;
+    std::optional<bool> utf8;
+  } cases[] = {
+      {"", false},
+      {"C", false},
+      {"POSIX", false},
       {"C.UTF-8", true},
       {"en_US.UTF-8", true},
       {"en_US.utf8", true},
       {"de_DE.Utf_8", true},
       {"sr_RS.UTF-8@latin", true},
       // The locale itself must tell.
-      {"en_US", false},
-      {"de_DE@euro", false},
-      {"en_US.ISO-8859-1", false},
-      {"ja_JP.eucJP", false},
-      {"en_US.UTF-16", false},
-      {"en_US.UTF-8x", false},
-      {"UTF-8", false},
-      {"CUTF8", false},
+      {"en_US", std::nullopt},
+      {"de_DE@euro", std::nullopt},
+      {"en_US.ISO-8859-1", std::nullopt},
+      {"ja_JP.eucJP", std::nullopt},
+      {"en_US.UTF-16", std::nullopt},
+      {"en_US.UTF-8x", std::nullopt},
+      {"UTF-8", std::nullopt},
+      {"CUTF8", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LocaleNameIsDrawable(c.name), c.drawable) << c.name;
+    EXPECT_EQ(Utf8ByLocaleName(c.name), c.utf8) << c.name;
   }
 }
 

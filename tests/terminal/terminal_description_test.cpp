@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace terminal {
 namespace {
+
+TerminalEnvironment Env(const char* term, bool tmux = false, bool screen = false) {
+  TerminalEnvironment environment;
+  environment.term = term;
+  environment.tmux = tmux;
+  environment.screen = screen;
+  return environment;
+}
 
 TerminfoEntry Xterm256() {
   TerminfoEntry e;
@@ -133,43 +142,29 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
     TerminalEnvironment environment;
     const char* summary;
   } cases[] = {
-      {"xterm-256color",
-       Xterm256(),
-       {"xterm-256color", false, false},
+      {"xterm-256color", Xterm256(), Env("xterm-256color", false, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
        "ask-margins mouse"},
       // Inside tmux with the outer terminal's entry: a repeat of one byte
       // only, and no erase to the end of a row (it loses the foreground).
-      {"xterm-256color in tmux",
-       Xterm256(),
-       {"xterm-256color", true, false},
+      {"xterm-256color in tmux", Xterm256(), Env("xterm-256color", true, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin am ask-margins "
        "mouse"},
       // Inside screen: no repeat at all.
-      {"xterm-256color in screen",
-       Xterm256(),
-       {"xterm-256color", false, true},
+      {"xterm-256color in screen", Xterm256(), Env("xterm-256color", false, true),
        "16 cup hpa cuf cub cuu cud lf bs Ss ech bce csr ind ri indn rin am ask-margins mouse"},
       // Padding is for tputs: a padded cup still places the cursor, a
       // padded ri is not ESC M.
-      {"vt100", Vt100(), {"vt100", false, false}, "0 cup cuf cub cuu cud lf bs csr ind am"},
-      {"linux",
-       Linux(),
-       {"linux", false, false},
+      {"vt100", Vt100(), Env("vt100", false, false), "0 cup cuf cub cuu cud lf bs csr ind am"},
+      {"linux", Linux(), Env("linux", false, false),
        "8 cup hpa cuf cub cuu cud lf bs ech el bce csr ind ri am mouse"},
-      {"xterm-256color, odd forms",
-       odd_forms,
-       {"xterm-256color", false, false},
+      {"xterm-256color, odd forms", odd_forms, Env("xterm-256color", false, false),
        "16 cuf cub cuu cud lf bs Ss ech el bce csr ind ri indn rin am ask-margins mouse"},
-      {"colours without strings",
-       no_colour_strings,
-       {"xterm-256color", false, false},
+      {"colours without strings", no_colour_strings, Env("xterm-256color", false, false),
        "0 cup hpa cuf cub cuu cud lf bs Ss rep rep-utf8 ech el bce csr ind ri indn rin am "
        "ask-margins mouse"},
       // The mouse by name: an xterm whose entry lacks kmous.
-      {"no cup, an xterm by name",
-       cancelled,
-       {"xterm-old", false, false},
+      {"no cup, an xterm by name", cancelled, Env("xterm-old", false, false),
        "0 cuf cub cuu cud lf bs csr ind am mouse"},
   };
   for (const auto& c : cases) {
@@ -179,7 +174,7 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
 }
 
 TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
-  const TerminalDescription xterm = Describe(Xterm256(), {"xterm-256color", false, false});
+  const TerminalDescription xterm = Describe(Xterm256(), Env("xterm-256color", false, false));
   EXPECT_EQ(xterm.caps.civis, "\033[?25l");
   EXPECT_EQ(xterm.caps.cnorm, "\033[?12l\033[?25h");
   EXPECT_EQ(xterm.caps.cvvis, "\033[?12;25h");
@@ -194,7 +189,7 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
   bare.bel.reset();
   bare.civis.reset();
   bare.smcup.reset();
-  const TerminalDescription plain = Describe(bare, {"xterm-256color", false, false});
+  const TerminalDescription plain = Describe(bare, Env("xterm-256color", false, false));
   EXPECT_EQ(plain.caps.cvvis, "\033[?12l\033[?25h");
   EXPECT_EQ(plain.bell, "\a");
   EXPECT_EQ(plain.caps.civis, "");
@@ -203,7 +198,7 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
 
 // 24 rows show the screen from its row 2, and are then all of it.
 TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsWrapsAndTheFirstRow) {
-  const TerminalCaps described = Describe(Xterm256(), {"xterm-256color", false, false}).caps;
+  const TerminalCaps described = Describe(Xterm256(), Env("xterm-256color", false, false)).caps;
   const struct {
     int rows, cols;
     bool margins_answer;
@@ -228,6 +223,128 @@ TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsWrapsAndTheFirstRow)
     EXPECT_EQ(sized.lr_margins, c.lr_margins);
     EXPECT_EQ(sized.first_row, c.first_row);
   }
+}
+
+// What the glyphs of `bytes` (code page 437) are sent as, one a word: a
+// glyph in the line-drawing set as <c>, any other as its bytes.
+std::string Sent(const TerminalDescription& d, std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (!out.empty()) out += ' ';
+    if (!d.caps.glyphs) {
+      out += "(utf-8)";
+      continue;
+    }
+    const Glyph& glyph = d.caps.glyphs->glyphs[static_cast<std::uint8_t>(c)];
+    if (glyph.alternate) out += '<';
+    out.append(glyph.bytes, glyph.size);
+    if (glyph.alternate) out += '>';
+  }
+  return out;
+}
+
+Charset Latin1() {
+  Charset set;
+  set.utf8 = false;
+  for (int b = 0xA0; b <= 0xFF; ++b) set.high[b - 0x80] = static_cast<char32_t>(b);
+  return set;
+}
+
+// ASCII: the C locale on a terminal that said it does not take UTF-8.
+Charset Ascii() {
+  Charset set;
+  set.utf8 = false;
+  return set;
+}
+
+TerminalEnvironment InCharset(const char* term, const Charset& charset, bool c_locale = false) {
+  TerminalEnvironment environment = Env(term);
+  environment.charset = charset;
+  environment.locale_is_c = c_locale;
+  return environment;
+}
+
+// Frames ╔ ═ ╗ │ ─ ┌, é, pointers ► ◄, shades and blocks ░ ▒ █ ▀, arrows
+// ↑ ↓, ■, ° and •: each in the set's own byte, else the line-drawing set's,
+// else a glyph near it, else ASCII; in UTF-8 as they are, but on the Linux
+// console where its fonts lack them.
+TEST(TerminalDescriptionTest, GlyphsInTheCharacterSetAndTheLineDrawingSet) {
+  constexpr std::string_view kSample =
+      "\xC9\xCD\xBB\xB3\xC4\xDA\x82\x10\x11\xB0\xB1\xDB\xDF\x18\x19\xFE\xF8\x07";
+  TerminfoEntry xterm = Xterm256();
+  xterm.acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  xterm.smacs = "\033(0";
+  xterm.rmacs = "\033(B";
+  TerminfoEntry vt100 = Vt100();
+  vt100.acsc = "``aaffgghhjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~++,,--..00";
+  vt100.smacs = "\016";
+  vt100.rmacs = "\017";
+  vt100.enacs = "\033(B\033)0";
+  TerminfoEntry linux_console = Linux();
+  linux_console.acsc = vt100.acsc;
+  linux_console.smacs = "\016";
+  linux_console.rmacs = "\017";
+  // KOI8-R has the frames' single lines itself: ─ is 0x80, │ 0x81, ┌ 0x82.
+  Charset koi8 = Ascii();
+  koi8.high[0x00] = 0x2500;
+  koi8.high[0x01] = 0x2502;
+  koi8.high[0x02] = 0x250C;
+  const struct {
+    const char* name;
+    TerminfoEntry entry;
+    TerminalEnvironment environment;
+    std::string sent;
+  } cases[] = {
+      {"xterm in UTF-8", xterm, Env("xterm-256color"),
+       "(utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) "
+       "(utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8) (utf-8)"},
+      // xterm's set has no block and no arrows.
+      {"xterm in Latin-1", xterm, InCharset("xterm-256color", Latin1()),
+       "<l> <q> <k> <x> <q> <l> \xE9 \xBB \xAB <a> <a> #   ^ v # \xB0 \xB7"},
+      {"vt100 in ASCII", vt100, InCharset("vt100", Ascii()),
+       "<l> <q> <k> <x> <q> <l> e <+> <,> <a> <a> <0> <0> <-> <.> <0> <f> <~>"},
+      {"xterm in Latin-1 without a line-drawing set", Xterm256(),
+       InCharset("xterm-256color", Latin1()), "+ = + | - + \xE9 \xBB \xAB : # #   ^ v # \xB0 \xB7"},
+      {"no line-drawing set in ASCII", Xterm256(), InCharset("xterm-256color", Ascii()),
+       "+ = + | - + e > < : # #   ^ v # o o"},
+      {"the set's own frames first", vt100, InCharset("vt100", koi8),
+       "<l> <q> <k> \x81 \x80 \x82 e <+> <,> <a> <a> <0> <0> <-> <.> <0> <f> <~>"},
+      {"the Linux console in UTF-8", linux_console, Env("linux"),
+       "\u2554 \u2550 \u2557 \u2502 \u2500 \u250C \u00E9 \u25B6 \u25C0 \u2591 \u2592 \u2588 "
+       "\u2588 \u2191 \u2193 \u25A0 \u00B0 \u2022"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Sent(Describe(c.entry, c.environment), kSample), c.sent);
+  }
+  // The Linux console's other stand-ins: ▄ ▌ ▐ ▓ ◙ ◘.
+  EXPECT_EQ(Sent(Describe(linux_console, Env("linux")), "\xDC\xDD\xDE\xB2\x0A\x08"),
+            "\u2588 \u2588 \u2588 \u2592 \u25CF \u25A0");
+  // Only where some glyph is in the line-drawing set does it shift.
+  EXPECT_TRUE(Describe(vt100, InCharset("vt100", Ascii())).caps.glyphs->uses_alternate);
+  EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Ascii())).caps.glyphs->uses_alternate);
+  EXPECT_FALSE(Describe(linux_console, Env("linux")).caps.glyphs->uses_alternate);
+}
+
+// Every byte in ASCII and without a line-drawing set: a printable ASCII
+// character, the letters their own without accents.
+TEST(TerminalDescriptionTest, InPlainAsciiEveryGlyphIsPrintable) {
+  const TerminalDescription d = Describe(Xterm256(), InCharset("xterm", Ascii()));
+  std::string letters;
+  for (int b = 0; b < 256; ++b) {
+    const Glyph& glyph = d.caps.glyphs->glyphs[b];
+    ASSERT_EQ(glyph.size, 1) << b;
+    EXPECT_TRUE(glyph.bytes[0] >= 0x20 && glyph.bytes[0] < 0x7F) << b;
+    if (b >= 0x80 && b <= 0x9A) letters += glyph.bytes[0];
+  }
+  EXPECT_EQ(letters, "CueaaaaceeeiiiAAEaAooouuyOU");  // Ç ü é ... Ö Ü
+}
+
+TEST(TerminalDescriptionTest, OnlyTheCLocaleAsksWhetherTheTerminalTakesUtf8) {
+  EXPECT_TRUE(Describe(Xterm256(), InCharset("xterm", Charset{}, true)).asks_utf8);
+  EXPECT_FALSE(Describe(Xterm256(), Env("xterm")).asks_utf8) << "a UTF-8 locale";
+  EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Latin1())).asks_utf8);
+  EXPECT_FALSE(Describe(Xterm256(), InCharset("xterm", Ascii(), true)).asks_utf8) << "answered: no";
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 # The built program on other terminals and in other locales (tmux, 80 x 25):
 # a terminal without colours (TERM=vt100) shows the menu's highlight in
 # reverse video between markers and gets only the cursor movements and modes
-# its description has; a locale of another character set than UTF-8 is
-# refused with the terminal left alone; the C locale draws as UTF-8.
+# its description has; a Latin-1 locale draws in Latin-1 and the terminal's
+# line-drawing set; the C locale, on a terminal that takes UTF-8, draws as
+# UTF-8.
 # Usage: test_terminals.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
 
@@ -79,21 +80,73 @@ tt_keys q
 tt_wait_exit
 tt_expect_terminal_restored
 
-# --- A Latin-1 locale is refused before the terminal is touched ------------
+# --- A Latin-1 locale: drawn in Latin-1 and the line-drawing set ----------
+# The menu, the editor and a dialog legible, the frames in the terminal's
+# line-drawing set, the letters in Latin-1, and not one character of UTF-8
+# sent.
+
+# The screen as the terminal shows it: tmux's capture marks the cells of the
+# line-drawing set (SO ... SI) and keeps their letters, here turned into
+# what the set draws for them.
+acs_screen() {
+  tt_screen_escapes | perl -0777 -pe '
+    my %drawn = (j => "┘", k => "┐", l => "┌", m => "└", n => "┼", q => "─", t => "├",
+                 u => "┤", v => "┴", w => "┬", x => "│", a => "▒", "`" => "◆", f => "°",
+                 g => "±", "~" => "·");
+    s/\e\[[0-9;]*m//g;
+    my ($out, $set) = ("", 0);
+    for my $c (split //) {
+      if ($c eq "\x0e") { $set = 1; next }
+      if ($c eq "\x0f") { $set = 0; next }
+      $out .= $set && exists $drawn{$c} ? $drawn{$c} : $c;
+    }
+    $_ = $out;'
+}
+
+acs_text_at() {  # row col count
+  local line
+  line=$(acs_screen | sed -n "$1p")
+  printf '%s' "${line:$(($2 - 1)):$3}"
+}
+
+acs_text_is() { [[ "$(acs_text_at "$1" "$2" "${#3}")" == "$3" ]]; }
 locales="$TT_WORK/locales"
 mkdir "$locales"
 if localedef -i en_US -f ISO-8859-1 "$locales/en_US.ISO-8859-1" >/dev/null 2>&1; then
   tt_start env LOCPATH="$locales" LANG=en_US.ISO-8859-1 LC_ALL= "$PROGRAM"
+  record_output "$TT_WORK/latin1.out"
+  tt_tmux resize-window -t "$TT_SESSION" -x 81 -y 25 2>/dev/null
+  tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25 2>/dev/null
+  tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
+  tt_expect_eq "Latin-1: the menu's items" "New Bulletin" "$(tt_text_at 10 31 12)"
+  tt_expect_eq "Latin-1: the desktop in the set's shade" "▒▒▒▒" "$(acs_text_at 1 1 4)"
+  tt_keys 1
+  tt_wait_for "the editor's frame" acs_text_is 2 3 "┌─┬" || tt_finish
+  tt_raw "Hello world"
+  tt_wait_text 6 9 "Hello world"
+  tt_expect_eq "Latin-1: the editor's frame" "│ └─┴" "$(acs_text_at 6 3 1) $(acs_text_at 23 3 3)"
+  tt_keys F10
+  tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
+  tt_keys 2
+  tt_wait_text 3 33 " Choose a file " || tt_finish
+  tt_expect_eq "Latin-1: the chooser's frame" "┌──────────────" "$(acs_text_at 3 18 15)"
+  tt_expect_eq "Latin-1: the chooser's corner" "┐" "$(acs_text_at 3 63 1)"
+  tt_keys Escape
+  tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
+  tt_keys q
+  tt_wait_text 1 1 "Thanks for using Wren-Slate v1.00.g"
   tt_wait_exit
-  tt_expect_eq "exit code in a Latin-1 locale" 1 "$TT_EXIT"
-  message="wren-slate: cannot draw in the locale's character set ISO-8859-1; the screen needs"
-  message+=" UTF-8 (try LC_ALL=C.UTF-8 on a UTF-8 terminal)"
-  shown="$(tt_row 1)$(tt_row 2)"
-  tt_expect_eq "the refusal on standard error" "$message" "${shown%"${shown##*[! ]}"}"
-  tt_expect_eq "nothing else on the screen" "" "$(tt_screen | sed -n '3,25p' | tr -d ' \n')"
+  tt_expect_eq "Latin-1: exit code" 0 "$TT_EXIT"
   tt_expect_terminal_restored
+  # A lead byte of UTF-8 followed by its continuation bytes.
+  utf8=$(LC_ALL=C grep -caP '[\xC2-\xDF][\x80-\xBF]|[\xE0-\xEF][\x80-\xBF]{2}' "$TT_WORK/latin1.out")
+  tt_expect_eq "Latin-1: the screens were recorded" yes \
+    "$(LC_ALL=C grep -q 'Choose a file' "$TT_WORK/latin1.out" && echo yes)"
+  tt_expect_eq "Latin-1: no UTF-8 sent" 0 "$utf8"
+  tt_expect_eq "Latin-1: the frames in the line-drawing set" yes \
+    "$(LC_ALL=C grep -qF $'\e(0lq' "$TT_WORK/latin1.out" && echo yes)"
 else
-  tt_log "note: localedef cannot make an ISO-8859-1 locale; the refusal is not checked"
+  tt_log "note: localedef cannot make an ISO-8859-1 locale; Latin-1 is not checked"
 fi
 
 # --- The C locale (LANG unset, as over SSH or from cron) draws as UTF-8 -----

@@ -1,0 +1,42 @@
+#include "app/bulletin_operands.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+
+#include "os/directory_listing.h"
+#include "os/file_io.h"
+
+namespace app {
+
+bool IsBulletinFileName(const std::string& name) {
+  constexpr std::string_view kExtension = ".BUL";
+  if (name.size() <= kExtension.size() || name.front() == '.') return false;
+  const std::string_view tail = std::string_view(name).substr(name.size() - kExtension.size());
+  return std::equal(tail.begin(), tail.end(), kExtension.begin(), [](char a, char b) {
+    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+  });
+}
+
+std::vector<std::string> BulletinsNamedBy(const std::string& operand) {
+  if (!os::IsDirectory(operand)) return {operand};
+  // From the root, as ReadDirectory takes it; as given when the current
+  // directory cannot be told.
+  const std::optional<std::string> here = os::CurrentDirectory();
+  const std::string absolute =
+      operand.front() == '/' || !here ? operand : (std::filesystem::path(*here) / operand).string();
+  errno = 0;
+  const std::optional<os::DirectoryEntries> entries = os::ReadDirectory(
+      absolute, [](std::string_view name) { return IsBulletinFileName(std::string(name)); });
+  if (!entries) os::ThrowFileError(errno != 0 ? errno : ENOENT, os::FileOp::kOpen, operand);
+  std::vector<std::string> names = entries->files;
+  std::sort(names.begin(), names.end());
+  const std::string directory = operand.back() == '/' ? operand : operand + "/";
+  std::vector<std::string> paths;
+  paths.reserve(names.size());
+  for (const std::string& name : names) paths.push_back(directory + name);
+  return paths;
+}
+
+}  // namespace app

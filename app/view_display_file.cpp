@@ -1,0 +1,78 @@
+#include "app/view_display_file.h"
+
+#include <vector>
+
+#include "generator/display_file.h"
+#include "os/file_io.h"
+#include "ui/event.h"
+#include "ui/file_mask.h"
+#include "ui/keys.h"
+
+namespace app {
+namespace {
+
+// The prompt's colours: black on light grey, the monochrome display's
+// reverse video too.
+constexpr std::uint8_t kPromptAttr = 0x70;
+
+bool IsBack(const ui::Event& event) {
+  return event.IsKey(ui::key::kPgUp) || event.IsKey(ui::key::kUp) || event.IsKey('b') ||
+         event.IsKey('B') || event.IsKey(ui::key::kBackspace);
+}
+
+bool IsQuit(const ui::Event& event) {
+  return event.IsKey(ui::key::kEsc) || event.IsKey('q') || event.IsKey('Q');
+}
+
+}  // namespace
+
+std::string ReadDisplayFile(const std::string& path) {
+  os::InputFile file = os::InputFile::Open(path);
+  std::string bytes;
+  for (int b = file.Get(); b >= 0 && bytes.size() < kViewMaxBytes; b = file.Get()) {
+    bytes += static_cast<char>(b);
+  }
+  file.Close();
+  return bytes;
+}
+
+std::string ViewPrompt(std::string_view name, std::size_t index, std::size_t count) {
+  std::string text(1, ' ');
+  text.append(ui::DisplayName(name));
+  text.append(": screen ");
+  text.append(std::to_string(index + 1));
+  text.append(" of ");
+  text.append(std::to_string(count));
+  text.append(index + 1 < count ? " -- a key for the next, PgUp the one before, Q to quit "
+                                : " -- the end: a key to quit, PgUp the one before ");
+  return text;
+}
+
+void ViewDisplayFile(ui::Toolkit& toolkit, std::string_view name, std::string_view bytes) {
+  const std::vector<generator::DisplayScreen> screens =
+      generator::DisplayFileScreens(bytes, kViewRows);
+  ui::Screen& screen = toolkit.screen();
+  screen.ResetRegion();
+  screen.SetCursorShape(ui::CursorShape::kHidden);
+  std::size_t index = 0;
+  for (;;) {
+    const generator::DisplayScreen& shown = screens[index];
+    for (int row = 1; row <= kViewRows; ++row) {
+      for (int col = 1; col <= ui::kScreenCols; ++col) screen.At(col, row) = shown.At(col, row);
+    }
+    screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, kPromptAttr, ' ');
+    screen.WriteAt(1, ui::kScreenRows, kPromptAttr,
+                   ViewPrompt(name, index, screens.size()).substr(0, ui::kScreenCols));
+    const ui::Event event = toolkit.WaitEvent();
+    if (event.IsMouse() && event.kind != ui::EventKind::kMouseDown) continue;
+    if (IsQuit(event)) return;
+    if (IsBack(event)) {
+      if (index > 0) --index;
+      continue;
+    }
+    if (index + 1 == screens.size()) return;
+    ++index;
+  }
+}
+
+}  // namespace app
