@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "document/bulletin.h"
+#include "generator/generate_dialog.h"
 #include "os/clock.h"
 #include "ui/popup_menu.h"
 #include "ui/screen.h"
@@ -30,7 +32,8 @@ struct AppState {
   std::string bbs_name;  // capacity 255; set only by ReadConfiguration
   ui::PopupMenu main_menu;
   std::uint8_t menu_choice = 0;
-  std::int16_t dialog_mode = 0;
+  // The mode of the Generate/Save dialog while it runs.
+  std::optional<generator::DialogMode> dialog_mode;
   std::string save_as_name;
   bool clear_screen_option = false;
   ui::ScreenImage desktop_image;

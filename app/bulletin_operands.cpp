@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "os/directory_listing.h"
 #include "os/file_io.h"
@@ -22,12 +21,14 @@ bool IsBulletinFileName(const std::string& name) {
 
 std::vector<std::string> BulletinsNamedBy(const std::string& operand) {
   if (!os::IsDirectory(operand)) return {operand};
-  std::error_code ec;
-  const std::string absolute = std::filesystem::absolute(operand, ec).string();
+  // From the root, as ReadDirectory takes it; as given when the current
+  // directory cannot be told.
+  const std::optional<std::string> here = os::CurrentDirectory();
+  const std::string absolute =
+      operand.front() == '/' || !here ? operand : (std::filesystem::path(*here) / operand).string();
   errno = 0;
   const std::optional<os::DirectoryEntries> entries = os::ReadDirectory(
-      ec ? operand : absolute,
-      [](std::string_view name) { return IsBulletinFileName(std::string(name)); });
+      absolute, [](std::string_view name) { return IsBulletinFileName(std::string(name)); });
   if (!entries) os::ThrowFileError(errno != 0 ? errno : ENOENT, os::FileOp::kOpen, operand);
   std::vector<std::string> names = entries->files;
   std::sort(names.begin(), names.end());

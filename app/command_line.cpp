@@ -3,9 +3,8 @@
 #include <getopt.h>
 #include <strings.h>
 
-#include <filesystem>
+#include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "app/bulletin_operands.h"
 #include "app/configuration.h"
@@ -14,9 +13,11 @@
 #include "app/view_display_file.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
+#include "document/version.h"
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
+#include "os/directory_listing.h"
 #include "os/file_io.h"
 
 namespace app {
@@ -105,9 +106,8 @@ std::string MeantBulletin(const std::string& display_file) {
 }
 
 std::string CurrentDirectory() {
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string("the current directory") : QuotedName(here.string());
+  const std::optional<std::string> here = os::CurrentDirectory();
+  return here ? QuotedName(*here) : std::string("the current directory");
 }
 
 }  // namespace
@@ -228,7 +228,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
         Put(out, UsageText());
         return 0;
       case 'V':
-        Put(out, std::string(kProgramName) + ' ' + kVersion + '\n');
+        Put(out, std::string(kProgramName) + ' ' + document::kVersion + '\n');
         return 0;
       case 'g':
         generate = true;

@@ -4,7 +4,7 @@
 // What the program does with options. Without any it is the interactive
 // program; with them it answers at once and never touches the terminal:
 //   -h, --help            the usage text on standard output, 0
-//   -V, --version         "Wren-Slate v1.00.g", 0
+//   -V, --version         "Wren-Slate " and the version, 0
 //   -g, --generate FILE...
 //                         FILE.ASC and FILE.ANS for each FILE (a directory:
 //                         for each of its .BUL files), written as Load, the

@@ -1,14 +1,11 @@
 #include "app/configuration.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <memory>
+#include <optional>
 
+#include "os/directory_listing.h"
 #include "os/file_io.h"
+#include "os/new_file.h"
 
 namespace app {
 namespace {
@@ -20,12 +17,7 @@ constexpr std::size_t kNameCapacity = 255;
 std::string FindConfigurationFile(const std::string& dir) {
   const std::string exact = kConfigurationFileName;
   if (os::FileExists(dir + "/" + exact)) return exact;
-  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return exact;
-  while (const dirent* entry = ::readdir(d.get())) {
-    if (::strcasecmp(entry->d_name, kConfigurationFileName) == 0) return entry->d_name;
-  }
-  return exact;
+  return os::FirstNameInAnyCase(dir, exact).value_or(exact);
 }
 
 void ReadBbsName(const std::string& name, std::string& bbs_name) {
@@ -49,18 +41,12 @@ void ReadConfiguration(std::string& bbs_name) {
   // Created anew, never through a link (a dangling one planted by someone
   // else would make the program create a file of their choosing).
   const std::string bytes = std::string(kDefaultBbsName) + "\r\n";
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  const os::NewFileOutcome written = os::WriteNewFile(name, bytes, 0666);
+  if (written.step == os::FileOp::kCreate && written.error != 0) {
     // EEXIST: a name that stat() does not find but that is there, a link.
-    os::ThrowFileError(errno == EEXIST ? EACCES : errno, os::FileOp::kCreate, name);
+    os::ThrowFileError(written.error == EEXIST ? EACCES : written.error, os::FileOp::kCreate, name);
   }
-  int err = os::WriteAll(fd, bytes);
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    ::unlink(name.c_str());
-    os::ThrowFileError(err, os::FileOp::kWrite, name);
-  }
+  if (written.error != 0) os::ThrowFileError(written.error, os::FileOp::kWrite, name);
   // The name just written heads this run's bulletins too.
   bbs_name = kDefaultBbsName;
 }

@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/shell.h"
+#include "document/version.h"
 
 namespace app {
 
@@ -10,7 +11,7 @@ ui::PopupMenu BuildMainMenu() {
   };
   const ui::MenuLine blank{};
   ui::MenuSettings settings;
-  settings.title = std::string(kProgramName) + " " + kVersion;
+  settings.title = std::string(kProgramName) + " " + document::kVersion;
   settings.margin = 3;
   // Not on row 1, which a terminal of 24 rows does not show: the window
   // could not be grabbed there.

@@ -1,8 +1,6 @@
 #include "app/rescue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,12 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <system_error>
 
 #include "app/quoted_name.h"
 #include "app/shell.h"
 #include "document/bulletin_file.h"
+#include "os/directory_listing.h"
 #include "os/file_io.h"
+#include "os/new_file.h"
 
 namespace app {
 namespace {
@@ -29,30 +28,12 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Whether someone besides the user may write in `directory` (a shared one
-// such as /tmp, or another user's), so that a name there could be taken
-// first or the file read by others.
-bool OthersMayWrite(const std::string& directory) {
-  struct stat st {};
-  // A directory that is not there takes no file of any name.
-  if (::stat(directory.empty() ? "." : directory.c_str(), &st) != 0) return false;
-  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_uid != ::geteuid();
-}
-
 // "RESCUE-XXXXXXXX.BUL", the Xs eight random hexadecimal digits.
 std::string SharedRescueName() {
   std::random_device rng;
   char name[32];
   std::snprintf(name, sizeof name, "RESCUE-%08X.BUL", rng());
   return name;
-}
-
-// The whole of `bytes` to `fd`, then to the disk.
-void WriteAndSync(int fd, const std::string& bytes, const std::string& path) {
-  if (const int err = os::WriteAll(fd, bytes); err != 0) {
-    os::ThrowFileError(err, os::FileOp::kWrite, path);
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL) os::ThrowFileError(errno, os::FileOp::kWrite, path);
 }
 
 }  // namespace
@@ -71,29 +52,18 @@ bool HasUnsavedEdits(const AppState& state) {
 
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin) {
   const std::string bytes = RescueBytes(bulletin);
-  const bool shared = OthersMayWrite(directory);
+  // In a shared directory (such as /tmp) or another user's, a name could be
+  // taken first, or the file read by others.
+  const bool shared = os::OthersMayWrite(directory);
   const mode_t mode = shared ? 0600 : 0666;
   std::string path;
   for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     path = JoinPath(directory, shared ? SharedRescueName() : RescueFileName(attempt));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) {
-      if (errno == EEXIST || errno == EISDIR) continue;
-      os::ThrowFileError(errno, os::FileOp::kCreate, path);
-    }
-    try {
-      WriteAndSync(fd, bytes, path);
-    } catch (const os::FileError&) {
-      ::close(fd);
-      ::unlink(path.c_str());
-      throw;
-    }
-    if (::close(fd) != 0) {
-      const int err = errno;
-      ::unlink(path.c_str());
-      os::ThrowFileError(err, os::FileOp::kClose, path);
-    }
-    return path;
+    const os::NewFileOutcome written = os::WriteNewFile(path, bytes, mode);
+    if (written.error == 0) return path;
+    if (written.step == os::FileOp::kCreate && (written.error == EEXIST || written.error == EISDIR))
+      continue;
+    os::ThrowFileError(written.error, written.step, path);
   }
   os::ThrowFileError(EEXIST, os::FileOp::kCreate, path);
 }
@@ -103,7 +73,7 @@ std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string
   constexpr int kSharedNames = 8;
   std::vector<RescueCandidate> candidates;
   for (const std::string& dir : places) {
-    if (OthersMayWrite(dir)) {
+    if (os::OthersMayWrite(dir)) {
       for (int i = 0; i < kSharedNames; ++i) {
         candidates.push_back({JoinPath(dir, SharedRescueName()), 0600});
       }
@@ -122,8 +92,7 @@ std::vector<std::string> RescuePlaces() {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (std::find(places.begin(), places.end(), dir) == places.end()) places.push_back(dir);
   };
-  std::error_code ec;
-  add(std::filesystem::current_path(ec).string());
+  add(os::CurrentDirectory().value_or(""));
   if (const char* home = std::getenv("HOME")) add(home);
   add(os::TemporaryDirectory());
   add("/dev/shm");
@@ -164,8 +133,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
 
 std::string KeptPlace(const std::string& path) {
   const std::filesystem::path file(path);
-  std::error_code ec;
-  const bool here = file.parent_path() == std::filesystem::current_path(ec);
+  const bool here = file.parent_path() == os::CurrentDirectory().value_or("");
   return here ? file.filename().string() : path;
 }
 

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "app/load_bulletin.h"
 #include "app/main_menu.h"
 #include "app/quoted_name.h"
 #include "app/rescue.h"
-#include "document/load_bulletin.h"
+#include "document/version.h"
 #include "editor/edit_bulletin.h"
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
@@ -57,6 +58,22 @@ bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
   return true;
 }
 
+// The name and the option accepted are kept in the state before any file is
+// written.
+void GenerateOrSave(AppState& state, generator::DialogMode mode) {
+  state.dialog_mode = mode;
+  const std::optional<generator::DialogAnswer> answer =
+      generator::GenerateDialog(state.toolkit, mode);
+  if (!answer) return;
+  state.save_as_name = answer->save_as_name;
+  state.clear_screen_option = answer->clear_screen_option;
+  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock) &&
+      mode == generator::DialogMode::kSave) {
+    // The file holds the whole bulletin.
+    state.saved_bulletin = state.bulletin;
+  }
+}
+
 void Dispatch(AppState& state) {
   std::vector<std::string> notices;
   switch (state.menu_choice) {
@@ -67,31 +84,25 @@ void Dispatch(AppState& state) {
       break;
     case kMenuLoad:
       // The file's text replaces the whole bulletin.
-      document::LoadBulletin(state.toolkit,
-                             [&](document::Bulletin& loaded, std::uint64_t left_out) {
-                               if (!KeepUnsavedText(state, notices)) return;
-                               // The file holds this text as the editor is about to show it, filled
-                               // into paragraphs: opening it changes nothing that is not saved.
-                               editor::RewrapAll(loaded.lines);
-                               state.bulletin = loaded;
-                               state.saved_bulletin = loaded;
-                               if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
-                               EditInPlace(state, notices);
-                             });
+      LoadBulletin(state.toolkit, [&](document::Bulletin& loaded, std::uint64_t left_out) {
+        if (!KeepUnsavedText(state, notices)) return;
+        // The file holds this text as the editor is about to show it, filled
+        // into paragraphs: opening it changes nothing that is not saved.
+        editor::RewrapAll(loaded.lines);
+        state.bulletin = loaded;
+        state.saved_bulletin = loaded;
+        if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
+        EditInPlace(state, notices);
+      });
       break;
     case kMenuEdit:
       EditInPlace(state);
       break;
     case kMenuGenerate:
+      GenerateOrSave(state, generator::DialogMode::kGenerate);
+      break;
     case kMenuSave:
-      state.dialog_mode = static_cast<std::int16_t>(state.menu_choice);
-      if (generator::GenerateDialog(state.toolkit, state.bulletin, state.save_as_name,
-                                    state.dialog_mode, state.clear_screen_option, state.bbs_name,
-                                    state.clock) &&
-          state.dialog_mode == kMenuSave) {
-        // The file holds the whole bulletin.
-        state.saved_bulletin = state.bulletin;
-      }
+      GenerateOrSave(state, generator::DialogMode::kSave);
       break;
     default:
       break;
@@ -162,7 +173,7 @@ ShellOutcome RunShell(AppState& state) {
     state.menu_choice = static_cast<std::uint8_t>(RunMainMenu(state));
     state.desktop_image = screen.Save();
     screen.ResetRegion();
-    state.dialog_mode = 0;
+    state.dialog_mode.reset();
     try {
       Dispatch(state);
     } catch (const os::FileError& error) {
@@ -190,12 +201,12 @@ ShellOutcome RunShell(AppState& state) {
   screen.ClearRegion();
   const std::string farewell = std::string("Thanks for using ") + kProgramName + " ";
   screen.Write(farewell);
-  screen.Write(kVersion);
+  screen.Write(document::kVersion);
   // The farewell stays in the screen model and is not presented here: the
   // terminal shows it on its normal screen once the alternate screen is gone.
   // Text that could be kept nowhere is a failure, even after the farewell.
   const int exit_code = rescue && rescue->path.empty() ? 1 : 0;
-  return ShellOutcome{exit_code, farewell + kVersion, true, std::move(rescue)};
+  return ShellOutcome{exit_code, farewell + document::kVersion, true, std::move(rescue)};
 }
 
 }  // namespace app

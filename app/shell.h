@@ -16,7 +16,6 @@
 namespace app {
 
 inline constexpr const char* kProgramName = "Wren-Slate";
-inline constexpr const char* kVersion = "v1.00.g";
 // The command's name, which starts every line it writes to standard error.
 inline constexpr const char* kCommandName = "wren-slate";
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "document/bulletin.h"
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
 #include "os/clock.h"
@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     std::size_t sink = 0;
     const double bytes_us = MicrosecondsPerCall([&] {
       const std::string ascii = generator::AsciiBulletinBytes(
-          bulletin, bbs_name, editor::DateLabel(editor::LabelStyle::kAscii, clock));
+          bulletin, bbs_name, document::DateLabel(document::LabelStyle::kAscii, clock));
       const std::string ansi = generator::AnsiBulletinBytes(
-          bulletin, true, bbs_name, editor::DateLabel(editor::LabelStyle::kAnsi, clock));
+          bulletin, true, bbs_name, document::DateLabel(document::LabelStyle::kAnsi, clock));
       sink += ascii.size() + ansi.size();
     });
     std::printf("lines %d\n", document::BulletinLineCount(bulletin));

@@ -9,9 +9,9 @@
 // three runs). Then it makes a directory of 100,000 files and times the
 // chooser on it: from opening to the first screen with the list, then each
 // scrolling key (PgDn, PgUp, Down, Up, End, Home in the file list) from the
-// key to the next screen. Then it reads a 1 GiB file without a line end as a
-// bulletin (a sparse one; then one of text whose lines end in LF alone, which
-// the reader takes for one line, beside the time of `cat FILE > /dev/null` on
+// key to the next screen. Then it reads a 1 GiB file as a bulletin (a sparse
+// one without a line end; then one of text whose lines end in LF alone, of
+// which the first 100 lines are kept, beside the time of `cat FILE > /dev/null` on
 // it, both once the file is in the page cache) and a configuration file whose
 // first line is 1 MiB long. Prints "name value" lines; the peak memory of the
 // 100,000-file run is the process's (getrusage), which includes the

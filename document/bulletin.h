@@ -1,4 +1,4 @@
-// document/: the bulletin, its line count, its .BUL file and Load.
+// document/: the bulletin, its line count, its .BUL file and its header labels.
 //
 // The one document: exactly 100 lines of at most 61 single-byte characters.
 // A line is empty exactly when its length is 0; a line of blanks is not.

@@ -1,4 +1,4 @@
-// document/: the bulletin, its line count, its .BUL file and Load.
+// document/: the bulletin, its line count, its .BUL file and its header labels.
 //
 // The bulletin as a plain text file: one line of the file per bulletin line,
 // each ended by CR LF, nothing else.

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "editor/wrap_field.h"
 
 namespace editor {
@@ -84,9 +84,9 @@ void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::strin
                   const os::Clock& clock, const std::vector<std::string>& notices) {
   ui::Screen& screen = toolkit.screen();
   PaintPage(screen);
-  screen.WriteAt(9, 4, kHeaderAttr, TitleLabel(LabelStyle::kScreen, bbs_name));
+  screen.WriteAt(9, 4, kHeaderAttr, document::TitleLabel(document::LabelStyle::kScreen, bbs_name));
   // Written second, so that the date shows where a long title reaches it.
-  const std::string date = DateLabel(LabelStyle::kScreen, clock);
+  const std::string date = document::DateLabel(document::LabelStyle::kScreen, clock);
   screen.WriteAt(72 - static_cast<int>(date.size()), 4, kHeaderAttr, date);
   ShowNotices(screen, notices);
   toolkit.ShowMouse();

@@ -1,4 +1,4 @@
-// editor/: the editing screen, the word-wrapping field and the header labels.
+// editor/: the editing screen and the word-wrapping field.
 //
 // The editing screen: a framed page with the two header labels and the
 // word-wrapping field working in place on the bulletin's 100 lines.

@@ -1,4 +1,4 @@
-// editor/: the editing screen, the word-wrapping field and the header labels.
+// editor/: the editing screen and the word-wrapping field.
 //
 // The word-wrapping multi-line field of the editing screen. It edits the
 // bulletin's 100 lines in place through a window of `height` rows; the last

@@ -1,4 +1,4 @@
-// editor/: the editing screen, the word-wrapping field and the header labels.
+// editor/: the editing screen and the word-wrapping field.
 //
 // The word-wrap rules of the editor, as plain functions on the bulletin's 100
 // lines. A run of non-empty lines is one paragraph; an empty line ends it.

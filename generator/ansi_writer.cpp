@@ -1,6 +1,7 @@
 #include "generator/ansi_writer.h"
 
-#include "editor/labels.h"
+#include "document/labels.h"
+#include "document/version.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -21,7 +22,8 @@ constexpr std::string_view kHeaderFinish = "\x1b[0m\x1b[30;46m   \xB3o\xB3";
 constexpr std::string_view kOddLead = "\x1b[0m\x1b[34;46m   ";
 constexpr std::string_view kEvenLead = "\x1b[1m\x1b[37;44m   ";
 constexpr std::string_view kReset = "\x1b[0m\x1b[37;40m";
-constexpr std::string_view kFooterText = "Wrenslt v1.00.g * Written by Otto Brenvik";
+constexpr std::string_view kFooterLead = "Wrenslt ";
+constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
 constexpr std::size_t kInside = 67;
@@ -61,7 +63,7 @@ void EndRow(std::string& out) { out += kRowEnd; }
 std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_screen,
                               std::string_view bbs_name, std::string_view date_label) {
   const std::string title_label =
-      editor::HeaderTitleLabel(editor::LabelStyle::kAnsi, bbs_name, date_label);
+      document::HeaderTitleLabel(document::LabelStyle::kAnsi, bbs_name, date_label);
   std::string out;
   if (clear_screen) out += kClearScreen;
 
@@ -129,7 +131,9 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 
   out += kRed;
   out.append(20, ' ');
-  out += kFooterText;
+  out += kFooterLead;
+  out += document::kVersion;
+  out += kFooterTail;
   out.append(18, ' ');
   out += kReset;
   EndRow(out);
@@ -139,7 +143,7 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                        bool clear_screen_option, std::string_view bbs_name,
                        const os::Clock& clock) {
-  const std::string date = editor::DateLabel(editor::LabelStyle::kAnsi, clock);
+  const std::string date = document::DateLabel(document::LabelStyle::kAnsi, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
   file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, bbs_name, date));
   file.Close();

@@ -1,6 +1,7 @@
 #include "generator/ascii_writer.h"
 
-#include "editor/labels.h"
+#include "document/labels.h"
+#include "document/version.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -15,7 +16,6 @@ constexpr std::string_view kRightEdge = "   :o:XX";
 constexpr std::string_view kShadowUnder =
     "    XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr std::string_view kFooterLead = "                  Wrenslt ";
-constexpr std::string_view kVersion = "v1.00.g";
 constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
@@ -37,7 +37,7 @@ void AddRow(std::string& out, std::string_view row) {
 std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_view bbs_name,
                                std::string_view date_label) {
   const std::string title_label =
-      editor::HeaderTitleLabel(editor::LabelStyle::kAscii, bbs_name, date_label);
+      document::HeaderTitleLabel(document::LabelStyle::kAscii, bbs_name, date_label);
   std::string out;
   AddRow(out, kBorder);
   AddRow(out, kBlankRow);
@@ -66,7 +66,7 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
   AddRow(out, std::string(kBorder) + "XX");
   AddRow(out, kShadowUnder);
   out += kFooterLead;
-  out += kVersion;
+  out += document::kVersion;
   out += kFooterTail;
   out += kRowEnd;
   return out;
@@ -74,7 +74,7 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
                         std::string_view bbs_name, const os::Clock& clock) {
-  const std::string date = editor::DateLabel(editor::LabelStyle::kAscii, clock);
+  const std::string date = document::DateLabel(document::LabelStyle::kAscii, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ASC");
   file.Write(AsciiBulletinBytes(bulletin, bbs_name, date));
   file.Close();

@@ -14,18 +14,13 @@
 namespace generator {
 namespace {
 
-constexpr std::int16_t kGenerateMode = 4;
-constexpr std::int16_t kSaveMode = 5;
 constexpr ui::Rect kDialogPlace{16, 6, 59, 15};
 constexpr int kNameLength = 8;
 
 }  // namespace
 
-bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
-                    std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
-                    std::string_view bbs_name, const os::Clock& clock) {
-  if (dialog_mode != kGenerateMode && dialog_mode != kSaveMode) return false;
-  const bool generate = dialog_mode == kGenerateMode;
+std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode) {
+  const bool generate = mode == DialogMode::kGenerate;
 
   // The dialog stands on a colour on which the name field shows, focused or
   // not, in the field colours of the moment: grey on the toolkit's own, cyan
@@ -38,8 +33,7 @@ bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   ui::ButtonColors button_colors;
   button_colors.shadow = ground;
 
-  // Everything is made anew for each call, so the field opens empty and the
-  // box unchecked whatever the previous call left.
+  // Everything is made anew for each call, whatever the previous call left.
   ui::TextField save_as_field(10, 2, kNameLength, kNameLength);
   save_as_field.SetLabel("Save As", ui::LabelPlace::kLeft, ground);
   ui::CheckBoxGroup options_group(25, 2, 17, 4, "Options", box_colors);
@@ -65,18 +59,21 @@ bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
   // The window goes before any file is written, so that a failed write
   // reports over the screen as it was.
   form.Remove(toolkit);
-  if (result != ui::kFormAccepted) return false;
+  if (result != ui::kFormAccepted) return std::nullopt;
+  return DialogAnswer{ui::FileSystemName(save_as_field.text()),
+                      generate && options_group.checked(0)};
+}
 
-  // Typed in code page 437; the file is created under the file system's
-  // spelling of it, which the chooser shows back as typed.
-  save_as_name = ui::FileSystemName(save_as_field.text());
-  clear_screen_option = generate && options_group.checked(0);
-  if (save_as_name.empty()) return false;
-  if (generate) {
-    WriteAsciiBulletin(save_as_name, bulletin, bbs_name, clock);
-    WriteAnsiBulletin(save_as_name, bulletin, clear_screen_option, bbs_name, clock);
+bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
+                      const document::Bulletin& bulletin, std::string_view bbs_name,
+                      const os::Clock& clock) {
+  const std::string& name = answer.save_as_name;
+  if (name.empty()) return false;
+  if (mode == DialogMode::kGenerate) {
+    WriteAsciiBulletin(name, bulletin, bbs_name, clock);
+    WriteAnsiBulletin(name, bulletin, answer.clear_screen_option, bbs_name, clock);
   } else {
-    document::WriteBulletinFile(save_as_name, bulletin);
+    document::WriteBulletinFile(name, bulletin);
   }
   return true;
 }

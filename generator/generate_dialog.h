@@ -1,11 +1,11 @@
 // generator/: the .ASC and .ANS display files and the Generate/Save dialog.
 //
-// The dialog behind Generate ANSI/ASCII (dialog mode 4) and Save Bulletin
-// (dialog mode 5): asks for the base name and, for Generate, the clear-screen
-// option, then writes the files.
+// The dialog behind Generate ANSI/ASCII and Save Bulletin: asks for the base
+// name and, for Generate, the clear-screen option; then the files of the
+// answer are written.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +15,27 @@
 
 namespace generator {
 
-// Returns true when the files were written; false when the dialog was
-// cancelled or accepted with an empty name. Throws os::FileError when a
-// write fails; the window is gone by then.
-bool GenerateDialog(ui::Toolkit& toolkit, const document::Bulletin& bulletin,
-                    std::string& save_as_name, std::int16_t& dialog_mode, bool& clear_screen_option,
-                    std::string_view bbs_name, const os::Clock& clock);
+// Generate writes NAME.ASC and NAME.ANS, Save writes NAME.BUL.
+enum class DialogMode { kGenerate, kSave };
+
+// What the operator accepted.
+struct DialogAnswer {
+  // The name typed (in code page 437) as the file system spells it, which
+  // the chooser shows back as typed; it may be empty.
+  std::string save_as_name;
+  // Whether the .ANS file clears the caller's screen first; false in Save.
+  bool clear_screen_option = false;
+};
+
+// Runs the dialog of `mode` until it closes; its window is gone on return.
+// Nothing when the dialog was cancelled. Everything is made anew for each
+// call, so the field opens empty and the box unchecked.
+std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode);
+
+// Writes the files of `mode` for the answer. False, writing nothing, when its
+// name is empty. Throws os::FileError when a write fails.
+bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
+                      const document::Bulletin& bulletin, std::string_view bbs_name,
+                      const os::Clock& clock);
 
 }  // namespace generator

@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
 
 namespace os {
 namespace {
@@ -82,6 +86,28 @@ std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::
     found.emplace(entry_name);
   }
   return found;
+}
+
+std::optional<std::string> FirstNameInAnyCase(const std::string& directory, std::string_view name) {
+  DirStream stream(directory);
+  if (stream.get() == nullptr) return std::nullopt;
+  while (const dirent* entry = readdir(stream.get())) {
+    if (SameInAnyCase(entry->d_name, name)) return std::string(entry->d_name);
+  }
+  return std::nullopt;
+}
+
+bool OthersMayWrite(const std::string& directory) {
+  struct stat st {};
+  if (stat(directory.empty() ? "." : directory.c_str(), &st) != 0) return false;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || st.st_uid != geteuid();
+}
+
+std::optional<std::string> CurrentDirectory() {
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  if (ec) return std::nullopt;
+  return std::move(here).string();
 }
 
 }  // namespace os

@@ -1,10 +1,11 @@
 // os/: the operating system's files, directories and clock, for every layer
 // above; it knows nothing of screens.
 //
-// Reading a directory: by path, never by changing the process's current
+// Directories: reading one by path, never by changing the process's current
 // directory, and cheaply enough for directories of a hundred thousand
 // entries (one pass over the names, a look at an entry's inode only where
-// the directory does not say what it is).
+// the directory does not say what it is); who may write in one; the current
+// directory.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +49,20 @@ bool IsDirectory(const std::string& path);
 // any case ("beta.bul" for "BETA.BUL"); nothing when there is none, when
 // there are several, or when the directory cannot be read.
 std::optional<std::string> FindNameInAnyCase(const std::string& directory, std::string_view name);
+
+// The first entry of `directory`, in the directory's own order, whose name
+// is `name` with ASCII letters in any case; nothing when there is none or the
+// directory cannot be read.
+std::optional<std::string> FirstNameInAnyCase(const std::string& directory, std::string_view name);
+
+// Whether someone besides the user may write in `directory` (its group or
+// others have write permission, or it belongs to someone else), so that a
+// name there could be taken first. False when it cannot be examined (an
+// empty name is the current directory).
+bool OthersMayWrite(const std::string& directory);
+
+// The absolute path of the current directory; nothing when the system cannot
+// tell (it was removed, or a directory above it cannot be searched).
+std::optional<std::string> CurrentDirectory();
 
 }  // namespace os

@@ -1,6 +1,5 @@
 #include "terminal/crash_signals.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,6 +8,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+
+#include "os/new_file.h"
 
 namespace terminal {
 namespace {
@@ -60,21 +61,7 @@ void Put(int fd, std::string_view text) {
 // Writes `text` to the first file that can be created; its path, or null.
 const CrashRescueFile* WriteRescue(std::string_view text) {
   for (const CrashRescueFile& file : g_files) {
-    const int fd =
-        ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file.mode);
-    if (fd < 0) continue;
-    std::string_view rest = text;
-    bool ok = true;
-    while (ok && !rest.empty()) {
-      const ssize_t n = ::write(fd, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) return &file;
-    ::unlink(file.path.c_str());
+    if (os::WriteNewFile(file.path, text, file.mode).error == 0) return &file;
   }
   return nullptr;
 }

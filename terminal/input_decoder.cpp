@@ -4,6 +4,7 @@
 #include <chrono>
 #include <vector>
 
+#include "terminal/key_sequences.h"
 #include "ui/cp437.h"
 #include "ui/keys.h"
 
@@ -15,148 +16,6 @@ constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::size_t kMaxSequence = 32;
 // Reports of modes kept unread at most; older ones give way.
 constexpr std::size_t kMaxReports = 8;
-
-// The scan codes the PC keyboard gives for one key alone and with each
-// single modifier; 0 where it gives none.
-struct PcKey {
-  int plain;
-  int shift;
-  int ctrl;
-  int alt;
-};
-
-constexpr PcKey kKeyF1{59, 84, 94, 104};
-constexpr PcKey kKeyF2{60, 85, 95, 105};
-constexpr PcKey kKeyF3{61, 86, 96, 106};
-constexpr PcKey kKeyF4{62, 87, 97, 107};
-constexpr PcKey kKeyF5{63, 88, 98, 108};
-constexpr PcKey kKeyF6{64, 89, 99, 109};
-constexpr PcKey kKeyF7{65, 90, 100, 110};
-constexpr PcKey kKeyF8{66, 91, 101, 111};
-constexpr PcKey kKeyF9{67, 92, 102, 112};
-constexpr PcKey kKeyF10{68, 93, 103, 113};
-constexpr PcKey kKeyF11{133, 135, 137, 139};
-constexpr PcKey kKeyF12{134, 136, 138, 140};
-// The cursor and editing keys give their own code with Shift.
-constexpr PcKey kKeyHome{71, 71, 119, 151};
-constexpr PcKey kKeyUp{72, 72, 141, 152};
-constexpr PcKey kKeyPgUp{73, 73, 132, 153};
-constexpr PcKey kKeyLeft{75, 75, 115, 155};
-constexpr PcKey kKeyRight{77, 77, 116, 157};
-constexpr PcKey kKeyEnd{79, 79, 117, 159};
-constexpr PcKey kKeyDown{80, 80, 145, 160};
-constexpr PcKey kKeyPgDn{81, 81, 118, 161};
-constexpr PcKey kKeyIns{82, 82, 146, 162};
-constexpr PcKey kKeyDel{83, 83, 147, 163};
-constexpr PcKey kKeyShiftTab{15, 15, 0, 0};
-
-enum class Modifier { kNone, kShift, kCtrl, kAlt, kOther };
-
-// ESC [ n ~ (and rxvt's ESC [ n ^ / ESC [ n $ / ESC [ n @).
-struct NumberedKey {
-  int number;
-  PcKey key;
-};
-constexpr NumberedKey kTildeKeys[] = {
-    {1, kKeyHome}, {2, kKeyIns},  {3, kKeyDel},  {4, kKeyEnd},  {5, kKeyPgUp},
-    {6, kKeyPgDn}, {7, kKeyHome}, {8, kKeyEnd},  {11, kKeyF1},  {12, kKeyF2},
-    {13, kKeyF3},  {14, kKeyF4},  {15, kKeyF5},  {17, kKeyF6},  {18, kKeyF7},
-    {19, kKeyF8},  {20, kKeyF9},  {21, kKeyF10}, {23, kKeyF11}, {24, kKeyF12},
-};
-
-// ESC [ (1 ; m) X and ESC O (m) X. rxvt's lower-case arrows are shifted.
-struct LetterKey {
-  char final_byte;
-  PcKey key;
-  Modifier implied;
-};
-constexpr LetterKey kCsiLetterKeys[] = {
-    {'A', kKeyUp, Modifier::kNone},       {'B', kKeyDown, Modifier::kNone},
-    {'C', kKeyRight, Modifier::kNone},    {'D', kKeyLeft, Modifier::kNone},
-    {'H', kKeyHome, Modifier::kNone},     {'F', kKeyEnd, Modifier::kNone},
-    {'P', kKeyF1, Modifier::kNone},       {'Q', kKeyF2, Modifier::kNone},
-    {'R', kKeyF3, Modifier::kNone},       {'S', kKeyF4, Modifier::kNone},
-    {'Z', kKeyShiftTab, Modifier::kNone}, {'a', kKeyUp, Modifier::kShift},
-    {'b', kKeyDown, Modifier::kShift},    {'c', kKeyRight, Modifier::kShift},
-    {'d', kKeyLeft, Modifier::kShift},
-};
-constexpr LetterKey kSs3LetterKeys[] = {
-    {'A', kKeyUp, Modifier::kNone},    {'B', kKeyDown, Modifier::kNone},
-    {'C', kKeyRight, Modifier::kNone}, {'D', kKeyLeft, Modifier::kNone},
-    {'H', kKeyHome, Modifier::kNone},  {'F', kKeyEnd, Modifier::kNone},
-    {'P', kKeyF1, Modifier::kNone},    {'Q', kKeyF2, Modifier::kNone},
-    {'R', kKeyF3, Modifier::kNone},    {'S', kKeyF4, Modifier::kNone},
-    {'a', kKeyUp, Modifier::kCtrl},    {'b', kKeyDown, Modifier::kCtrl},
-    {'c', kKeyRight, Modifier::kCtrl}, {'d', kKeyLeft, Modifier::kCtrl},
-};
-
-// The numeric keypad in application mode: ESC O X gives a plain character.
-struct KeypadChar {
-  char final_byte;
-  int code;
-};
-constexpr KeypadChar kSs3KeypadChars[] = {
-    {'M', ui::key::kEnter},
-    {'X', '='},
-    {'j', '*'},
-    {'k', '+'},
-    {'l', ','},
-    {'m', '-'},
-    {'n', '.'},
-    {'o', '/'},
-    {'p', '0'},
-    {'q', '1'},
-    {'r', '2'},
-    {'s', '3'},
-    {'t', '4'},
-    {'u', '5'},
-    {'v', '6'},
-    {'w', '7'},
-    {'x', '8'},
-    {'y', '9'},
-};
-
-// The Linux console's F1..F5: ESC [ [ A..E.
-constexpr PcKey kLinuxFunctionKeys[] = {kKeyF1, kKeyF2, kKeyF3, kKeyF4, kKeyF5};
-
-// xterm's modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4 | Meta 8).
-Modifier ModifierOf(int param) {
-  switch (param) {
-    case 0:
-    case 1:
-      return Modifier::kNone;
-    case 2:
-      return Modifier::kShift;
-    case 3:
-      return Modifier::kAlt;
-    case 5:
-      return Modifier::kCtrl;
-    default:
-      return Modifier::kOther;
-  }
-}
-
-// 0 when the PC keyboard has no code for the combination.
-int CodeOf(const PcKey& key, Modifier modifier) {
-  int scan = 0;
-  switch (modifier) {
-    case Modifier::kNone:
-      scan = key.plain;
-      break;
-    case Modifier::kShift:
-      scan = key.shift;
-      break;
-    case Modifier::kCtrl:
-      scan = key.ctrl;
-      break;
-    case Modifier::kAlt:
-      scan = key.alt;
-      break;
-    case Modifier::kOther:
-      break;
-  }
-  return scan == 0 ? 0 : ui::key::kExtended + scan;
-}
 
 // Splits "1;5" into numbers; nothing when anything else stands there.
 // An empty field is 0, as terminals mean by it.
@@ -327,8 +186,7 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
       Consume(3);
       return Parse::kDone;
     }
-    if (fourth >= 'A' && fourth <= 'E')
-      EmitKey(CodeOf(kLinuxFunctionKeys[fourth - 'A'], Modifier::kNone));
+    EmitKey(LinuxFunctionKeyCode(static_cast<char>(fourth)));
     Consume(4);
     return Parse::kDone;
   }
@@ -383,24 +241,15 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
       cursor_report_ = CursorReport{first, second};
       return Parse::kDone;
     }
-    Modifier modifier = ModifierOf(second);
+    KeyModifier modifier = ModifierOf(second);
     if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-      if (final_byte == '^') modifier = second == 0 ? Modifier::kCtrl : Modifier::kOther;
-      if (final_byte == '$') modifier = second == 0 ? Modifier::kShift : Modifier::kOther;
-      if (final_byte == '@') modifier = Modifier::kOther;
-      for (const NumberedKey& entry : kTildeKeys) {
-        if (entry.number == first) EmitKey(CodeOf(entry.key, modifier));
-      }
+      if (final_byte == '^') modifier = second == 0 ? KeyModifier::kCtrl : KeyModifier::kOther;
+      if (final_byte == '$') modifier = second == 0 ? KeyModifier::kShift : KeyModifier::kOther;
+      if (final_byte == '@') modifier = KeyModifier::kOther;
+      EmitKey(NumberedKeyCode(first, modifier));
       return Parse::kDone;
     }
-    for (const LetterKey& entry : kCsiLetterKeys) {
-      if (entry.final_byte != final_byte) continue;
-      if (entry.implied != Modifier::kNone) {
-        if (!params.empty()) return Parse::kDone;
-        modifier = entry.implied;
-      }
-      EmitKey(CodeOf(entry.key, modifier));
-    }
+    EmitKey(CsiLetterKeyCode(final_byte, !params.empty(), modifier));
     return Parse::kDone;
   }
   if (buffer_.size() > kMaxSequence) {
@@ -427,16 +276,8 @@ InputDecoder::Parse InputDecoder::ParseSs3() {
     const auto numbers = NumericParams(buffer_.substr(2, i - 2));
     const char final_byte = static_cast<char>(b);
     Consume(i + 1);
-    Modifier modifier = numbers ? ModifierOf(numbers->back()) : Modifier::kOther;
-    for (const LetterKey& entry : kSs3LetterKeys) {
-      if (entry.final_byte != final_byte) continue;
-      if (entry.implied != Modifier::kNone) modifier = entry.implied;
-      EmitKey(CodeOf(entry.key, modifier));
-      return Parse::kDone;
-    }
-    for (const KeypadChar& entry : kSs3KeypadChars) {
-      if (entry.final_byte == final_byte && modifier == Modifier::kNone) EmitKey(entry.code);
-    }
+    const KeyModifier modifier = numbers ? ModifierOf(numbers->back()) : KeyModifier::kOther;
+    EmitKey(Ss3KeyCode(final_byte, modifier));
     return Parse::kDone;
   }
   return Parse::kNeedMore;

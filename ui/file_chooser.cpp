@@ -1,7 +1,5 @@
 #include "ui/file_chooser.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <functional>
@@ -32,13 +30,6 @@ constexpr int kHelpResult = 5;
 // loop, which then decides as for F10 and OK; never returned by Run.
 constexpr int kChooseResult = 6;
 constexpr int kWheelStep = 3;
-
-std::string CurrentDirectory() {
-  std::string buffer(4096, '\0');
-  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
-  buffer.resize(buffer.find('\0'));
-  return buffer;
-}
 
 std::string Padded(std::string text, int width) {
   text.resize(static_cast<std::size_t>(width), ' ');
@@ -365,7 +356,7 @@ struct FileChooser::Parts {
   Form form;
 };
 
-FileChooser::FileChooser() : FileChooser(CurrentDirectory()) {}
+FileChooser::FileChooser() : FileChooser(os::CurrentDirectory().value_or("/")) {}
 
 FileChooser::FileChooser(std::string directory)
     : parts_(std::make_unique<Parts>(std::move(directory))) {}

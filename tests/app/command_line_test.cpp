@@ -12,7 +12,7 @@
 
 #include "app/shell.h"
 #include "document/bulletin_file.h"
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "editor/wrap_rules.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
@@ -153,8 +153,8 @@ TEST_F(CommandLineTest, GenerateWritesWhatTheWritersWriteBesideTheBulletin) {
   expected.Line(3) = std::string(61, 'x');
   expected.Line(4) = std::string(9, 'x') + "The file area is open again.";
   const std::string board = "Harbour Lights BBS";
-  const std::string ascii_date = editor::DateLabel(editor::LabelStyle::kAscii, kClock);
-  const std::string ansi_date = editor::DateLabel(editor::LabelStyle::kAnsi, kClock);
+  const std::string ascii_date = document::DateLabel(document::LabelStyle::kAscii, kClock);
+  const std::string ansi_date = document::DateLabel(document::LabelStyle::kAnsi, kClock);
 
   const std::vector<std::string> arguments[] = {
       {"--generate", "boards/TODAY.BUL"},

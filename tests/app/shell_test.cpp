@@ -92,7 +92,7 @@ TEST_F(ShellFixture, AfterACommandTheMenuComesBackAsItWasLeft) {
   EXPECT_EQ(back.cells, frames[3].cells);
   EXPECT_EQ(test_support::CellAt(back, 26, 13).attr, 0x4F);  // Generate still highlighted
   EXPECT_EQ(back.region, (ui::Rect{23, 9, 55, 17}));
-  EXPECT_EQ(state.dialog_mode, 0);
+  EXPECT_EQ(state.dialog_mode, std::nullopt);
 }
 
 TEST(ShellCommandsTest, NewAndLoadReplaceTheBulletinEditKeepsIt) {

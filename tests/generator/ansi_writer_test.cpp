@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "generator/ascii_writer.h"
 #include "rows.h"
 #include "support/ansi_columns.h"
@@ -22,9 +22,9 @@ const os::Clock kJanuary5th1994 = [] { return os::CalendarDate{1994, 1, 5}; };
 const std::string kLantern = "The Lantern Hollow Board";
 
 std::string Title(std::string_view bbs_name) {
-  return editor::TitleLabel(editor::LabelStyle::kAnsi, bbs_name);
+  return document::TitleLabel(document::LabelStyle::kAnsi, bbs_name);
 }
-std::string Date() { return editor::DateLabel(editor::LabelStyle::kAnsi, kJanuary5th1994); }
+std::string Date() { return document::DateLabel(document::LabelStyle::kAnsi, kJanuary5th1994); }
 
 std::string Times(std::size_t count, char c) { return std::string(count, c); }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "os/file_io.h"
 #include "rows.h"
 #include "support/scratch_dir.h"
@@ -20,9 +20,9 @@ const os::Clock kJanuary5th1994 = [] { return os::CalendarDate{1994, 1, 5}; };
 const std::string kLantern = "The Lantern Hollow Board";
 
 std::string Title(std::string_view bbs_name) {
-  return editor::TitleLabel(editor::LabelStyle::kAscii, bbs_name);
+  return document::TitleLabel(document::LabelStyle::kAscii, bbs_name);
 }
-std::string Date() { return editor::DateLabel(editor::LabelStyle::kAscii, kJanuary5th1994); }
+std::string Date() { return document::DateLabel(document::LabelStyle::kAscii, kJanuary5th1994); }
 
 // The frame's rows, typed out here so that a wrong literal in the writer
 // shows.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/bulletin.h"
-#include "editor/labels.h"
+#include "document/labels.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
 
@@ -99,10 +99,12 @@ TEST(DisplayFileTest, TheProgramsOwnFilesFillScreensRowByRow) {
     bulletin.Line(n) = "line " + std::to_string(n);
   }
   const os::Clock clock = [] { return os::CalendarDate{1994, 1, 5}; };
-  using editor::LabelStyle;
+  using document::LabelStyle;
   for (const std::string& bytes :
-       {AnsiBulletinBytes(bulletin, true, "Night Owl", editor::DateLabel(LabelStyle::kAnsi, clock)),
-        AsciiBulletinBytes(bulletin, "Night Owl", editor::DateLabel(LabelStyle::kAscii, clock))}) {
+       {AnsiBulletinBytes(bulletin, true, "Night Owl",
+                          document::DateLabel(LabelStyle::kAnsi, clock)),
+        AsciiBulletinBytes(bulletin, "Night Owl",
+                           document::DateLabel(LabelStyle::kAscii, clock))}) {
     std::vector<std::string> rows;
     for (std::size_t at = 0; at < bytes.size();) {
       const std::size_t end = bytes.find("\r\n", at);

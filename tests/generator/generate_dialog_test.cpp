@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ constexpr std::string_view kBbsName = "Night Owl BBS";
 
 using test_support::ReadBytes;
 
+constexpr DialogMode kGenerate = DialogMode::kGenerate;
+constexpr DialogMode kSave = DialogMode::kSave;
+
 // Each test runs in a fresh empty directory, which it leaves again.
 class GenerateDialogTest : public ::testing::Test {
  protected:
@@ -51,11 +55,18 @@ class GenerateDialogTest : public ::testing::Test {
   }
 
   // Opens the dialog on the script and lets it run to its end.
-  void Open(std::int16_t mode, const std::vector<ui::Event>& script) {
+  void Open(DialogMode mode, const std::vector<ui::Event>& script) {
     for (const ui::Event& e : script) backend_.Push(e);
-    mode_ = mode;
-    GenerateDialog(toolkit_, bulletin_, save_as_name_, mode_, clear_screen_, kBbsName, kClock);
+    Run(mode);
     EXPECT_EQ(backend_.pending(), 0u) << "the dialog ended before the script did";
+  }
+  // The dialog as the shell runs it: the answer kept, then its files written.
+  void Run(DialogMode mode) {
+    const std::optional<DialogAnswer> answer = GenerateDialog(toolkit_, mode);
+    if (!answer) return;
+    save_as_name_ = answer->save_as_name;
+    clear_screen_ = answer->clear_screen_option;
+    WriteDialogFiles(mode, *answer, bulletin_, kBbsName, kClock);
   }
 
   std::set<std::string> Files() const {
@@ -79,7 +90,6 @@ class GenerateDialogTest : public ::testing::Test {
   ui::Toolkit toolkit_{backend_};
   document::Bulletin bulletin_;
   std::string save_as_name_ = "OLD";
-  std::int16_t mode_ = 0;
   bool clear_screen_ = true;
 };
 
@@ -96,7 +106,7 @@ ui::Event Up(int col, int row) { return ui::Event::Mouse(ui::EventKind::kMouseUp
 TEST_F(GenerateDialogTest, GenerateWindowCells) {
   toolkit_.screen().FillScreen(0x11, '.');
   const ui::ScreenImage before = toolkit_.screen().Save();
-  Open(4, Script("", {kEsc}));
+  Open(kGenerate, Script("", {kEsc}));
   const std::string title = " Generate ANSI/ASCII Bulletins ";  // 31 columns
   EXPECT_EQ(ShownText(16, 6, 44),
             "\xDA" + std::string(5, '\xC4') + title + std::string(6, '\xC4') + "\xBF");
@@ -125,7 +135,7 @@ TEST_F(GenerateDialogTest, GenerateWindowCells) {
 TEST_F(GenerateDialogTest, SaveWindowCellsInTheEditorsFieldColours) {
   toolkit_.field_colors.inactive = 0x03;
   toolkit_.field_colors.active = 0x70;
-  Open(5, Script("AB", {kEsc}));
+  Open(kSave, Script("AB", {kEsc}));
   EXPECT_EQ(ShownText(16, 6, 44), "\xDA" + std::string(13, '\xC4') + " Save Bulletin " +
                                       std::string(14, '\xC4') + "\xBF");
   EXPECT_EQ(ShownText(17, 8, 42), " Save As AB" + std::string(31, ' '));
@@ -141,9 +151,9 @@ TEST_F(GenerateDialogTest, SaveWindowCellsInTheEditorsFieldColours) {
 TEST_F(GenerateDialogTest, TheNameFieldShowsOnTheDialogInEitherFieldColours) {
   const ui::FieldColors editors{0x03, 0x70, 0x05, 0x05};
   for (const ui::FieldColors& fields : {ui::FieldColors{}, editors}) {
-    for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
-      SCOPED_TRACE(testing::Message()
-                   << "mode " << mode << ", active field 0x" << std::hex << int{fields.active});
+    for (DialogMode mode : {kGenerate, kSave}) {
+      SCOPED_TRACE(testing::Message() << "mode " << (mode == kGenerate ? "Generate" : "Save")
+                                      << ", active field 0x" << std::hex << int{fields.active});
       toolkit_.field_colors = fields;
       Open(mode, Script("AB", {kEsc}));
       const int ground = Shown(17, 9).attr >> 4;
@@ -160,17 +170,17 @@ TEST_F(GenerateDialogTest, TheNameFieldShowsOnTheDialogInEitherFieldColours) {
   }
   // The look of the toolkit's own colours stays grey; the editor's turn it cyan.
   toolkit_.field_colors = editors;
-  Open(4, Script("", {kEsc}));
+  Open(kGenerate, Script("", {kEsc}));
   EXPECT_EQ(Shown(17, 9).attr, 0x30);
   EXPECT_EQ(Shown(41, 9).attr, 0x30);  // the check box line
 }
 
 TEST_F(GenerateDialogTest, ANonAsciiNameIsSavedInUtf8) {
   // The keyboard gives é as code page 437's 0x82.
-  Open(5, Script("n\x82", {kF10}));
+  Open(kSave, Script("n\x82", {kF10}));
   EXPECT_EQ(save_as_name_, "n\xC3\xA9");
   EXPECT_EQ(Files(), (std::set<std::string>{"n\xC3\xA9.BUL"}));
-  Open(4, Script("caf\x82", {kF10}));
+  Open(kGenerate, Script("caf\x82", {kF10}));
   EXPECT_EQ(Files(),
             (std::set<std::string>{"n\xC3\xA9.BUL", "caf\xC3\xA9.ASC", "caf\xC3\xA9.ANS"}));
 }
@@ -179,26 +189,27 @@ TEST_F(GenerateDialogTest, FocusOrderWithTabAndShiftTab) {
   // Each script types N, moves the focus, then presses Enter or Space where
   // it lands: accepting shows the focus reached the action button.
   struct Case {
-    std::int16_t mode;
+    DialogMode mode;
     std::vector<ui::Event> script;
     std::string name;  // SaveAsName afterwards
     bool clear;
   };
   const std::vector<Case> cases = {
-      {4, Script("N", {kTab, kTab, kEnter}), "N", false},
-      {4, Script("N", {kTab, kTab, kTab, kEnter}), "OLD", true},  // cancel
-      {4, Script("N", {kTab, kTab, kTab, kTab, 'S', kTab, kTab, kEnter}), "NS", false},
-      {4, Script("N", {kTab, ' ', kTab, kEnter}), "N", true},
-      {4, Script("N", {kShiftTab, kEnter}), "OLD", true},
-      {4, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
-      {4, Script("N", {kShiftTab, kShiftTab, kShiftTab, ' ', kF10}), "N", true},
-      {4, Script("N", {kShiftTab, kShiftTab, kShiftTab, kShiftTab, 'S', kF10}), "NS", false},
-      {4, Script("N", {kTab, kEnter, kEnter}), "N", false},  // Enter on the box moves on
-      {5, Script("N", {kTab, kEnter}), "N", false},
-      {5, Script("N", {kTab, kTab, kEnter}), "OLD", true},
-      {5, Script("N", {kTab, kTab, kTab, 'S', kTab, kEnter}), "NS", false},
-      {5, Script("N", {kShiftTab, kEnter}), "OLD", true},
-      {5, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
+      {kGenerate, Script("N", {kTab, kTab, kEnter}), "N", false},
+      {kGenerate, Script("N", {kTab, kTab, kTab, kEnter}), "OLD", true},  // cancel
+      {kGenerate, Script("N", {kTab, kTab, kTab, kTab, 'S', kTab, kTab, kEnter}), "NS", false},
+      {kGenerate, Script("N", {kTab, ' ', kTab, kEnter}), "N", true},
+      {kGenerate, Script("N", {kShiftTab, kEnter}), "OLD", true},
+      {kGenerate, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
+      {kGenerate, Script("N", {kShiftTab, kShiftTab, kShiftTab, ' ', kF10}), "N", true},
+      {kGenerate, Script("N", {kShiftTab, kShiftTab, kShiftTab, kShiftTab, 'S', kF10}), "NS",
+       false},
+      {kGenerate, Script("N", {kTab, kEnter, kEnter}), "N", false},  // Enter on the box moves on
+      {kSave, Script("N", {kTab, kEnter}), "N", false},
+      {kSave, Script("N", {kTab, kTab, kEnter}), "OLD", true},
+      {kSave, Script("N", {kTab, kTab, kTab, 'S', kTab, kEnter}), "NS", false},
+      {kSave, Script("N", {kShiftTab, kEnter}), "OLD", true},
+      {kSave, Script("N", {kShiftTab, kShiftTab, kEnter}), "N", false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     save_as_name_ = "OLD";
@@ -212,19 +223,26 @@ TEST_F(GenerateDialogTest, FocusOrderWithTabAndShiftTab) {
 TEST_F(GenerateDialogTest, EndingTheDialog) {
   // Generate: the window's columns 26-35 hold " Generate ", 40-47 " Cancel ".
   struct Case {
-    std::int16_t mode;
+    DialogMode mode;
     std::vector<ui::Event> script;
     bool accepted;
   };
   const std::vector<Case> cases = {
-      {4, Script("NEWS", {kF10}), true},         {4, Script("NEWS", {kAltG}), true},
-      {4, Script("NEWS", {kTab, kAltG}), true},  {4, Script("NEWS", {kEsc}), false},
-      {4, Script("NEWS", {kAltA}), false},       {4, Script("NEWS", {kTab, kTab, kEsc}), false},
-      {4, Script("NEWS", {kAltS, kEsc}), false},  // not this mode's hot key
-      {4, {Down(26, 12), Up(26, 12)}, true},     {4, {Down(35, 12), Up(35, 12)}, true},
-      {4, {Down(40, 12), Up(40, 12)}, false},    {5, Script("NEWS", {kAltS}), true},
-      {5, Script("NEWS", {kAltG, kEsc}), false}, {5, Script("NEWS", {kAltA}), false},
-      {5, {Down(31, 12), Up(31, 12)}, true},     {5, {Down(47, 12), Up(47, 12)}, false},
+      {kGenerate, Script("NEWS", {kF10}), true},
+      {kGenerate, Script("NEWS", {kAltG}), true},
+      {kGenerate, Script("NEWS", {kTab, kAltG}), true},
+      {kGenerate, Script("NEWS", {kEsc}), false},
+      {kGenerate, Script("NEWS", {kAltA}), false},
+      {kGenerate, Script("NEWS", {kTab, kTab, kEsc}), false},
+      {kGenerate, Script("NEWS", {kAltS, kEsc}), false},  // not this mode's hot key
+      {kGenerate, {Down(26, 12), Up(26, 12)}, true},
+      {kGenerate, {Down(35, 12), Up(35, 12)}, true},
+      {kGenerate, {Down(40, 12), Up(40, 12)}, false},
+      {kSave, Script("NEWS", {kAltS}), true},
+      {kSave, Script("NEWS", {kAltG, kEsc}), false},
+      {kSave, Script("NEWS", {kAltA}), false},
+      {kSave, {Down(31, 12), Up(31, 12)}, true},
+      {kSave, {Down(47, 12), Up(47, 12)}, false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     save_as_name_ = "OLD";
@@ -235,7 +253,7 @@ TEST_F(GenerateDialogTest, EndingTheDialog) {
 }
 
 TEST_F(GenerateDialogTest, LettersWithoutAltAreTyped) {
-  Open(4, Script("gac", {kF10}));
+  Open(kGenerate, Script("gac", {kF10}));
   EXPECT_EQ(save_as_name_, "gac");
   EXPECT_FALSE(clear_screen_);
 }
@@ -256,15 +274,15 @@ TEST_F(GenerateDialogTest, ClearScreenToggles) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     clear_screen_ = !cases[i].clear;
-    Open(4, cases[i].script);
+    Open(kGenerate, cases[i].script);
     EXPECT_EQ(clear_screen_, cases[i].clear) << "case " << i;
   }
-  Open(4, Script("", {kAltC, kEsc}));
+  Open(kGenerate, Script("", {kAltC, kEsc}));
   EXPECT_EQ(ShownText(41, 9, 3), "[X]");
 }
 
 TEST_F(GenerateDialogTest, NinthCharacterRefusedWithABeep) {
-  Open(5, Script("ABCDEFGHI", {kF10}));
+  Open(kSave, Script("ABCDEFGHI", {kF10}));
   EXPECT_EQ(backend_.beeps(), 1);
   EXPECT_EQ(save_as_name_, "ABCDEFGH");
   EXPECT_EQ(Files(), (std::set<std::string>{"ABCDEFGH.BUL"}));
@@ -274,7 +292,7 @@ TEST_F(GenerateDialogTest, NinthCharacterRefusedWithABeep) {
 // after the eighth, where a ninth would go, not on it. A character that
 // cannot be typed beeps as the ninth does.
 TEST_F(GenerateDialogTest, AFullNameHasTheCursorAfterItAndAnUntypableCharacterBeeps) {
-  Open(5, Script("ABCDEFGH", {ui::key::kUntypable, kEsc}));
+  Open(kSave, Script("ABCDEFGH", {ui::key::kUntypable, kEsc}));
   EXPECT_EQ(backend_.beeps(), 1);
   EXPECT_EQ(backend_.last_frame().cursor_col, 34);
   EXPECT_EQ(backend_.last_frame().cursor_row, 8);
@@ -283,7 +301,7 @@ TEST_F(GenerateDialogTest, AFullNameHasTheCursorAfterItAndAnUntypableCharacterBe
 
 TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {
   for (bool clear : {true, false}) {
-    Open(4, clear ? Script("NEWS", {kAltC, kF10}) : Script("NEWS", {kF10}));
+    Open(kGenerate, clear ? Script("NEWS", {kAltC, kF10}) : Script("NEWS", {kF10}));
     EXPECT_EQ(clear_screen_, clear);
     WriteAsciiBulletin("REF", bulletin_, kBbsName, kClock);
     WriteAnsiBulletin("REF", bulletin_, clear, kBbsName, kClock);
@@ -295,7 +313,7 @@ TEST_F(GenerateDialogTest, GenerateWritesBothFiles) {
 }
 
 TEST_F(GenerateDialogTest, SaveWritesTheBulletinFileAndClearsTheOption) {
-  Open(5, Script("NEWS", {kTab, kEnter}));
+  Open(kSave, Script("NEWS", {kTab, kEnter}));
   EXPECT_EQ(save_as_name_, "NEWS");
   EXPECT_FALSE(clear_screen_);
   EXPECT_EQ(Files(), (std::set<std::string>{"NEWS.BUL"}));
@@ -303,18 +321,18 @@ TEST_F(GenerateDialogTest, SaveWritesTheBulletinFileAndClearsTheOption) {
 }
 
 TEST_F(GenerateDialogTest, EmptyNameWritesNothing) {
-  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+  for (DialogMode mode : {kGenerate, kSave}) {
     save_as_name_ = "OLD";
     clear_screen_ = true;
     Open(mode, Script("", {kAltC, kF10}));
     EXPECT_EQ(save_as_name_, "");
-    EXPECT_EQ(clear_screen_, mode == 4);
+    EXPECT_EQ(clear_screen_, mode == kGenerate);
     EXPECT_TRUE(Files().empty());
   }
 }
 
 TEST_F(GenerateDialogTest, CancelWritesNothingAndKeepsTheState) {
-  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+  for (DialogMode mode : {kGenerate, kSave}) {
     for (int key : {kEsc, kAltA}) {
       clear_screen_ = false;
       Open(mode, Script("NEWS", {kAltC, key}));
@@ -326,12 +344,12 @@ TEST_F(GenerateDialogTest, CancelWritesNothingAndKeepsTheState) {
 }
 
 TEST_F(GenerateDialogTest, EachOpeningStartsEmptyAndUnchecked) {
-  Open(4, Script("NEWS", {kAltC, kF10}));
+  Open(kGenerate, Script("NEWS", {kAltC, kF10}));
   ASSERT_TRUE(clear_screen_);
-  Open(4, Script("", {kEsc}));
+  Open(kGenerate, Script("", {kEsc}));
   EXPECT_EQ(ShownText(26, 8, 8), std::string(8, ' '));
   EXPECT_EQ(ShownText(41, 9, 3), "[ ]");
-  Open(4, Script("", {kF10}));
+  Open(kGenerate, Script("", {kF10}));
   EXPECT_FALSE(clear_screen_);
 }
 
@@ -341,12 +359,12 @@ TEST_F(GenerateDialogTest, FailedWriteFindsTheWindowGone) {
   // the error window shows over it.
   toolkit_.screen().FillScreen(0x11, '.');
   const ui::ScreenImage before = toolkit_.screen().Save();
-  for (std::int16_t mode : {std::int16_t{4}, std::int16_t{5}}) {
+  for (DialogMode mode : {kGenerate, kSave}) {
     for (int key : std::vector<int>{'m', 'i', 's', '/', 'N', kF10}) backend_.PushKey(key);
-    mode_ = mode;
     try {
-      GenerateDialog(toolkit_, bulletin_, save_as_name_, mode_, clear_screen_, kBbsName, kClock);
-      ADD_FAILURE() << "no error for a missing directory, mode " << mode;
+      Run(mode);
+      ADD_FAILURE() << "no error for a missing directory, mode "
+                    << (mode == kGenerate ? "Generate" : "Save");
     } catch (const os::FileError& error) {
       EXPECT_EQ(error.code(), 3);
     }

@@ -4,10 +4,11 @@
 # different paths, and checks it: the two builds are bit-identical and name
 # neither path; lintian --pedantic on the .changes has nothing to say, at any
 # level; the files it holds; its Depends; the C++ library linked shared; the
-# changelog's latest entry is the version the packaged program prints; the
-# copyright's licence is LICENSE; and the systemd units pass
-# `systemd-analyze verify` and their command regenerates a board's
-# directory. Without the Debian tools it needs the test is skipped (exit 77).
+# changelog's latest entry is the version the packaged program prints, and
+# the manual page names no other; the copyright's licence is LICENSE; and the
+# systemd units pass `systemd-analyze verify` and their command regenerates a
+# board's directory. Without the Debian tools it needs the test is skipped
+# (exit 77).
 #
 # $1: the source tree.
 set -euo pipefail
@@ -112,6 +113,11 @@ latest="$(zcat "$root/usr/share/doc/wren-slate/changelog.gz" | head -1)"
   fail "the changelog's latest entry is '$latest', the package's version $version"
 printed="$("$program" --version)" || fail "packaged program: --version exit $?"
 [ "$printed" = "Wren-Slate v$version" ] || fail "packaged program printed '$printed'"
+# The manual page names the same version wherever it names one.
+manual_versions="$(zcat "$root/usr/share/man/man1/wren-slate.1.gz" |
+  grep -o 'Wren-Slate v[^" ]*' | sort -u)"
+[ "$manual_versions" = "Wren-Slate v$version" ] ||
+  fail "the manual page names '$manual_versions', the package's version $version"
 
 # The copyright file's licence (its last paragraph, that of the licence's
 # text), unfolded, is LICENSE below the copyright line.

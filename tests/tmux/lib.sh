@@ -99,11 +99,19 @@ set -g status off
 set -g history-limit 0
 EOF
   rm -f "$TT_WORK/pid" "$TT_WORK/exit"
-  tt_tmux -f "$TT_WORK/tmux.conf" new-session -d -s "$TT_SESSION" -x 80 -y "$rows" -c "$TT_DIR" \
-    -e "TERM=$term" "$TT_WORK/run" "$TT_WORK" "$program" "$@" || {
-    tt_log "FAIL: tmux could not start the session"
-    exit 1
-  }
+  # A server just told to stop may still be going when the next one is asked
+  # for on its socket ("server exited unexpectedly"): asked again, a moment
+  # later, a new one starts.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    tt_tmux -f "$TT_WORK/tmux.conf" new-session -d -s "$TT_SESSION" -x 80 -y "$rows" -c "$TT_DIR" \
+      -e "TERM=$term" "$TT_WORK/run" "$TT_WORK" "$program" "$@" && break
+    if ((attempt == 5)); then
+      tt_log "FAIL: tmux could not start the session"
+      exit 1
+    fi
+    sleep 0.2
+  done
   local size
   size=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_width}x#{pane_height}')
   if [[ "$size" != "80x$rows" ]]; then

@@ -38,4 +38,34 @@ for name in SEGV BUS FPE ILL ABRT TRAP SYS; do
     "wren-slate: the unsaved bulletin was written to $TT_DIR/RESCUE.BUL" "$(head -n 1 "$ERR")"
 done
 
+# Any screen, not only the editor: the text typed, then SIGSEGV in the main
+# menu, in the Save dialog and in the file chooser.
+for screen in menu dialog chooser; do
+  rm -f "$TT_DIR"/RESCUE*.BUL
+  : >"$ERR"
+  tt_start bash -c 'ulimit -c 0; exec "$0" 2>"$1"' "$PROGRAM" "$ERR"
+  tt_wait_screen_has "New Bulletin" || tt_finish
+  tt_edit_new "Crashed in the $screen"
+  tt_keys F10
+  tt_wait_screen_has "Load a Bulletin" || tt_finish
+  case $screen in
+    dialog)
+      tt_keys 5
+      tt_wait_text 6 30 " Save Bulletin " || tt_finish
+      ;;
+    chooser)
+      tt_keys 2
+      tt_wait_screen_has "Files:" || tt_finish
+      ;;
+  esac
+  tt_signal SEGV
+  tt_wait_exit
+  tt_expect_eq "SIGSEGV in the $screen: the exit status is the signal's" $((128 + 11)) "$TT_EXIT"
+  tt_expect_terminal_restored
+  tt_expect_eq "SIGSEGV in the $screen: every stty mode as it was" "$shell_modes" "$(tt_pane_modes)"
+  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  tt_expect_eq "SIGSEGV in the $screen: RESCUE.BUL holds the text" \
+    $'Crashed in the '"$screen"$'\r\n' "${actual%x}"
+done
+
 tt_finish

@@ -1,4 +1,4 @@
-// editor/: the editing screen, the word-wrapping field and the header labels.
+// document/: the bulletin, its line count, its .BUL file and its header labels.
 //
 // The header labels that head every bulletin, on the editing screen and in
 // both display files, and today's date as text.
@@ -9,7 +9,7 @@
 
 #include "os/clock.h"
 
-namespace editor {
+namespace document {
 
 enum class LabelStyle { kScreen, kAscii, kAnsi };
 
@@ -40,4 +40,4 @@ std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
 // Today's date in the decoration of `style`, cut at 255 bytes.
 std::string DateLabel(LabelStyle style, const os::Clock& clock);
 
-}  // namespace editor
+}  // namespace document

@@ -1,4 +1,5 @@
-// document/: the bulletin, its line count, its .BUL file and Load.
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
 //
 // The Load command: a file chooser, the chosen file read into the bulletin,
 // then the editor on it.
@@ -10,7 +11,7 @@
 #include "document/bulletin.h"
 #include "ui/toolkit.h"
 
-namespace document {
+namespace app {
 
 // Runs the file chooser. When it gives a name, reads the file
 // (ReadBulletinFile) and hands `open` the bulletin read, which is the file's
@@ -22,7 +23,8 @@ namespace document {
 // shows a notice as it is read; Esc meanwhile cancels the read, which a
 // window then says, and `open` is not called; the keys typed otherwise wait
 // for the editor.
-void LoadBulletin(ui::Toolkit& toolkit,
-                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open);
+void LoadBulletin(
+    ui::Toolkit& toolkit,
+    const std::function<void(document::Bulletin& loaded, std::uint64_t left_out)>& open);
 
-}  // namespace document
+}  // namespace app

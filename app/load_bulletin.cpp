@@ -1,4 +1,4 @@
-#include "document/load_bulletin.h"
+#include "app/load_bulletin.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@
 #include "ui/form.h"
 #include "ui/message_box.h"
 
-namespace document {
+namespace app {
 namespace {
 
 // A file at least this long takes a moment to read, even skipped a buffer
@@ -28,9 +28,9 @@ struct ReadCancelled {};
 // buffers the read hears Esc, which cancels it (ReadCancelled), and the
 // signals that end the program (ui::Interrupted).
 std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
-                                  Bulletin& bulletin) {
+                                  document::Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
-  if (!size || *size < kLongReadBytes) return ReadBulletinFile(name, bulletin);
+  if (!size || *size < kLongReadBytes) return document::ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
   const ui::ScreenImage before = screen.Save();
   {
@@ -46,15 +46,16 @@ std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
     const ui::ScreenImage& image;
     ~PutBack() { screen.Restore(image); }
   } put_back{screen, before};
-  return ReadBulletinFile(name, bulletin, [&toolkit] {
+  return document::ReadBulletinFile(name, bulletin, [&toolkit] {
     if (toolkit.EscTypedMeanwhile()) throw ReadCancelled{};
   });
 }
 
 }  // namespace
 
-void LoadBulletin(ui::Toolkit& toolkit,
-                  const std::function<void(Bulletin& loaded, std::uint64_t left_out)>& open) {
+void LoadBulletin(
+    ui::Toolkit& toolkit,
+    const std::function<void(document::Bulletin& loaded, std::uint64_t left_out)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -63,7 +64,7 @@ void LoadBulletin(ui::Toolkit& toolkit,
   // name typed or picked there. A name that cannot be read (no such file)
   // is reported by the FileError of the read, not passed over in silence.
   const std::string name = chooser.FileName();
-  Bulletin loaded;
+  document::Bulletin loaded;
   std::uint64_t left_out = 0;
   try {
     left_out = ReadShowingProgress(toolkit, name, loaded);
@@ -76,4 +77,4 @@ void LoadBulletin(ui::Toolkit& toolkit,
   open(loaded, left_out);
 }
 
-}  // namespace document
+}  // namespace app

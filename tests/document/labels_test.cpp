@@ -1,10 +1,10 @@
-#include "editor/labels.h"
+#include "document/labels.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using editor::LabelStyle;
+using document::LabelStyle;
 
 os::Clock FixedClock(int y, int m, int d) {
   return [=] { return os::CalendarDate{y, m, d}; };
@@ -19,43 +19,43 @@ TEST(DateTextTest, FormatsMonthDayAndYear) {
       {{2024, 9, 30}, "September 30, 2024"}, {{2000, 2, 29}, "February 29, 2000"},
       {{2026, 12, 22}, "December 22, 2026"}, {{1999, 12, 31}, "December 31, 1999"},
   };
-  for (const auto& c : cases) EXPECT_EQ(editor::DateTextFor(c.date), c.text);
+  for (const auto& c : cases) EXPECT_EQ(document::DateTextFor(c.date), c.text);
 }
 
 TEST(DateTextTest, JulianDayRoundTripsEveryDayOfFourCenturies) {
-  long previous = editor::JulianDayNumber({1799, 12, 31});
+  long previous = document::JulianDayNumber({1799, 12, 31});
   for (int y = 1800; y < 2200; ++y) {
     for (int m = 1; m <= 12; ++m) {
       static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
       const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
       const int days = kDays[m - 1] + (m == 2 && leap ? 1 : 0);
       for (int d = 1; d <= days; ++d) {
-        const long jdn = editor::JulianDayNumber({y, m, d});
+        const long jdn = document::JulianDayNumber({y, m, d});
         ASSERT_EQ(jdn, previous + 1) << y << "-" << m << "-" << d;
-        ASSERT_EQ(editor::DateFromJulianDay(jdn), (os::CalendarDate{y, m, d}));
+        ASSERT_EQ(document::DateFromJulianDay(jdn), (os::CalendarDate{y, m, d}));
         previous = jdn;
       }
     }
   }
-  EXPECT_EQ(editor::JulianDayNumber({2000, 1, 1}), 2451545);
+  EXPECT_EQ(document::JulianDayNumber({2000, 1, 1}), 2451545);
 }
 
 TEST(DateTextTest, MonthOutsideTheYearFallsBackToJanuary) {
-  EXPECT_EQ(editor::MonthName(0), "January");
-  EXPECT_EQ(editor::MonthName(13), "January");
-  EXPECT_EQ(editor::MonthName(9), "September");
+  EXPECT_EQ(document::MonthName(0), "January");
+  EXPECT_EQ(document::MonthName(13), "January");
+  EXPECT_EQ(document::MonthName(9), "September");
 }
 
 TEST(LabelTest, DecorationsOfTheThreeStyles) {
   const auto clock = FixedClock(1994, 1, 5);
   const std::string name = "The Lantern Hollow Board";
-  EXPECT_EQ(editor::TitleLabel(LabelStyle::kScreen, name),
+  EXPECT_EQ(document::TitleLabel(LabelStyle::kScreen, name),
             "\xFE\xDD The Lantern Hollow Board \xDE\xFE");
-  EXPECT_EQ(editor::DateLabel(LabelStyle::kScreen, clock), "\xFE\xDD January 5, 1994 \xDE\xFE");
-  EXPECT_EQ(editor::TitleLabel(LabelStyle::kAscii, name), "-= The Lantern Hollow Board =-");
-  EXPECT_EQ(editor::DateLabel(LabelStyle::kAscii, clock), "-= January 5, 1994 =-");
-  const std::string ansi_title = editor::TitleLabel(LabelStyle::kAnsi, name);
-  const std::string ansi_date = editor::DateLabel(LabelStyle::kAnsi, clock);
+  EXPECT_EQ(document::DateLabel(LabelStyle::kScreen, clock), "\xFE\xDD January 5, 1994 \xDE\xFE");
+  EXPECT_EQ(document::TitleLabel(LabelStyle::kAscii, name), "-= The Lantern Hollow Board =-");
+  EXPECT_EQ(document::DateLabel(LabelStyle::kAscii, clock), "-= January 5, 1994 =-");
+  const std::string ansi_title = document::TitleLabel(LabelStyle::kAnsi, name);
+  const std::string ansi_date = document::DateLabel(LabelStyle::kAnsi, clock);
   EXPECT_EQ(ansi_title,
             "\x1b[1m\x1b[33;44m\xFE\xDD The Lantern Hollow Board \xDE\xFE\x1b[0m\x1b[34;46m");
   EXPECT_EQ(ansi_date, "\x1b[1m\x1b[33;44m\xFE\xDD January 5, 1994 \xDE\xFE\x1b[0m\x1b[30;46m");
@@ -64,8 +64,8 @@ TEST(LabelTest, DecorationsOfTheThreeStyles) {
 }
 
 TEST(LabelTest, EmptyNameLeavesTwoSpacesBetweenTheHalves) {
-  EXPECT_EQ(editor::TitleLabel(LabelStyle::kScreen, ""), "\xFE\xDD  \xDE\xFE");
-  EXPECT_EQ(editor::TitleLabel(LabelStyle::kAscii, ""), "-=  =-");
+  EXPECT_EQ(document::TitleLabel(LabelStyle::kScreen, ""), "\xFE\xDD  \xDE\xFE");
+  EXPECT_EQ(document::TitleLabel(LabelStyle::kAscii, ""), "-=  =-");
 }
 
 TEST(LabelTest, LabelsAreCutAt255Bytes) {
@@ -80,11 +80,11 @@ TEST(LabelTest, LabelsAreCutAt255Bytes) {
   };
   for (const auto& c : cases) {
     const std::string name(c.name_len, 'N');
-    const std::string label = editor::TitleLabel(c.style, name);
+    const std::string label = document::TitleLabel(c.style, name);
     EXPECT_EQ(label.size(), c.label_len) << c.name_len;
   }
   // Past the cut the closing decoration is lost from its end.
-  const std::string cut = editor::TitleLabel(LabelStyle::kAscii, std::string(250, 'N'));
+  const std::string cut = document::TitleLabel(LabelStyle::kAscii, std::string(250, 'N'));
   EXPECT_EQ(cut.substr(250), "NNN =");
 }
 
@@ -94,8 +94,8 @@ TEST(LabelTest, EveryDateLabelReadsTheClockAgain) {
     ++calls;
     return calls == 1 ? os::CalendarDate{2024, 12, 31} : os::CalendarDate{2025, 1, 1};
   };
-  EXPECT_EQ(editor::DateLabel(LabelStyle::kAscii, clock), "-= December 31, 2024 =-");
-  EXPECT_EQ(editor::DateLabel(LabelStyle::kAscii, clock), "-= January 1, 2025 =-");
+  EXPECT_EQ(document::DateLabel(LabelStyle::kAscii, clock), "-= December 31, 2024 =-");
+  EXPECT_EQ(document::DateLabel(LabelStyle::kAscii, clock), "-= January 1, 2025 =-");
 }
 
 }  // namespace

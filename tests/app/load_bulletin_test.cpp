@@ -1,5 +1,5 @@
 // The Load command on a scripted backend, in a temporary current directory.
-#include "document/load_bulletin.h"
+#include "app/load_bulletin.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,10 @@
 #include "support/scripted_backend.h"
 #include "ui/keys.h"
 
-namespace document {
+namespace app {
 namespace {
+
+using document::Bulletin;
 
 class LoadBulletinTest : public ::testing::Test {
  protected:
@@ -320,4 +322,4 @@ TEST_F(LoadBulletinTest, BinaryFileIsReadByTheTextRules) {
 }
 
 }  // namespace
-}  // namespace document
+}  // namespace app

@@ -1,10 +1,10 @@
-#include "editor/labels.h"
+#include "document/labels.h"
 
 #include <algorithm>
 
 #include "document/bulletin.h"
 
-namespace editor {
+namespace document {
 namespace {
 
 constexpr std::size_t kLabelCapacity = 255;
@@ -91,7 +91,7 @@ std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
   const std::size_t sequences =
       style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
   const std::size_t date_columns = date_label.size() - std::min(sequences, date_label.size());
-  constexpr auto kRow = static_cast<std::size_t>(document::kLineWidth);
+  constexpr auto kRow = static_cast<std::size_t>(kLineWidth);
   const std::size_t columns = date_columns < kRow ? kRow - 1 - date_columns : 0;
   std::string shown = Shown(style, bbs_name);
   if (shown.size() <= columns) return TitleLabel(style, bbs_name);
@@ -103,4 +103,4 @@ std::string DateLabel(LabelStyle style, const os::Clock& clock) {
   return Decorate(style, Which::kDate, DateText(clock));
 }
 
-}  // namespace editor
+}  // namespace document
