@@ -3,9 +3,9 @@
 // The cell diff: the cells of the new screen that differ from those the
 // terminal shows, in runs of one cell, and the cursor's moves between them,
 // each the shortest of an absolute move, a relative one, a carriage return,
-// one-byte controls (LF, BS, HT to the tab stops it sets) or writing through
-// a few unchanged cells, in the forms the terminal has. Colours go out only where they differ from
-// those in effect.
+// one-byte controls (LF, BS, HT to the tab stops it sets) or writing
+// through a few unchanged cells, in the forms the terminal has. Colours go
+// out only where they differ from those in effect.
 #pragma once
 
 #include <string>
