@@ -1,15 +1,22 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ui {
 
 Screen::Screen() { cells_.fill(Cell{' ', 0x07}); }
 
+void Screen::FillSpan(int left, int right, int row, Cell cell) {
+  Cell* const first = &cells_[Index(left, row)];
+  Cell* const end = first + (right - left + 1);
+  if (std::all_of(first, end, [cell](const Cell& c) { return c == cell; })) return;
+  std::fill(first, end, cell);
+  changed_rows_ |= RowBit(row);
+}
+
 void Screen::FillScreen(std::uint8_t attr, std::uint8_t ch) {
-  for (int row = 1; row <= kScreenRows; ++row) {
-    for (int col = 1; col <= kScreenCols; ++col) Set(col, row, Cell{ch, attr});
-  }
+  for (int row = 1; row <= kScreenRows; ++row) FillSpan(1, kScreenCols, row, Cell{ch, attr});
 }
 
 void Screen::Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch) {
@@ -19,10 +26,14 @@ void Screen::Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch) {
 
 void Screen::FillRect(int left, int top, int right, int bottom, std::uint8_t attr,
                       std::uint8_t ch) {
-  for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) {
-      Put(region_.left + col - 1, region_.top + row - 1, attr, ch);
-    }
+  // In absolute coordinates, clipped to the region.
+  const int abs_left = std::max(region_.left + left - 1, region_.left);
+  const int abs_right = std::min(region_.left + right - 1, region_.right);
+  const int abs_top = std::max(region_.top + top - 1, region_.top);
+  const int abs_bottom = std::min(region_.top + bottom - 1, region_.bottom);
+  if (abs_left > abs_right) return;
+  for (int row = abs_top; row <= abs_bottom; ++row) {
+    FillSpan(abs_left, abs_right, row, Cell{ch, attr});
   }
 }
 
@@ -75,9 +86,7 @@ void Screen::Write(std::string_view text) {
 
 void Screen::ClearRegion() {
   for (int row = region_.top; row <= region_.bottom; ++row) {
-    for (int col = region_.left; col <= region_.right; ++col) {
-      Set(col, row, Cell{' ', text_attr_});
-    }
+    FillSpan(region_.left, region_.right, row, Cell{' ', text_attr_});
   }
   cursor_col_ = region_.left;
   cursor_row_ = region_.top;
@@ -104,8 +113,8 @@ ScreenImage Screen::Save() const {
 void Screen::Restore(const ScreenImage& image) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto first = static_cast<std::size_t>(Index(1, row));
-    if (!std::equal(cells_.begin() + first, cells_.begin() + first + kScreenCols,
-                    image.cells.begin() + first)) {
+    // Cells are two bytes and nothing else, so rows compare as bytes.
+    if (std::memcmp(&cells_[first], &image.cells[first], sizeof(Cell) * kScreenCols) != 0) {
       changed_rows_ |= RowBit(row);
     }
   }

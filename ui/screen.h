@@ -130,6 +130,9 @@ class Screen {
   static int Index(int col, int row) { return (row - 1) * kScreenCols + (col - 1); }
   // Writes one byte at an absolute cell if it lies inside the region.
   void Put(int abs_col, int abs_row, std::uint8_t attr, std::uint8_t ch);
+  // Sets the cells left..right of `row` (absolute, inside the screen) to
+  // `cell`, noting the row when one of them changes.
+  void FillSpan(int left, int right, int row, Cell cell);
   // Sets one cell, noting its row when it changes.
   void Set(int abs_col, int abs_row, Cell cell) {
     Cell& old = cells_[Index(abs_col, abs_row)];
