@@ -103,6 +103,16 @@ class PtyChild {
       const pid_t done = waitpid(pid_, &status, WNOHANG);
       if (done == pid_) {
         exited_ = true;
+        // What the child wrote just before it ended may still wait in the
+        // pty: seen only now, between a read and waitpid.
+        while (master_ >= 0) {
+          pollfd fd{master_, POLLIN, 0};
+          char buffer[4096];
+          if (poll(&fd, 1, 0) <= 0) break;
+          const ssize_t n = read(master_, buffer, sizeof buffer);
+          if (n <= 0) break;
+          output_.append(buffer, static_cast<std::size_t>(n));
+        }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (master_ >= 0) {
