@@ -17,7 +17,8 @@ void AppendRun(std::string& out, const ui::Cell& cell, int count, int col, int r
   if (count >= 2 && Repeats(caps, cell.ch)) repeat = glyph.size + CsiSize(count - 1);
   // Erasing only where nothing repeats: the cells that a repeat writes are
   // the terminal's own, while erased ones are blank cells that some
-  // terminals keep apart (tmux's capture-pane shows them without colours).
+  // terminals keep apart from written spaces (tmux keeps them without their
+  // foreground, for every client).
   std::size_t erase = SIZE_MAX;
   if (count >= 2 && Erases(caps, cell.ch) && repeat == SIZE_MAX && !glyph_first) {
     // The cursor stays where the erase starts; moving on costs a few bytes.
