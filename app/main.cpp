@@ -37,15 +37,21 @@ void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& term
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
 }
 
-// --view: the display file on the real terminal, put back on every way out.
-int ViewOnTerminal(const std::string& name, const std::string& bytes) {
-  std::unique_ptr<terminal::TerminalBackend> terminal;
+// The terminal taken over, or nothing once the reason it cannot be is
+// reported.
+std::unique_ptr<terminal::TerminalBackend> OpenTerminal() {
   try {
-    terminal = std::make_unique<terminal::TerminalBackend>();
+    return std::make_unique<terminal::TerminalBackend>();
   } catch (const std::exception& e) {
     ReportFatal(e.what());
-    return 1;
+    return nullptr;
   }
+}
+
+// --view: the display file on the real terminal, put back on every way out.
+int ViewOnTerminal(const std::string& name, const std::string& bytes) {
+  const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
+  if (terminal == nullptr) return 1;
   ui::Toolkit toolkit(*terminal);
   try {
     app::ViewDisplayFile(toolkit, name, bytes);
@@ -74,13 +80,8 @@ int main(int argc, char** argv) {
   // Arguments are answered before the terminal is touched.
   if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal)) return *code;
 
-  std::unique_ptr<terminal::TerminalBackend> terminal;
-  try {
-    terminal = std::make_unique<terminal::TerminalBackend>();
-  } catch (const std::exception& e) {
-    ReportFatal(e.what());
-    return 1;
-  }
+  const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
+  if (terminal == nullptr) return 1;
 
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
