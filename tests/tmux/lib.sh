@@ -17,7 +17,6 @@
 # the temporary files go when the test ends, however it ends.
 
 TT_TIMEOUT=${TT_TIMEOUT:-10}
-TT_FAILURES=0
 
 # bash's own string operations count characters, not bytes, only in a UTF-8
 # locale. Not exported: the program keeps the environment it was given.
@@ -45,10 +44,12 @@ tt_tmux() { tmux -L "$TT_SOCKET" "$@"; }
 
 tt_log() { echo "$*" >&2; }
 
-# Records a failure and goes on, so that one run reports every fault.
+# Records a failure and goes on, so that one run reports every fault. The
+# count is kept in a file, so that a failure inside $(...) or a pipeline
+# (a subshell) counts too.
 tt_fail() {
   tt_log "FAIL: $*"
-  TT_FAILURES=$((TT_FAILURES + 1))
+  echo "$*" >>"$TT_WORK/failures"
 }
 
 tt_pass() { tt_log "ok: $*"; }
@@ -62,8 +63,10 @@ tt_expect_eq() {  # what expected actual
 }
 
 tt_finish() {
-  if ((TT_FAILURES > 0)); then
-    tt_log "$TT_FAILURES check(s) failed"
+  local failures=0
+  [[ -f "$TT_WORK/failures" ]] && failures=$(wc -l <"$TT_WORK/failures")
+  if ((failures > 0)); then
+    tt_log "$failures check(s) failed"
     exit 1
   fi
   exit 0
@@ -187,10 +190,30 @@ tt_watch() {
   tt_outer set -g status off >/dev/null
 }
 
+# Reads a capture with escapes (capture-pane -e) and writes its text as a
+# terminal draws it: the escapes left out, and the letters of the
+# line-drawing set (marked SO ... SI) turned into the characters the set
+# draws for them, as the watch's tmux draws them on its UTF-8 terminal.
+tt_acs_drawn() {
+  perl -0777 -pe '
+    my %drawn = (j => "┘", k => "┐", l => "┌", m => "└", n => "┼", q => "─", t => "├",
+                 u => "┤", v => "┴", w => "┬", x => "│", a => "▒", "`" => "◆", f => "°",
+                 g => "±", "~" => "·");
+    s/\e\[[0-9;]*m//g;
+    my ($out, $set) = ("", 0);
+    for my $c (split //) {
+      if ($c eq "\x0e") { $set = 1; next }
+      if ($c eq "\x0f") { $set = 0; next }
+      $out .= $set && exists $drawn{$c} ? $drawn{$c} : $c;
+    }
+    $_ = $out;'
+}
+
 # The watch shows the text the session holds (the client draws a moment
-# after the program writes).
+# after the program writes), blanks at the ends of rows aside.
 tt__watch_in_step() {
-  [[ "$(tt_outer capture-pane -p -t watch)" == "$(tt_tmux capture-pane -p -t "$TT_SESSION")" ]]
+  [[ "$(tt_outer capture-pane -p -t watch | sed 's/ *$//')" == \
+    "$(tt_tmux capture-pane -p -e -t "$TT_SESSION" | tt_acs_drawn | sed 's/ *$//')" ]]
 }
 
 # The screen with tmux's escape sequences for colours and attributes, as the

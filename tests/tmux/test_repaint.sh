@@ -72,10 +72,14 @@ tt_expect_eq "the error window still open" 1 "$(tt_screen | grep -c 'File not fo
 tt_keys Space
 tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
 
+# A watch of the old size would show more than the pane: it goes, and the
+# next look starts one of the new size.
 tt_tmux resize-window -t "$TT_SESSION" -x 60 -y 20
+tt_outer kill-server >/dev/null 2>&1
 tt_wait_screen_has "80 x 2" || tt_finish
 expect_repainted "size notice"
 tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25
+tt_outer kill-server >/dev/null 2>&1
 tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
 
 tt_keys 3

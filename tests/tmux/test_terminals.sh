@@ -89,18 +89,7 @@ tt_expect_terminal_restored
 # line-drawing set (SO ... SI) and keeps their letters, here turned into
 # what the set draws for them.
 acs_screen() {
-  tt_screen_escapes | perl -0777 -pe '
-    my %drawn = (j => "┘", k => "┐", l => "┌", m => "└", n => "┼", q => "─", t => "├",
-                 u => "┤", v => "┴", w => "┬", x => "│", a => "▒", "`" => "◆", f => "°",
-                 g => "±", "~" => "·");
-    s/\e\[[0-9;]*m//g;
-    my ($out, $set) = ("", 0);
-    for my $c (split //) {
-      if ($c eq "\x0e") { $set = 1; next }
-      if ($c eq "\x0f") { $set = 0; next }
-      $out .= $set && exists $drawn{$c} ? $drawn{$c} : $c;
-    }
-    $_ = $out;'
+  tt_screen_escapes | tt_acs_drawn
 }
 
 acs_text_at() {  # row col count
