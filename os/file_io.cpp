@@ -318,16 +318,16 @@ bool CopyAttributes(int fd, int old_fd, const struct stat& old) {
 // Copies the bytes of `from` from `offset` on to `to` at the same offsets,
 // in constant memory. Returns 0 or an errno.
 int CopyBytes(int from, int to) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBufferSize);
+  PageBuffer buffer(kCopyBufferSize);
   off_t offset = 0;
   for (;;) {
-    const ssize_t n = ::pread(from, buffer.get(), kCopyBufferSize, offset);
+    const ssize_t n = ::pread(from, buffer.data(), kCopyBufferSize, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return 0;
-    if (const int err =
-            WriteAll(to, std::string_view(buffer.get(), static_cast<std::size_t>(n)), offset);
-        err != 0) {
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer.data()),
+                                 static_cast<std::size_t>(n));
+    if (const int err = WriteAll(to, bytes, offset); err != 0) {
       return err;
     }
     offset += n;
