@@ -33,8 +33,15 @@ void ReadBbsName(const std::string& name, std::string& bbs_name) {
 }
 
 void ReadConfiguration(std::string& bbs_name) {
-  const std::string name = FindConfigurationFile(".");
-  if (os::FileExists(name)) {
+  // The exact name, the usual case, takes one look; a name in another case
+  // is then looked for, and at (its entry may be a link to nothing).
+  std::string name = kConfigurationFileName;
+  bool exists = os::FileExists(name);
+  if (!exists) {
+    name = FindConfigurationFile(".");
+    exists = os::FileExists(name);
+  }
+  if (exists) {
     ReadBbsName(name, bbs_name);
     return;
   }

@@ -71,6 +71,19 @@ int ViewOnTerminal(const std::string& name, const std::string& bytes) {
   }
 }
 
+// The files a crash may write the unsaved text to, in `places` in turn.
+std::vector<terminal::CrashRescueFile> CrashRescueFiles(
+    const std::vector<app::RescuePlace>& places) {
+  std::vector<app::RescueCandidate> candidates = app::CrashRescueCandidates(places);
+  std::vector<terminal::CrashRescueFile> files;
+  files.reserve(candidates.size());
+  for (app::RescueCandidate& c : candidates) {
+    std::string shown = app::QuotedName(c.path);
+    files.push_back({std::move(c.path), static_cast<mode_t>(c.mode), std::move(shown)});
+  }
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,15 +99,22 @@ int main(int argc, char** argv) {
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
   // Should the program crash, the text as of its last wait for a key goes to
-  // the first of these files that can be made.
-  std::vector<terminal::CrashRescueFile> crash_files;
-  for (const app::RescueCandidate& c : app::CrashRescueCandidates(app::RescuePlaces())) {
-    crash_files.push_back({c.path, static_cast<mode_t>(c.mode), app::QuotedName(c.path)});
-  }
-  terminal::SetCrashRescueFiles(std::move(crash_files));
-  terminal->SetWaitHook([&state] {
-    terminal::SetCrashRescueBytes(app::HasUnsavedEdits(state) ? app::RescueBytes(state.bulletin)
-                                                              : std::string());
+  // the first file that can be made in these places, looked at now. Their
+  // files, a few hundred names, are worked out the first time there is text
+  // to keep, before the handler is given that text: a session that never
+  // has any does not pay for them.
+  const std::vector<app::RescuePlace> crash_places = app::CrashRescuePlaces(app::RescuePlaces());
+  bool crash_files_set = false;
+  terminal->SetWaitHook([&state, &crash_places, &crash_files_set] {
+    if (!app::HasUnsavedEdits(state)) {
+      terminal::SetCrashRescueBytes("");
+      return;
+    }
+    if (!crash_files_set) {
+      terminal::SetCrashRescueFiles(CrashRescueFiles(crash_places));
+      crash_files_set = true;
+    }
+    terminal::SetCrashRescueBytes(app::RescueBytes(state.bulletin));
   });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);

@@ -1,19 +1,29 @@
 #include "app/quoted_name.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
-#include <cstring>
 
 namespace app {
 namespace {
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
-// Needs no quoting anywhere in a name. Bytes from 0x80 are taken for the
-// locale's characters (UTF-8).
-bool IsPlain(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80 ||
-         std::strchr("%+,-./:=@_^", c) != nullptr;
-}
+// The bytes that need no quoting anywhere in a name, one look a byte. Bytes
+// from 0x80 are taken for the locale's characters (UTF-8).
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0; c < 256; ++c) {
+    plain[c] =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+  }
+  // NUL too, as the search of "%+,-./:=@_^" for it (its terminator) always had it.
+  for (const char c : std::string_view("%+,-./:=@_^", 12))
+    plain[static_cast<unsigned char>(c)] = true;
+  return plain;
+}();
+
+bool IsPlain(unsigned char c) { return kPlain[c]; }
 
 std::string Escaped(unsigned char c) {
   switch (c) {
@@ -42,16 +52,19 @@ std::string Escaped(unsigned char c) {
 }  // namespace
 
 std::string QuotedName(std::string_view name) {
-  bool plain = !name.empty();
+  // Most names are plain: one pass decides that.
+  if (!name.empty() && std::all_of(name.begin(), name.end(), [](char ch) {
+        return IsPlain(static_cast<unsigned char>(ch));
+      })) {
+    return std::string(name);
+  }
   bool control = false;
   bool single_quote = false;
   for (const char ch : name) {
     const auto c = static_cast<unsigned char>(ch);
-    plain = plain && IsPlain(c);
     control = control || IsControl(c);
     single_quote = single_quote || c == '\'';
   }
-  if (plain) return std::string(name);
   if (single_quote && !control) {
     const bool doubles_safe = name.find_first_of("\"$`\\!") == std::string_view::npos;
     // Built by appending: g++ 12 at -O3 gives a false -Wrestrict on "x" + string.

@@ -68,18 +68,25 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
   os::ThrowFileError(EEXIST, os::FileOp::kCreate, path);
 }
 
-std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string>& places) {
+std::vector<RescuePlace> CrashRescuePlaces(const std::vector<std::string>& places) {
+  std::vector<RescuePlace> looked_at;
+  looked_at.reserve(places.size());
+  for (const std::string& dir : places) looked_at.push_back({dir, os::OthersMayWrite(dir)});
+  return looked_at;
+}
+
+std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace>& places) {
   constexpr int kOwnNames = 100;
   constexpr int kSharedNames = 8;
   std::vector<RescueCandidate> candidates;
-  for (const std::string& dir : places) {
-    if (os::OthersMayWrite(dir)) {
+  for (const RescuePlace& place : places) {
+    if (place.shared) {
       for (int i = 0; i < kSharedNames; ++i) {
-        candidates.push_back({JoinPath(dir, SharedRescueName()), 0600});
+        candidates.push_back({JoinPath(place.directory, SharedRescueName()), 0600});
       }
     } else {
       for (int i = 0; i < kOwnNames; ++i)
-        candidates.push_back({JoinPath(dir, RescueFileName(i)), 0666});
+        candidates.push_back({JoinPath(place.directory, RescueFileName(i)), 0666});
     }
   }
   return candidates;

@@ -43,8 +43,18 @@ std::string WriteRescueFile(const std::string& directory, const document::Bullet
 // $HOME, the temporary directory ($TMPDIR or /tmp) and /dev/shm, each once.
 std::vector<std::string> RescuePlaces();
 
+// A place a crash may write a rescue file in, and whether others may write
+// there too (WriteRescueFile's question), as found when it was looked at.
+struct RescuePlace {
+  std::string directory;
+  bool shared;
+};
+
+// The places in turn, each looked at now.
+std::vector<RescuePlace> CrashRescuePlaces(const std::vector<std::string>& places);
+
 // A rescue file that a crash may write, prepared beforehand: the handler of
-// a crash can only create and write, so the names are worked out now.
+// a crash can only create and write, so the names are worked out before.
 struct RescueCandidate {
   std::string path;
   unsigned mode;  // 0666 in the user's own directory, 0600 in a shared one
@@ -53,7 +63,7 @@ struct RescueCandidate {
 // For each place in turn, the names WriteRescueFile would try there (the
 // first hundred in the user's own directory, a few random ones in a shared
 // one).
-std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<std::string>& places);
+std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace>& places);
 
 struct Rescue {
   std::string path;                // the file written; empty when none could be

@@ -779,13 +779,21 @@ InputFile InputFile::Open(const std::string& path) {
     ::close(fd);
     ThrowFileError(err, FileOp::kOpen, path);
   }
-  return InputFile(fd, path);
+  // A small file (a configuration file of one line) is read through a
+  // buffer of the pages it needs, not 128 KiB of memory mapped and unmapped
+  // again for a few bytes. A byte to spare, so that its first read finds all
+  // of it and the next the end, as with the large buffer. One that grows
+  // meanwhile is read on, a buffer at a time.
+  const std::size_t page = PageBuffer::Alignment();
+  const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+  const std::size_t pages = (size + 1 + page - 1) / page * page;
+  return InputFile(fd, path, pages < kBufferSize ? pages : kBufferSize);
 }
 
 InputFile InputFile::Adopt(int fd, std::string path) { return InputFile(fd, std::move(path)); }
 
-InputFile::InputFile(int fd, std::string path)
-    : fd_(fd), path_(std::move(path)), buffer_(kBufferSize) {}
+InputFile::InputFile(int fd, std::string path, std::size_t buffer_size)
+    : fd_(fd), path_(std::move(path)), buffer_(buffer_size) {}
 
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(other.fd_),
@@ -809,7 +817,7 @@ bool InputFile::Fill() {
   if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
   if (between_) between_();
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data(), kBufferSize);
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowFileError(errno, FileOp::kRead, path_);

@@ -207,7 +207,7 @@ class InputFile {
 
  private:
   static constexpr std::size_t kBufferSize = 128 * 1024;
-  InputFile(int fd, std::string path);
+  InputFile(int fd, std::string path, std::size_t buffer_size = kBufferSize);
   bool Fill();
   int fd_;
   std::string path_;

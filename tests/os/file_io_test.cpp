@@ -663,6 +663,24 @@ TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
   file.Close();
 }
 
+TEST(InputFileTest, AFileThatGrowsAfterItIsOpenedIsReadToItsNewEnd) {
+  // Opened at a few bytes, which a buffer of one page holds; then it grows
+  // past a page and past the largest buffer, and every byte is still read.
+  for (const std::size_t grown : {std::size_t{5000}, std::size_t{300000}}) {
+    SCOPED_TRACE(grown);
+    ScratchDir dir;
+    WriteBytes(dir / "in", "Board\r\n");
+    InputFile file = InputFile::Open(dir / "in");
+    std::string more;
+    for (std::size_t i = 0; i < grown; ++i) more += static_cast<char>('a' + i % 26);
+    WriteBytes(dir / "in", "Board\r\n" + more);
+    std::string read;
+    for (int got = file.Get(); got != -1; got = file.Get()) read += static_cast<char>(got);
+    EXPECT_EQ(read, "Board\r\n" + more);
+    file.Close();
+  }
+}
+
 TEST(InputFileTest, SkipUntilStopsBeforeTheFirstStopByteOrAtTheEnd) {
   constexpr std::size_t kBuffer = 128 * 1024;  // where the reads break
   struct Case {
