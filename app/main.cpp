@@ -91,9 +91,14 @@ int main(int argc, char** argv) {
     crash_files.push_back({c.path, static_cast<mode_t>(c.mode), app::QuotedName(c.path)});
   }
   terminal::SetCrashRescueFiles(std::move(crash_files));
-  terminal->SetWaitHook([&state] {
-    terminal::SetCrashRescueBytes(app::HasUnsavedEdits(state) ? app::RescueBytes(state.bulletin)
-                                                              : std::string());
+  // The bytes are made anew at every wait, in memory kept from one to the next.
+  terminal->SetWaitHook([&state, bytes = std::string()]() mutable {
+    if (app::HasUnsavedEdits(state)) {
+      app::RescueBytes(state.bulletin, bytes);
+    } else {
+      bytes.clear();
+    }
+    terminal::SetCrashRescueBytes(bytes);
   });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);

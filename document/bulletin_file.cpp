@@ -37,12 +37,17 @@ std::uint64_t SkipRest(os::InputFile& file, std::uint64_t carried) {
 
 std::string BulletinFileBytes(const Bulletin& bulletin) {
   std::string out;
+  BulletinFileBytes(bulletin, out);
+  return out;
+}
+
+void BulletinFileBytes(const Bulletin& bulletin, std::string& out) {
+  out.clear();
   const int count = LastTextLine(bulletin);
   for (int number = 1; number <= count; ++number) {
     out += bulletin.Line(number);
     out += "\r\n";
   }
-  return out;
 }
 
 void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
