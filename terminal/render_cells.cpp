@@ -156,7 +156,8 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
 
 void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
                    const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour, ui::RowSet differ) {
+                   bool by_colour, ui::RowSet differ, std::size_t limit) {
+  if (out.size() >= limit) return;
   struct Run {
     int col;
     int row;
@@ -266,7 +267,10 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
           moved_to[static_cast<std::size_t>(col)] >= kMinTabUses;
     }
   }
-  for (const Run& run : runs) write(run);
+  for (const Run& run : runs) {
+    if (out.size() >= limit) return;
+    write(run);
+  }
 }
 
 void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps& caps,

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace terminal::render {
 namespace {
 
+bool SameRow(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  // Cells are two bytes and nothing else, so rows compare as bytes.
+  static_assert(sizeof(ui::Cell) == 2);
+  return std::memcmp(&a[Index(1, row_a)], &b[Index(1, row_b)],
+                     sizeof(ui::Cell) * ui::kScreenCols) == 0;
+}
+
 int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  // A row that moved as it stands, the common case, at once.
+  if (SameRow(a, row_a, b, row_b)) return ui::kScreenCols;
   int equal = 0;
   for (int col = 1; col <= ui::kScreenCols; ++col) {
     equal += a[Index(col, row_a)] == b[Index(col, row_b)] ? 1 : 0;
@@ -23,17 +33,18 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
   const bool down = caps.csr && (caps.rin || caps.ri);
   if (!up && !down) return std::nullopt;
   constexpr int kRows = ui::kScreenRows;
-  std::array<int, kRows + 1> same{};
+  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
+  // two. The rows above first_row are not shown: none of them scrolls.
   int changed_rows = 0;
-  // The rows above first_row are not shown: none of them scrolls.
+  for (int row = caps.first_row; row <= kRows; ++row) {
+    changed_rows += (differ & ui::RowBit(row)) != 0 && !SameRow(cells, row, shown, row) ? 1 : 0;
+  }
+  if (changed_rows < 3) return std::nullopt;
+  std::array<int, kRows + 1> same{};
   for (int row = 1; row <= kRows; ++row) {
     same[row] =
         (differ & ui::RowBit(row)) != 0 ? EqualCells(cells, row, shown, row) : ui::kScreenCols;
-    changed_rows += row >= caps.first_row && same[row] < ui::kScreenCols ? 1 : 0;
   }
-  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
-  // two.
-  if (changed_rows < 3) return std::nullopt;
   // Prefix sums, over the rows, of the cells gained by moving and of those
   // lost when a row is brought in blank.
   std::array<int, kRows + 1> lost{};

@@ -1,6 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +46,36 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   const ui::CellGrid& cells = screen.cells();
   const ui::CellGrid* shown = state.cells ? &*state.cells : nullptr;
   if (shown == nullptr) changed = ui::kAllRows;
-  const std::optional<ui::CellGrid> overdrawn = render::Overdrawn(cells, shown, caps, changed);
-  // Of the frames tried, the shortest, with the state it leaves.
+  const bool any_overdrawn = render::HasOverdrawn(cells, shown, caps, changed);
+  const std::optional<render::Scroll> scroll =
+      shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
+  auto start = [&](std::string& out, TerminalState& st) {
+    if (shown == nullptr) {
+      out.reserve(4096);  // a whole screen's bytes, about
+      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
+            /*painted_whole=*/true);
+    }
+  };
+  if (!any_overdrawn && !scroll) {
+    // One frame to try (most of them: a key typed): drawn straight into the
+    // state, which no other frame needs as it was. Where the terminal's
+    // cells are not known, after a clear (see below).
+    std::string out;
+    start(out, state);
+    render::AppendChanges(out, cells, shown, nullptr, caps, state, /*by_colour=*/false, changed);
+    state.cells = cells;
+    render::PlaceCursor(out, screen, caps, state);
+    return out;
+  }
+  const std::optional<ui::CellGrid> overdrawn =
+      any_overdrawn ? render::Overdrawn(cells, shown, caps, changed) : std::nullopt;
+  // Of the frames tried, the shortest, with the state it leaves. A frame
+  // stops once it is as long as the shortest so far: it cannot be shorter.
   std::optional<std::string> best;
   TerminalState best_state;
+  auto limit = [&best] { return best ? best->size() : SIZE_MAX; };
   auto keep = [&](std::string out, TerminalState& st) {
+    if (out.size() >= limit()) return;
     st.cells = cells;
     render::PlaceCursor(out, screen, caps, st);
     if (!best || out.size() < best->size()) {
@@ -66,25 +92,20 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
     if (twice && !overdrawn) continue;
     TerminalState st = state;
     std::string out;
-    if (shown == nullptr) {
-      out.reserve(4096);  // a whole screen's bytes, about
-      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
-            /*painted_whole=*/true);
-    }
+    start(out, st);
     if (twice) {
-      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false,
-                            changed);
-      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true,
-                            changed);
+      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false, changed,
+                            limit());
+      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true, changed,
+                            limit());
     } else {
-      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed);
+      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed,
+                            limit());
     }
     keep(std::move(out), st);
   }
   // Scrolling (the whole rows, or only some columns of them) first and
   // then painting row by row or colour by colour.
-  const std::optional<render::Scroll> scroll =
-      shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
   if (scroll) {
     std::vector<render::Scroll> scrolls{*scroll};
     if (std::optional<render::Scroll> narrow = render::NarrowScroll(*scroll, *shown, cells, caps)) {
@@ -100,8 +121,8 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
         // The rows of the block moved; the others stand as before.
         ui::RowSet moved = 0;
         for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
-        render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour,
-                              changed | moved);
+        render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour, changed | moved,
+                              limit());
         keep(std::move(out), st);
       }
     }
