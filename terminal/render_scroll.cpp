@@ -16,11 +16,17 @@ bool SameRow(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b)
 }
 
 int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
-  // A row that moved as it stands, the common case, at once.
-  if (SameRow(a, row_a, b, row_b)) return ui::kScreenCols;
+  // Each cell as the two bytes it is, which the compiler compares many at a
+  // time (this runs for every row at every distance a scroll may move).
+  const ui::Cell* const x = &a[Index(1, row_a)];
+  const ui::Cell* const y = &b[Index(1, row_b)];
   int equal = 0;
-  for (int col = 1; col <= ui::kScreenCols; ++col) {
-    equal += a[Index(col, row_a)] == b[Index(col, row_b)] ? 1 : 0;
+  for (int col = 0; col < ui::kScreenCols; ++col) {
+    std::uint16_t u = 0;
+    std::uint16_t v = 0;
+    std::memcpy(&u, x + col, sizeof u);
+    std::memcpy(&v, y + col, sizeof v);
+    equal += u == v ? 1 : 0;
   }
   return equal;
 }
