@@ -69,20 +69,32 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
                                                   : -ui::kScreenCols;
       gained[row] = gained[row - 1] + gain;
     }
-    for (int top = caps.first_row; top <= kRows; ++top) {
-      for (int bottom = top + n; bottom <= kRows; ++bottom) {
-        // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
-        // come in blank. Down: top+n..bottom move, top..top+n-1 are new.
-        const int moved_top = by > 0 ? top : top + n;
-        const int moved_bottom = by > 0 ? bottom - n : bottom;
-        const int new_top = by > 0 ? bottom - n + 1 : top;
-        const int new_bottom = by > 0 ? bottom : top + n - 1;
-        const int gain =
-            gained[moved_bottom] - gained[moved_top - 1] - (lost[new_bottom] - lost[new_top - 1]);
-        if (gain > best_gain) {
-          best_gain = gain;
-          best = Scroll{top, bottom, by};
-        }
+    // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
+    // come in blank. Down: top+n..bottom move, top..top+n-1 are new. Either
+    // way the gain is a part that depends on the top alone plus one that
+    // depends on the bottom alone:
+    //   up:   gained[bottom - n] - lost[bottom] + lost[bottom - n]  - gained[top - 1]
+    //   down: gained[bottom]  - gained[top + n - 1] - lost[top + n - 1] + lost[top - 1]
+    // so each top needs only the best bottom from top + n on (the first of
+    // equals), and the scroll found is the first of the best in the order
+    // of (by, top, bottom).
+    auto bottom_part = [&](int bottom) {
+      return by > 0 ? gained[bottom - n] - lost[bottom] + lost[bottom - n] : gained[bottom];
+    };
+    std::array<int, kRows + 2> best_bottom{};  // from `bottom` on: the first of the best
+    best_bottom[kRows + 1] = 0;
+    for (int bottom = kRows; bottom >= 1 + n; --bottom) {
+      const int later = best_bottom[bottom + 1];
+      best_bottom[bottom] = later != 0 && bottom_part(later) > bottom_part(bottom) ? later : bottom;
+    }
+    for (int top = caps.first_row; top + n <= kRows; ++top) {
+      const int bottom = best_bottom[top + n];
+      const int top_part =
+          by > 0 ? -gained[top - 1] : -gained[top + n - 1] - lost[top + n - 1] + lost[top - 1];
+      const int gain = bottom_part(bottom) + top_part;
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = Scroll{top, bottom, by};
       }
     }
   }
