@@ -1,6 +1,7 @@
 #include "editor/wrap_field.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "ui/backend.h"
@@ -15,14 +16,6 @@ constexpr std::uint8_t kBarTrack = 0xB0;
 constexpr std::uint8_t kBarElevator = 0x08;
 
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
-
-// True when `shown` is `line` cut or padded with blanks to `width` bytes.
-bool ShowsLine(const std::string& shown, const std::string& line, std::size_t width) {
-  if (shown.size() != width) return false;
-  const std::size_t n = std::min(line.size(), width);
-  return shown.compare(0, n, line, 0, n) == 0 &&
-         shown.find_first_not_of(' ', n) == std::string::npos;
-}
 
 // The key handlers, working on a trial copy of the lines and the cursor.
 // Each returns true when the edit lost text and must not be kept. The lines
@@ -342,12 +335,17 @@ void WrapField::Draw(std::uint8_t attr) {
   for (int r = 0; r < height_; ++r) {
     const int number = cursor_.top + r;
     const std::string& line = number == cursor_line() ? cursor_.current : LineAt(*lines_, number);
-    const auto width = static_cast<std::size_t>(text_width);
+    // The line cut to the text area's width; blanks fill the rest of it.
+    const std::string_view text =
+        std::string_view(line).substr(0, static_cast<std::size_t>(text_width));
     std::string& shown_row = shown_->rows[static_cast<std::size_t>(r)];
-    if (redraw_all || !ShowsLine(shown_row, line, width)) {
-      shown_row.assign(line, 0, std::min(line.size(), width));
-      shown_row.resize(width, ' ');
-      screen.WriteAt(col_, row_ + r, attr, shown_row);
+    if (redraw_all || shown_row != text) {
+      screen.WriteAt(col_, row_ + r, attr, text);
+      const int length = static_cast<int>(text.size());
+      if (length < text_width) {
+        screen.FillRect(col_ + length, row_ + r, col_ + text_width - 1, row_ + r, attr, ' ');
+      }
+      shown_row.assign(text);
     }
     const int screen_row = row_ + r;
     std::uint8_t bar = kBarTrack;
