@@ -42,11 +42,18 @@ std::string BulletinFileBytes(const Bulletin& bulletin) {
 }
 
 void BulletinFileBytes(const Bulletin& bulletin, std::string& out) {
-  out.clear();
   const int count = LastTextLine(bulletin);
+  std::size_t size = 0;
+  for (int number = 1; number <= count; ++number) size += bulletin.Line(number).size() + 2;
+  // Sized once, then each line copied in place.
+  out.resize(size);
+  char* at = out.data();
   for (int number = 1; number <= count; ++number) {
-    out += bulletin.Line(number);
-    out += "\r\n";
+    const std::string& line = bulletin.Line(number);
+    line.copy(at, line.size());
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
   }
 }
 
