@@ -92,8 +92,10 @@ int main(int argc, char** argv) {
   }
   terminal::SetCrashRescueFiles(std::move(crash_files));
   // The bytes are made anew at every wait, in memory kept from one to the next.
+  // Unsaved edits, as HasUnsavedEdits has them, are a bulletin unlike the
+  // one saved whose rescue bytes are not empty: those bytes say it at once.
   terminal->SetWaitHook([&state, bytes = std::string()]() mutable {
-    if (app::HasUnsavedEdits(state)) {
+    if (state.bulletin != state.saved_bulletin) {
       app::RescueBytes(state.bulletin, bytes);
     } else {
       bytes.clear();
