@@ -102,19 +102,23 @@ int main(int argc, char** argv) {
   // the first file that can be made in these places, looked at now. Their
   // files, a few hundred names, are worked out the first time there is text
   // to keep, before the handler is given that text: a session that never
-  // has any does not pay for them.
+  // has any does not pay for them. The bytes are made anew at every wait, in
+  // memory kept from one to the next. Unsaved edits, as HasUnsavedEdits has
+  // them, are a bulletin unlike the one saved whose rescue bytes are not
+  // empty: those bytes say it at once.
   const std::vector<app::RescuePlace> crash_places = app::CrashRescuePlaces(app::RescuePlaces());
   bool crash_files_set = false;
-  terminal->SetWaitHook([&state, &crash_places, &crash_files_set] {
-    if (!app::HasUnsavedEdits(state)) {
-      terminal::SetCrashRescueBytes("");
-      return;
+  terminal->SetWaitHook([&state, &crash_places, &crash_files_set, bytes = std::string()]() mutable {
+    if (state.bulletin != state.saved_bulletin) {
+      app::RescueBytes(state.bulletin, bytes);
+    } else {
+      bytes.clear();
     }
-    if (!crash_files_set) {
+    if (!bytes.empty() && !crash_files_set) {
       terminal::SetCrashRescueFiles(CrashRescueFiles(crash_places));
       crash_files_set = true;
     }
-    terminal::SetCrashRescueBytes(app::RescueBytes(state.bulletin));
+    terminal::SetCrashRescueBytes(bytes);
   });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);

@@ -46,8 +46,13 @@ std::string RescueBytes(const document::Bulletin& bulletin) {
   return document::BulletinFileBytes(bulletin);
 }
 
+void RescueBytes(const document::Bulletin& bulletin, std::string& out) {
+  document::BulletinFileBytes(bulletin, out);
+}
+
 bool HasUnsavedEdits(const AppState& state) {
-  return state.bulletin != state.saved_bulletin && !RescueBytes(state.bulletin).empty();
+  // The rescue bytes are empty exactly when every line is.
+  return state.bulletin != state.saved_bulletin && document::LastTextLine(state.bulletin) > 0;
 }
 
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin) {

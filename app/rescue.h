@@ -23,6 +23,8 @@ std::string RescueFileName(int attempt);
 // The bytes of the rescue file: those of a .BUL file, lines 1 to the last
 // non-empty one, each followed by CR LF.
 std::string RescueBytes(const document::Bulletin& bulletin);
+// The same bytes in `out`, which they replace, reusing its memory.
+void RescueBytes(const document::Bulletin& bulletin, std::string& out);
 
 // True when the bulletin holds text and differs from `saved_bulletin`, the
 // bulletin as the last file written or loaded holds it.

@@ -37,12 +37,24 @@ std::uint64_t SkipRest(os::InputFile& file, std::uint64_t carried) {
 
 std::string BulletinFileBytes(const Bulletin& bulletin) {
   std::string out;
-  const int count = LastTextLine(bulletin);
-  for (int number = 1; number <= count; ++number) {
-    out += bulletin.Line(number);
-    out += "\r\n";
-  }
+  BulletinFileBytes(bulletin, out);
   return out;
+}
+
+void BulletinFileBytes(const Bulletin& bulletin, std::string& out) {
+  const int count = LastTextLine(bulletin);
+  std::size_t size = 0;
+  for (int number = 1; number <= count; ++number) size += bulletin.Line(number).size() + 2;
+  // Sized once, then each line copied in place.
+  out.resize(size);
+  char* at = out.data();
+  for (int number = 1; number <= count; ++number) {
+    const std::string& line = bulletin.Line(number);
+    line.copy(at, line.size());
+    at += line.size();
+    *at++ = '\r';
+    *at++ = '\n';
+  }
 }
 
 void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {

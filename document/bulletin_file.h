@@ -16,6 +16,9 @@ namespace document {
 // The bytes of a .BUL file: lines 1 to the last one that is not empty, each
 // followed by CR LF, trailing blanks and empty lines between them included.
 std::string BulletinFileBytes(const Bulletin& bulletin);
+// The same bytes in `out`, which they replace; its memory is reused, so that
+// one made often (before every wait for a key) takes none anew.
+void BulletinFileBytes(const Bulletin& bulletin, std::string& out);
 
 // Writes base_name + ".BUL" (the extension appended whatever the name holds).
 // Throws os::FileError; an earlier file of that name is then left as it was.

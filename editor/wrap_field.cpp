@@ -1,6 +1,7 @@
 #include "editor/wrap_field.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "ui/backend.h"
@@ -17,11 +18,16 @@ constexpr std::uint8_t kBarElevator = 0x08;
 int Length(const std::string& text) { return static_cast<int>(text.size()); }
 
 // The key handlers, working on a trial copy of the lines and the cursor.
-// Each returns true when the edit lost text and must not be kept.
+// Each returns true when the edit lost text and must not be kept. The lines
+// are copied only when the edit first changes one of them: most keys change
+// the cursor's copy of its line alone.
 class Editing {
  public:
-  Editing(Lines& lines, WrapField::Cursor& cursor, int height)
-      : lines_(lines), c_(cursor), height_(height) {}
+  Editing(const Lines& lines, Lines& trial, WrapField::Cursor& cursor, int height)
+      : original_(lines), trial_(trial), c_(cursor), height_(height) {}
+
+  // True once the trial copy of the lines holds the edit.
+  bool copied() const { return copied_; }
 
   bool Key(int key) {
     const int line = Line();
@@ -91,7 +97,17 @@ class Editing {
 
  private:
   int Line() const { return c_.top + c_.row - 1; }
-  void Store() { LineAt(lines_, Line()) = c_.current; }
+  // The lines as the edit has them so far, to read.
+  const Lines& View() const { return copied_ ? trial_ : original_; }
+  // The lines to change: the trial copy, made now if need be.
+  Lines& Change() {
+    if (!copied_) {
+      trial_ = original_;
+      copied_ = true;
+    }
+    return trial_;
+  }
+  void Store() { LineAt(Change(), Line()) = c_.current; }
 
   // Scrolls as little as needed to show `line`, and puts the cursor's row on it.
   void Show(int line) {
@@ -104,14 +120,14 @@ class Editing {
   void GoTo(int line, int col) {
     Store();
     Show(line);
-    c_.current = LineAt(lines_, line);
+    c_.current = LineAt(View(), line);
     c_.col = std::clamp(col, 1, Length(c_.current) + 1);
   }
 
   void MoveWindow(int top) {
     Store();
     c_.top = std::clamp(top, 1, kLineCount - height_ + 1);
-    c_.current = LineAt(lines_, Line());
+    c_.current = LineAt(View(), Line());
     c_.col = std::min(c_.col, Length(c_.current) + 1);
   }
 
@@ -127,9 +143,9 @@ class Editing {
   bool RewrapFromLine(int first) {
     Store();
     TextMark mark{Line(), c_.col - 1};
-    const bool lost = RewrapFrom(lines_, first, &mark);
+    const bool lost = RewrapFrom(Change(), first, &mark);
     Show(mark.line);
-    c_.current = LineAt(lines_, mark.line);
+    c_.current = LineAt(View(), mark.line);
     c_.col = std::min(mark.offset, Length(c_.current)) + 1;
     return lost;
   }
@@ -159,8 +175,8 @@ class Editing {
     std::string rest = c_.current.substr(static_cast<std::size_t>(c_.col - 1));
     c_.current.resize(static_cast<std::size_t>(c_.col - 1));
     Store();
-    const bool lost = InsertLine(lines_, line + 1);
-    LineAt(lines_, line + 1) = rest;
+    const bool lost = InsertLine(Change(), line + 1);
+    LineAt(Change(), line + 1) = rest;
     Show(line + 1);
     c_.current = std::move(rest);
     c_.col = 1;
@@ -173,29 +189,31 @@ class Editing {
       if (c_.col <= Length(c_.current)) c_.current.erase(static_cast<std::size_t>(c_.col - 1), 1);
       return RewrapFromLine(std::max(1, line - 1));
     }
-    DeleteLine(lines_, line);
-    c_.current = LineAt(lines_, line);
+    DeleteLine(Change(), line);
+    c_.current = LineAt(View(), line);
     c_.col = 1;
     if (c_.row == 1) return false;
     GoTo(line - 1, kWrapWidth + 1);
     return RewrapFromLine(line - 1);
   }
 
-  Lines& lines_;
+  const Lines& original_;
+  Lines& trial_;
+  bool copied_ = false;
   WrapField::Cursor& c_;
   int height_;
 };
 
 // Runs `edit` on copies of the lines and the cursor (made in `trial`, whose
-// strings keep their memory from one edit to the next) and keeps the copies
-// unless the edit lost text. Returns true when it did.
+// strings keep their memory from one edit to the next; the lines only when
+// the edit changes them) and keeps the copies unless the edit lost text.
+// Returns true when it did.
 template <typename Trial, typename Edit>
 bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit) {
-  trial.lines = lines;
   trial.cursor = cursor;
-  Editing editing(trial.lines, trial.cursor, height);
+  Editing editing(lines, trial.lines, trial.cursor, height);
   if (edit(editing)) return true;
-  lines.swap(trial.lines);
+  if (editing.copied()) lines.swap(trial.lines);
   std::swap(cursor, trial.cursor);
   return false;
 }
@@ -316,12 +334,18 @@ void WrapField::Draw(std::uint8_t attr) {
   const int elevator = ElevatorRow();
   for (int r = 0; r < height_; ++r) {
     const int number = cursor_.top + r;
-    std::string text = number == cursor_line() ? cursor_.current : LineAt(*lines_, number);
-    text.resize(static_cast<std::size_t>(text_width), ' ');
+    const std::string& line = number == cursor_line() ? cursor_.current : LineAt(*lines_, number);
+    // The line cut to the text area's width; blanks fill the rest of it.
+    const std::string_view text =
+        std::string_view(line).substr(0, static_cast<std::size_t>(text_width));
     std::string& shown_row = shown_->rows[static_cast<std::size_t>(r)];
     if (redraw_all || shown_row != text) {
       screen.WriteAt(col_, row_ + r, attr, text);
-      shown_row = std::move(text);
+      const int length = static_cast<int>(text.size());
+      if (length < text_width) {
+        screen.FillRect(col_ + length, row_ + r, col_ + text_width - 1, row_ + r, attr, ' ');
+      }
+      shown_row.assign(text);
     }
     const int screen_row = row_ + r;
     std::uint8_t bar = kBarTrack;

@@ -73,7 +73,8 @@ class WrapField {
   Lines* lines_ = nullptr;
   Cursor cursor_;
 
-  // What is on the screen, so that a keystroke redraws only what changed.
+  // What is on the screen, so that a keystroke redraws only what changed:
+  // each row's text without the blanks that fill it out.
   struct Shown {
     std::uint8_t attr = 0;
     std::vector<std::string> rows;

@@ -156,14 +156,23 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
 
 void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
                    const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour, ui::RowSet differ) {
+                   bool by_colour, ui::RowSet differ, std::size_t limit) {
+  if (out.size() >= limit) return;
   struct Run {
     int col;
     int row;
     int count;
   };
-  std::vector<Run> runs;
-  runs.reserve(ui::kScreenRows * 8);
+  // Room for a run a cell, on the stack and not filled in beforehand: a
+  // frame takes no memory of its own for them.
+  struct Runs {
+    std::array<Run, ui::kScreenRows * ui::kScreenCols> items;
+    std::size_t size = 0;
+    void push_back(const Run& run) { items[size++] = run; }
+    const Run* begin() const { return items.data(); }
+    const Run* end() const { return items.data() + size; }
+  };
+  Runs found;
   for (int row = caps.first_row; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
     if (!whole && (differ & ui::RowBit(row)) == 0) continue;  // the same, as the caller knows
@@ -177,7 +186,12 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
     // Columns from 0 here.
     for (int col = 0; col < ui::kScreenCols;) {
       if (have != nullptr && have[col] == want[col]) {
+        // Past unchanged cells four at a time.
         ++col;
+        while (col + 4 <= ui::kScreenCols &&
+               std::memcmp(have + col, want + col, 4 * sizeof(ui::Cell)) == 0) {
+          col += 4;
+        }
         continue;
       }
       const ui::Cell cell = want[col];
@@ -195,7 +209,7 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
           }
         }
       }
-      runs.push_back(Run{col + 1, row, count});
+      found.push_back(Run{col + 1, row, count});
       col += count;
     }
   }
@@ -230,22 +244,22 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
     }
     AppendRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
   };
+  const Runs* runs = &found;
+  Runs sorted;
   if (by_colour) {
     // The colours in effect first, then in the order they first come.
     std::vector<std::uint8_t> order;
     if (state.attr) order.push_back(*state.attr);
-    for (const Run& run : runs) {
+    for (const Run& run : found) {
       const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
       if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
     }
-    std::vector<Run> sorted;
-    sorted.reserve(runs.size());
     for (std::uint8_t attr : order) {
-      for (const Run& run : runs) {
+      for (const Run& run : found) {
         if (cells[Index(run.col, run.row)].attr == attr) sorted.push_back(run);
       }
     }
-    runs = std::move(sorted);
+    runs = &sorted;
   }
   // A column that the cursor is moved to for several runs from further
   // along a row than a BS or two gets a tab stop, where the terminal takes
@@ -253,10 +267,11 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
   // one HT takes the cursor there from the left or, after a CR, from the
   // row's start. The terminal's own stops are cleared the first time; the
   // backend puts the usual ones back at the end.
-  if (caps.tabs) {
+  // Fewer runs than that use no column enough.
+  if (caps.tabs && runs->size >= static_cast<std::size_t>(kMinTabUses)) {
     std::array<int, ui::kScreenCols + 1> moved_to{};
     int from = 1;
-    for (const Run& run : runs) {
+    for (const Run& run : *runs) {
       const int distance = run.col > from ? run.col - from : from - run.col;
       if (distance > kMaxSingleMoves) ++moved_to[static_cast<std::size_t>(run.col)];
       from = run.col + run.count;
@@ -266,7 +281,10 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
           moved_to[static_cast<std::size_t>(col)] >= kMinTabUses;
     }
   }
-  for (const Run& run : runs) write(run);
+  for (const Run& run : *runs) {
+    if (out.size() >= limit) return;
+    write(run);
+  }
 }
 
 void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps& caps,

@@ -8,6 +8,8 @@
 // out only where they differ from those in effect.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "terminal/render_sequences.h"
@@ -35,9 +37,12 @@ void PlaceCursor(std::string& out, const ui::Screen& screen, const TerminalCaps&
 // `by_colour`, all the cells of one colour before those of the next (after a
 // scroll the changed cells are the same few columns of every row, in colours
 // that alternate from row to row). Only the rows in `differ` are compared
-// with `shown`; the others are known to stand right.
+// with `shown`; the others are known to stand right. Stops as soon as `out`
+// holds `limit` bytes or more (from the start, too): a frame that long is of
+// no use to the caller, and `state` is then not the terminal's.
 void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
                    const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour = false, ui::RowSet differ = ui::kAllRows);
+                   bool by_colour = false, ui::RowSet differ = ui::kAllRows,
+                   std::size_t limit = SIZE_MAX);
 
 }  // namespace terminal::render

@@ -22,4 +22,9 @@ namespace terminal::render {
 std::optional<ui::CellGrid> Overdrawn(const ui::CellGrid& cells, const ui::CellGrid* shown,
                                       const TerminalCaps& caps, ui::RowSet differ = ui::kAllRows);
 
+// True when Overdrawn would give cells, found without making them (an
+// optional grid costs a fill of its 4,000 bytes even empty).
+bool HasOverdrawn(const ui::CellGrid& cells, const ui::CellGrid* shown, const TerminalCaps& caps,
+                  ui::RowSet differ = ui::kAllRows);
+
 }  // namespace terminal::render

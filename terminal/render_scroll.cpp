@@ -3,14 +3,30 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace terminal::render {
 namespace {
 
+bool SameRow(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  // Cells are two bytes and nothing else, so rows compare as bytes.
+  static_assert(sizeof(ui::Cell) == 2);
+  return std::memcmp(&a[Index(1, row_a)], &b[Index(1, row_b)],
+                     sizeof(ui::Cell) * ui::kScreenCols) == 0;
+}
+
 int EqualCells(const ui::CellGrid& a, int row_a, const ui::CellGrid& b, int row_b) {
+  // Each cell as the two bytes it is, which the compiler compares many at a
+  // time (this runs for every row at every distance a scroll may move).
+  const ui::Cell* const x = &a[Index(1, row_a)];
+  const ui::Cell* const y = &b[Index(1, row_b)];
   int equal = 0;
-  for (int col = 1; col <= ui::kScreenCols; ++col) {
-    equal += a[Index(col, row_a)] == b[Index(col, row_b)] ? 1 : 0;
+  for (int col = 0; col < ui::kScreenCols; ++col) {
+    std::uint16_t u = 0;
+    std::uint16_t v = 0;
+    std::memcpy(&u, x + col, sizeof u);
+    std::memcpy(&v, y + col, sizeof v);
+    equal += u == v ? 1 : 0;
   }
   return equal;
 }
@@ -23,17 +39,18 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
   const bool down = caps.csr && (caps.rin || caps.ri);
   if (!up && !down) return std::nullopt;
   constexpr int kRows = ui::kScreenRows;
-  std::array<int, kRows + 1> same{};
+  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
+  // two. The rows above first_row are not shown: none of them scrolls.
   int changed_rows = 0;
-  // The rows above first_row are not shown: none of them scrolls.
+  for (int row = caps.first_row; row <= kRows; ++row) {
+    changed_rows += (differ & ui::RowBit(row)) != 0 && !SameRow(cells, row, shown, row) ? 1 : 0;
+  }
+  if (changed_rows < 3) return std::nullopt;
+  std::array<int, kRows + 1> same{};
   for (int row = 1; row <= kRows; ++row) {
     same[row] =
         (differ & ui::RowBit(row)) != 0 ? EqualCells(cells, row, shown, row) : ui::kScreenCols;
-    changed_rows += row >= caps.first_row && same[row] < ui::kScreenCols ? 1 : 0;
   }
-  // A scroll costs a dozen bytes and disturbs whole rows: not for a row or
-  // two.
-  if (changed_rows < 3) return std::nullopt;
   // Prefix sums, over the rows, of the cells gained by moving and of those
   // lost when a row is brought in blank.
   std::array<int, kRows + 1> lost{};
@@ -52,20 +69,32 @@ std::optional<Scroll> FindScroll(const ui::CellGrid& shown, const ui::CellGrid& 
                                                   : -ui::kScreenCols;
       gained[row] = gained[row - 1] + gain;
     }
-    for (int top = caps.first_row; top <= kRows; ++top) {
-      for (int bottom = top + n; bottom <= kRows; ++bottom) {
-        // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
-        // come in blank. Down: top+n..bottom move, top..top+n-1 are new.
-        const int moved_top = by > 0 ? top : top + n;
-        const int moved_bottom = by > 0 ? bottom - n : bottom;
-        const int new_top = by > 0 ? bottom - n + 1 : top;
-        const int new_bottom = by > 0 ? bottom : top + n - 1;
-        const int gain =
-            gained[moved_bottom] - gained[moved_top - 1] - (lost[new_bottom] - lost[new_top - 1]);
-        if (gain > best_gain) {
-          best_gain = gain;
-          best = Scroll{top, bottom, by};
-        }
+    // Up: top..bottom-n show what stood n rows lower, bottom-n+1..bottom
+    // come in blank. Down: top+n..bottom move, top..top+n-1 are new. Either
+    // way the gain is a part that depends on the top alone plus one that
+    // depends on the bottom alone:
+    //   up:   gained[bottom - n] - lost[bottom] + lost[bottom - n]  - gained[top - 1]
+    //   down: gained[bottom]  - gained[top + n - 1] - lost[top + n - 1] + lost[top - 1]
+    // so each top needs only the best bottom from top + n on (the first of
+    // equals), and the scroll found is the first of the best in the order
+    // of (by, top, bottom).
+    auto bottom_part = [&](int bottom) {
+      return by > 0 ? gained[bottom - n] - lost[bottom] + lost[bottom - n] : gained[bottom];
+    };
+    std::array<int, kRows + 2> best_bottom{};  // from `bottom` on: the first of the best
+    best_bottom[kRows + 1] = 0;
+    for (int bottom = kRows; bottom >= 1 + n; --bottom) {
+      const int later = best_bottom[bottom + 1];
+      best_bottom[bottom] = later != 0 && bottom_part(later) > bottom_part(bottom) ? later : bottom;
+    }
+    for (int top = caps.first_row; top + n <= kRows; ++top) {
+      const int bottom = best_bottom[top + n];
+      const int top_part =
+          by > 0 ? -gained[top - 1] : -gained[top + n - 1] - lost[top + n - 1] + lost[top - 1];
+      const int gain = bottom_part(bottom) + top_part;
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = Scroll{top, bottom, by};
       }
     }
   }

@@ -1,9 +1,9 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "terminal/render_cells.h"
 #include "terminal/render_overdraw.h"
@@ -45,15 +45,48 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   const ui::CellGrid& cells = screen.cells();
   const ui::CellGrid* shown = state.cells ? &*state.cells : nullptr;
   if (shown == nullptr) changed = ui::kAllRows;
-  const std::optional<ui::CellGrid> overdrawn = render::Overdrawn(cells, shown, caps, changed);
-  // Of the frames tried, the shortest, with the state it leaves.
+  const bool any_overdrawn = render::HasOverdrawn(cells, shown, caps, changed);
+  const std::optional<render::Scroll> scroll =
+      shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
+  auto start = [&](std::string& out, TerminalState& st) {
+    if (shown == nullptr) {
+      out.reserve(4096);  // a whole screen's bytes, about
+      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
+            /*painted_whole=*/true);
+    }
+  };
+  if (!any_overdrawn && !scroll) {
+    // One frame to try (most of them: a key typed): drawn straight into the
+    // state, which no other frame needs as it was. Where the terminal's
+    // cells are not known, after a clear (see below).
+    std::string out;
+    start(out, state);
+    render::AppendChanges(out, cells, shown, nullptr, caps, state, /*by_colour=*/false, changed);
+    state.cells = cells;
+    render::PlaceCursor(out, screen, caps, state);
+    return out;
+  }
+  const std::optional<ui::CellGrid> overdrawn =
+      any_overdrawn ? render::Overdrawn(cells, shown, caps, changed) : std::nullopt;
+  // Of the frames tried, the shortest, with the state it leaves; of frames
+  // as short, the one first in `rank`: painting in one go (0) and in two
+  // (1), then scrolling the whole rows (2, 3) and only some columns of them
+  // (4, 5). They are tried with the likely shortest first, and a frame stops
+  // as soon as it can no longer be the one chosen.
   std::optional<std::string> best;
+  int best_rank = 0;
   TerminalState best_state;
-  auto keep = [&](std::string out, TerminalState& st) {
+  auto limit = [&](int rank) -> std::size_t {
+    if (!best) return SIZE_MAX;
+    return best->size() + (rank < best_rank ? 1 : 0);
+  };
+  auto keep = [&](int rank, std::string out, TerminalState& st) {
+    if (out.size() >= limit(rank)) return;
     st.cells = cells;
     render::PlaceCursor(out, screen, caps, st);
-    if (!best || out.size() < best->size()) {
+    if (out.size() < limit(rank)) {
       best = std::move(out);
+      best_rank = rank;
       best_state = st;
     }
   };
@@ -62,50 +95,46 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   // clear: it blanks what lies beyond the 80 x 25 cells, every cell within
   // is painted. It clears on black in the first cell's foreground, which
   // then often needs no colours of its own.
-  for (bool twice : {false, true}) {
-    if (twice && !overdrawn) continue;
+  auto paint = [&](bool twice) {
+    const int rank = twice ? 1 : 0;
     TerminalState st = state;
     std::string out;
-    if (shown == nullptr) {
-      out.reserve(4096);  // a whole screen's bytes, about
-      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
-            /*painted_whole=*/true);
-    }
+    start(out, st);
     if (twice) {
-      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false,
-                            changed);
-      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true,
-                            changed);
+      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false, changed,
+                            limit(rank));
+      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true, changed,
+                            limit(rank));
     } else {
-      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed);
+      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed,
+                            limit(rank));
     }
-    keep(std::move(out), st);
-  }
-  // Scrolling (the whole rows, or only some columns of them) first and
-  // then painting row by row or colour by colour.
-  const std::optional<render::Scroll> scroll =
-      shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
+    keep(rank, std::move(out), st);
+  };
+  // Scrolling first and then painting row by row or colour by colour.
+  auto scroll_and_paint = [&](int rank, const render::Scroll& candidate, bool by_colour) {
+    TerminalState st = state;
+    std::string out;
+    ui::CellGrid scrolled = *shown;
+    render::RowSet unknown{};
+    render::AppendScroll(out, candidate, cells, caps, st, scrolled, unknown);
+    // The rows of the block moved; the others stand as before.
+    ui::RowSet moved = 0;
+    for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
+    render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour, changed | moved,
+                          limit(rank));
+    keep(rank, std::move(out), st);
+  };
   if (scroll) {
-    std::vector<render::Scroll> scrolls{*scroll};
     if (std::optional<render::Scroll> narrow = render::NarrowScroll(*scroll, *shown, cells, caps)) {
-      scrolls.push_back(*narrow);
+      scroll_and_paint(4, *narrow, false);
+      scroll_and_paint(5, *narrow, true);
     }
-    for (const render::Scroll& candidate : scrolls) {
-      for (bool by_colour : {false, true}) {
-        TerminalState st = state;
-        std::string out;
-        ui::CellGrid scrolled = *shown;
-        render::RowSet unknown{};
-        render::AppendScroll(out, candidate, cells, caps, st, scrolled, unknown);
-        // The rows of the block moved; the others stand as before.
-        ui::RowSet moved = 0;
-        for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
-        render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour,
-                              changed | moved);
-        keep(std::move(out), st);
-      }
-    }
+    scroll_and_paint(2, *scroll, false);
+    scroll_and_paint(3, *scroll, true);
   }
+  paint(false);
+  if (overdrawn) paint(true);
   state = std::move(best_state);
   return std::move(*best);
 }

@@ -51,9 +51,15 @@ void Screen::PaintAttr(int left, int top, int right, int bottom, std::uint8_t at
 
 void Screen::WriteAt(int col, int row, std::uint8_t attr, std::string_view text) {
   const int abs_row = region_.top + row - 1;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Put(region_.left + col - 1 + static_cast<int>(i), abs_row, attr,
-        static_cast<std::uint8_t>(text[i]));
+  if (abs_row < region_.top || abs_row > region_.bottom || text.empty()) return;
+  // The bytes that land inside the region's columns, clipped once.
+  const int abs_col = region_.left + col - 1;
+  const auto size = static_cast<long long>(text.size());
+  const long long first = std::max<long long>(0, region_.left - abs_col);
+  const long long end = std::min<long long>(size, region_.right - abs_col + 1);
+  for (long long i = first; i < end; ++i) {
+    Set(abs_col + static_cast<int>(i), abs_row,
+        Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), attr});
   }
 }
 

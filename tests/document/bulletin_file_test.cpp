@@ -53,7 +53,12 @@ TEST(BulletinFileBytesTest, UsedLinesEachFollowedByCrLf) {
       {"61 characters as they stand", BulletinOf({full_line}), full_line + "\r\n"},
       {"bytes are not translated", BulletinOf({"\xB3\x01\x7F"}), "\xB3\x01\x7F\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(BulletinFileBytes(c.bulletin), c.expected) << c.name;
+  std::string reused = "the bytes of an earlier bulletin\r\n";
+  for (const auto& c : cases) {
+    EXPECT_EQ(BulletinFileBytes(c.bulletin), c.expected) << c.name;
+    BulletinFileBytes(c.bulletin, reused);  // over the bytes of the case before
+    EXPECT_EQ(reused, c.expected) << c.name;
+  }
   EXPECT_EQ(BulletinFileBytes(BulletinOf({"Hello", "", "World  "})).size(), 18u);
 }
 

@@ -51,12 +51,14 @@ TEST(RenderOverdrawTest, AShortStretchBesideALongRunOfItsGlyphIsTakenIntoIt) {
     }
     const std::optional<ui::CellGrid> overdrawn = Overdrawn(screen.cells(), nullptr, c.caps);
     ASSERT_EQ(overdrawn.has_value(), c.taken);
+    EXPECT_EQ(HasOverdrawn(screen.cells(), nullptr, c.caps), c.taken);
     if (!overdrawn) continue;
     ui::Screen expected = screen;
     for (int col = first; col <= last; ++col) expected.At(col, 4) = ui::Cell{c.glyph, 0x07};
     EXPECT_EQ(*overdrawn, expected.cells());
     // A row the terminal shows already is not looked at.
     EXPECT_FALSE(Overdrawn(screen.cells(), &screen.cells(), c.caps));
+    EXPECT_FALSE(HasOverdrawn(screen.cells(), &screen.cells(), c.caps));
   }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "random_frames.h"
@@ -120,6 +123,92 @@ TEST(RenderScrollTest, NoScrollWithoutARegionOrForARowOrTwo) {
   FieldRow(two_rows, 5, 6);
   FieldRow(two_rows, 6, 7);
   EXPECT_FALSE(FindScroll(before.cells(), two_rows.cells(), region));
+}
+
+// The scroll found against every block and distance tried one by one: the
+// first, in the order of (by, top, bottom), of those that leave the most
+// cells right, when that is more than 24 cells over what stands right.
+std::optional<Scroll> EveryScrollTried(const ui::CellGrid& shown, const ui::CellGrid& cells,
+                                       int first_row) {
+  // right[row][from]: the cells right on `row` when it shows shown's `from`.
+  std::array<std::array<int, ui::kScreenRows + 1>, ui::kScreenRows + 1> right{};
+  for (int row = 1; row <= ui::kScreenRows; ++row) {
+    for (int from = 1; from <= ui::kScreenRows; ++from) {
+      for (int col = 1; col <= ui::kScreenCols; ++col) {
+        right[row][from] += cells[Index(col, row)] == shown[Index(col, from)] ? 1 : 0;
+      }
+    }
+  }
+  std::optional<Scroll> best;
+  int best_gain = 24;
+  for (int by = -(ui::kScreenRows - 2); by <= ui::kScreenRows - 2; ++by) {
+    const int n = by > 0 ? by : -by;
+    for (int top = first_row; by != 0 && top <= ui::kScreenRows; ++top) {
+      for (int bottom = top + n; bottom <= ui::kScreenRows; ++bottom) {
+        int gain = 0;
+        for (int row = top; row <= bottom; ++row) {
+          const bool brought_in = by > 0 ? row > bottom - n : row < top + n;
+          gain += (brought_in ? 0 : right[row][row + by]) - right[row][row];
+        }
+        if (gain > best_gain) {
+          best_gain = gain;
+          best = Scroll{top, bottom, by};
+        }
+      }
+    }
+  }
+  return best;
+}
+
+TEST(RenderScrollTest, TheScrollFoundIsTheFirstOfTheBest) {
+  const TerminalCaps caps =
+      test_support::Described(16, false, false, false, true, true, true, true, true);
+  std::mt19937 rng(21);
+  auto pick = [&rng](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng);
+  };
+  int scrolls = 0;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    // Few glyphs and colours, so that many blocks and distances tie.
+    const int kinds = pick(1, 3);
+    auto cell = [&] {
+      return ui::Cell{static_cast<std::uint8_t>('a' + pick(0, kinds - 1)),
+                      static_cast<std::uint8_t>(pick(0, 1))};
+    };
+    ui::CellGrid before{};
+    for (ui::Cell& c : before) c = cell();
+    ui::CellGrid after = before;
+    const int top = pick(1, ui::kScreenRows);
+    const int bottom = pick(top, ui::kScreenRows);
+    const int by = pick(-4, 4);
+    for (int row = top; row <= bottom; ++row) {
+      const int from = row + by;
+      for (int col = 1; col <= ui::kScreenCols; ++col) {
+        after[Index(col, row)] =
+            from >= 1 && from <= ui::kScreenRows ? before[Index(col, from)] : ui::Cell{};
+      }
+    }
+    for (int i = pick(0, 150); i > 0; --i) after[static_cast<std::size_t>(pick(0, 1999))] = cell();
+    TerminalCaps c = caps;
+    c.first_row = pick(1, 2);
+    int changed = 0;
+    for (int row = c.first_row; row <= ui::kScreenRows; ++row) {
+      changed +=
+          std::equal(&before[Index(1, row)], &before[Index(1, row + 1)], &after[Index(1, row)]) ? 0
+                                                                                                : 1;
+    }
+    const std::optional<Scroll> expected =
+        changed < 3 ? std::nullopt : EveryScrollTried(before, after, c.first_row);
+    const std::optional<Scroll> found = FindScroll(before, after, c);
+    ASSERT_EQ(found.has_value(), expected.has_value());
+    if (!found) continue;
+    ++scrolls;
+    EXPECT_EQ(found->top, expected->top);
+    EXPECT_EQ(found->bottom, expected->bottom);
+    EXPECT_EQ(found->by, expected->by);
+  }
+  EXPECT_GT(scrolls, 50);  // the rounds did test scrolls
 }
 
 TEST(RenderScrollTest, WithoutBceTheRowsBroughtInAreNotKnown) {
