@@ -13,9 +13,10 @@ build=(g++ cmake ninja-build libncurses-dev)
 # scripts, clang and its run-time libraries for the fuzz targets, and for the
 # Debian package's test dpkg-buildpackage with debhelper and
 # build-essential, lintian, and systemd (systemd-analyze); strace, acl and
-# attr for the tests of crashes and of files rewritten in place.
+# attr for the tests of crashes and of files rewritten in place; GNU screen,
+# a terminal the program is drawn in for real.
 test=(pkg-config libgtest-dev libvterm-dev tmux locales python3 procps clang libclang-rt-14-dev
-      build-essential dpkg-dev debhelper lintian systemd strace acl attr)
+      build-essential dpkg-dev debhelper lintian systemd strace acl attr screen)
 
 case "${1:-}" in
   build) packages=("${build[@]}") ;;

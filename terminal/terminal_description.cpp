@@ -57,7 +57,9 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   // no foreground, and every client (one that attaches later too) shows
   // them so. Spaces written or repeated keep their colours.
   caps.el = Is(entry.el, "\033[K") && !environment.screen && !environment.tmux;
-  caps.bce = entry.bce;
+  // screen erases and scrolls in the default background unless its
+  // screenrc says `defbce on`, whatever the entry inside it claims.
+  caps.bce = entry.bce && !environment.screen;
   caps.csr = Is(entry.csr, "\033[%i%p1%d;%p2%dr");
   caps.ind = Is(entry.ind, "\n");
   caps.ri = Is(entry.ri, "\033M");

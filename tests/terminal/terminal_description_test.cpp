@@ -160,9 +160,10 @@ TEST(TerminalDescriptionTest, EachCapabilityCountsInTheFormTheProgramWrites) {
       {"xterm-256color in tmux", Xterm256(), Env("xterm-256color", true, false),
        "16 cup hpa cuf cub cuu cud lf bs Ss rep ech bce csr ind ri indn rin tabs am ask-margins "
        "mouse"},
-      // Inside screen: no repeat at all.
+      // Inside screen: no repeat at all, and erasing and scrolling fill in
+      // the default background, not the current one.
       {"xterm-256color in screen", Xterm256(), Env("xterm-256color", false, true),
-       "16 cup hpa cuf cub cuu cud lf bs Ss ech bce csr ind ri indn rin tabs am ask-margins mouse"},
+       "16 cup hpa cuf cub cuu cud lf bs Ss ech csr ind ri indn rin tabs am ask-margins mouse"},
       // Padding is for tputs: a padded cup still places the cursor, a
       // padded ri is not ESC M.
       {"vt100", Vt100(), Env("vt100", false, false), "0 cup cuf cub cuu cud lf bs csr ind tabs am"},
