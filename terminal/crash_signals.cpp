@@ -1,5 +1,6 @@
 #include "terminal/crash_signals.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -91,7 +92,16 @@ extern "C" void OnCrash(int signal_number) {
 
 }  // namespace
 
-void SetCrashRescueFiles(std::vector<CrashRescueFile> files) { g_files = std::move(files); }
+void SetCrashRescueFiles(std::vector<CrashRescueFile> files) {
+  // A crash signal sent from outside while the list is swapped would find it
+  // half made: held back until it is whole.
+  sigset_t crash, before;
+  sigemptyset(&crash);
+  for (const int signal_number : kCrashSignals) sigaddset(&crash, signal_number);
+  pthread_sigmask(SIG_BLOCK, &crash, &before);
+  g_files.swap(files);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
 
 void SetCrashRescueBytes(std::string_view bytes) { g_text.Set(bytes); }
 
