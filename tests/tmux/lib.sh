@@ -224,6 +224,20 @@ tt_screen_escapes() {
   tt_outer capture-pane -p -e -N -t watch
 }
 
+# What COMMAND (tt_screen_escapes when none is given) prints, once it has
+# stopped changing for a moment (or TT_TIMEOUT seconds have passed).
+tt_settled() {
+  local look=${1:-tt_screen_escapes} before now deadline=$((SECONDS + TT_TIMEOUT))
+  before=$($look)
+  while ((SECONDS < deadline)); do
+    sleep 0.15
+    now=$($look)
+    [[ "$now" == "$before" ]] && break
+    before=$now
+  done
+  printf '%s\n' "$before"
+}
+
 tt_row() {  # row
   tt_screen | sed -n "$1p"
 }

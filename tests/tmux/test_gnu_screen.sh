@@ -22,25 +22,12 @@ EOF
 prose=$(tr '\n' ' ' <"$(dirname "$0")/../../bench/prose.txt" | cut -c1-1500)
 last_word=$(awk '{print $NF}' <<<"$prose")
 
-# The screen with its colours, once it has stopped changing.
-settled() {
-  local before now
-  before=$(tt_screen_escapes)
-  for _ in $(seq 1 40); do
-    sleep 0.15
-    now=$(tt_screen_escapes)
-    [[ "$now" == "$before" ]] && break
-    before=$now
-  done
-  printf '%s\n' "$before"
-}
-
 expect_full_repaint() {  # what
   local before after
-  before=$(settled)
+  before=$(tt_settled)
   tt_keys C-l
   sleep 0.3
-  after=$(settled)
+  after=$(tt_settled)
   if [[ "$before" == "$after" ]]; then
     tt_pass "$1: the screen is what a full repaint shows"
   else

@@ -39,25 +39,12 @@ for line in sys.stdin.read().split("\n"):
   tt_outer display -p -t watch 'cursor #{cursor_x},#{cursor_y}'
 }
 
-# Waits until the screen stays the same for a moment; prints it.
-settled() {
-  local before now deadline=$((SECONDS + TT_TIMEOUT))
-  before=$(shown)
-  while ((SECONDS < deadline)); do
-    sleep 0.15
-    now=$(shown)
-    [[ "$now" == "$before" ]] && break
-    before=$now
-  done
-  printf '%s\n' "$before"
-}
-
 # The screen now against a full repaint of it: the terminal is cleared
 # behind the program's back, SIGWINCH makes it paint every cell anew, and
 # the screen must come back exactly as it was.
 expect_as_repainted() {  # what
   local before tty now deadline=$((SECONDS + TT_TIMEOUT))
-  before=$(settled)
+  before=$(tt_settled shown)
   tty=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')
   printf '\033[0m\033[H\033[2J' >"$tty"
   tt_signal WINCH

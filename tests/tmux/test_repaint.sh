@@ -7,22 +7,9 @@
 # stays as it was (the error window stays open).
 . "$(dirname "$0")/lib.sh"
 
-# The screen with its colours, once it has stopped changing.
-settled() {
-  local before now
-  before=$(tt_screen_escapes)
-  for _ in $(seq 1 40); do
-    sleep 0.15
-    now=$(tt_screen_escapes)
-    [[ "$now" == "$before" ]] && break
-    before=$now
-  done
-  printf '%s\n' "$before"
-}
-
 expect_repainted() {  # what
   local before now tty deadline
-  before=$(settled)
+  before=$(tt_settled)
   tty=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')
   printf '\r\nBroadcast message from root@bbs (pts/1):\r\n\nThe system is going down\r\n\n\n\n' >"$tty"
   tt_wait_for "the stray bytes to show ($1)" tt_screen_has "Broadcast message" || return
