@@ -12,11 +12,21 @@
 #   tt_finish                          # exit 0, or 1 after any failure
 #
 # Rows and columns are 1-based, as on the program's screen. Every wait polls
-# with a deadline (TT_TIMEOUT seconds, 10 by default) instead of sleeping a
-# fixed time. Without tmux the test is skipped (exit 77). The tmux server and
-# the temporary files go when the test ends, however it ends.
+# for a state with a deadline instead of sleeping a fixed time: TT_TIMEOUT
+# seconds, 30 times WREN_TEST_TIME_FACTOR (1 unless a slow machine raises it).
+# Keys go to the program only once it waits for them with nothing more to
+# write (tt_quiet). Without tmux the test is skipped (exit 77). The tmux
+# servers, the program and the temporary files go when the test ends,
+# however it ends: an exit, a failure, or SIGTERM, SIGINT or SIGHUP (the
+# signal ctest's time limit sends through timeout(1)); those a test killed
+# outright left behind go at the next test's start.
 
-TT_TIMEOUT=${TT_TIMEOUT:-10}
+WREN_TEST_TIME_FACTOR=${WREN_TEST_TIME_FACTOR:-1}
+if [[ ! "$WREN_TEST_TIME_FACTOR" =~ ^[1-9][0-9]*$ ]]; then
+  echo "WREN_TEST_TIME_FACTOR must be a whole number of 1 or more, not [$WREN_TEST_TIME_FACTOR]" >&2
+  exit 2
+fi
+TT_TIMEOUT=${TT_TIMEOUT:-$((30 * WREN_TEST_TIME_FACTOR))}
 
 # bash's own string operations count characters, not bytes, only in a UTF-8
 # locale. Not exported: the program keeps the environment it was given.
@@ -27,18 +37,77 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 77
 fi
 
+# A tmux server of this library's (its socket is named after the test's
+# process id) and every process in its panes' sessions: the program, its
+# shell, what the test started there.
+tt__kill_server() {  # socket name
+  local pane
+  for pane in $(tmux -L "$1" list-panes -a -F '#{pane_pid}' 2>/dev/null); do
+    pkill -KILL -s "$pane" 2>/dev/null || :
+  done
+  tmux -L "$1" kill-server >/dev/null 2>&1 || :
+}
+
+# What tests killed outright (SIGKILL, no trap runs) left: servers and
+# directories whose test process is gone.
+tt__sweep() {
+  local socket name pid dir
+  for socket in "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)"/wren-tt-*; do
+    [[ -S "$socket" ]] || continue
+    name=${socket##*/}
+    pid=${name#wren-tt-}
+    pid=${pid%%-*}
+    if [[ "$pid" =~ ^[0-9]+$ ]] && ! kill -0 "$pid" 2>/dev/null; then
+      tt__kill_server "$name"
+      rm -f "$socket" || :
+    fi
+  done
+  for dir in "${TMPDIR:-/tmp}"/wren-tt.*; do
+    [[ -d "$dir" && -O "$dir" && -f "$dir/owner" ]] || continue
+    pid=$(<"$dir/owner")
+    if [[ "$pid" =~ ^[0-9]+$ ]] && ! kill -0 "$pid" 2>/dev/null; then
+      # A file system a test mounted there (a small tmpfs) goes first.
+      awk -v d="$dir/" 'index($2, d) == 1 {print $2}' /proc/self/mounts | sort -r |
+        while read -r mount; do umount -l "$mount" 2>/dev/null; done
+      rm -rf "$dir"
+    fi
+  done
+}
+tt__sweep
+
 TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/wren-tt.XXXXXX")
+echo $$ >"$TT_WORK/owner"
 TT_DIR="$TT_WORK/cwd"  # the program's current directory, empty at start
 mkdir "$TT_DIR"
 TT_SOCKET="wren-tt-$$-$RANDOM"
 TT_SESSION=main
 
+# What a test of its own must undo on every way out (a mount, a setting, a
+# process it started): tt_on_exit COMMAND, run in the reverse order, before
+# the servers and files go.
+TT_EXIT_HOOKS=()
+tt_on_exit() { TT_EXIT_HOOKS+=("$1"); }
+
 tt_cleanup() {
-  tmux -L "$TT_SOCKET-outer" kill-server >/dev/null 2>&1
-  tmux -L "$TT_SOCKET" kill-server >/dev/null 2>&1
-  rm -rf "$TT_WORK"
+  local i
+  for ((i = ${#TT_EXIT_HOOKS[@]} - 1; i >= 0; i--)); do
+    eval "${TT_EXIT_HOOKS[i]}" || :
+  done
+  TT_EXIT_HOOKS=()
+  tt__kill_server "$TT_SOCKET-outer"
+  tt__kill_server "$TT_SOCKET"
+  rm -rf "$TT_WORK" || :
+}
+tt__on_signal() {  # name number
+  trap - EXIT "$1"
+  tt_log "FAIL: interrupted by SIG$1"
+  tt_cleanup
+  exit $((128 + $2))
 }
 trap tt_cleanup EXIT
+trap 'tt__on_signal TERM 15' TERM
+trap 'tt__on_signal INT 2' INT
+trap 'tt__on_signal HUP 1' HUP
 
 tt_tmux() { tmux -L "$TT_SOCKET" "$@"; }
 
@@ -123,6 +192,9 @@ EOF
   fi
   tt_wait_for "the program to start" test -s "$TT_WORK/pid" || exit 1
   TT_PID=$(<"$TT_WORK/pid")
+  TT_TTY=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')
+  TT_PANE_PID=$(tt_tmux display -p -t "$TT_SESSION" '#{pane_pid}')
+  TT__PROGRAM=
 }
 
 # Polls COMMAND... every 50 ms until it succeeds; false after TT_TIMEOUT.
@@ -140,11 +212,104 @@ tt_wait_for() {
   return 0
 }
 
-tt_keys() { tt_tmux send-keys -t "$TT_SESSION" "$@"; }
+# The program of the pane: the newest wren-slate among the pane's
+# descendants (it may run under a shell, or GNU screen in a session of its
+# own). Looked up again once the one found ends.
+tt_program_pid() {
+  local comm
+  if [[ -n "${TT__PROGRAM:-}" ]] && read -r comm <"/proc/$TT__PROGRAM/comm" 2>/dev/null &&
+    [[ "$comm" == wren-slate ]]; then
+    echo "$TT__PROGRAM"
+    return 0
+  fi
+  TT__PROGRAM=$(ps -e -o pid=,ppid=,comm= | awk -v root="$TT_PANE_PID" '
+    { parent[$1] = $2; name[$1] = $3 }
+    END {
+      for (p in name) {
+        if (name[p] != "wren-slate") continue
+        for (q = p; q in parent && q != root; q = parent[q]) {}
+        if (q == root && p + 0 > found + 0) found = p
+      }
+      if (found == "") exit 1
+      print found
+    }') || return 1
+  echo "$TT__PROGRAM"
+}
+
+# Whether PID sits in its wait for input; a process woken by input shows
+# "running" instead.
+tt__waiting() { tt_polling "$1" 2; }
+
+tt__written() {  # pid: the bytes it has written so far
+  local key value
+  while read -r key value; do
+    [[ "$key" == wchar: ]] && { echo "$value"; return 0; }
+  done <"/proc/$1/io" 2>/dev/null
+}
+
+# Whether the program waits for a key with nothing more to write: in its
+# wait for input, and nothing written across a round trip through tmux
+# (which has then read what was written before it). Also true when keys
+# would not go to it: no program, or one stopped or in the background.
+tt_quiet() {
+  local pid stat before after
+  pid=$(tt_program_pid) || return 0
+  stat=$(<"/proc/$pid/stat") 2>/dev/null || return 0
+  read -r -a stat <<<"${stat##*) }"
+  # stat[0] the state, stat[2] the process group, stat[5] the terminal's
+  # foreground group.
+  [[ "${stat[0]}" == [TtZX] || "${stat[2]}" != "${stat[5]}" ]] && return 0
+  tt__waiting "$pid" || return 1
+  before=$(tt__written "$pid")
+  tt_tmux display -p -t "$TT_SESSION" '' >/dev/null || :
+  tt__waiting "$pid" || return 1
+  after=$(tt__written "$pid")
+  [[ -n "$before" && "$before" == "$after" ]]
+}
+
+tt_wait_quiet() { tt_wait_for "the program to wait for keys" tt_quiet; }
+
+# Keys (tmux key names) once the program waits for them. tt_keys_now sends
+# them at once, for a program busy on purpose (a long read, a stalled write).
+tt_keys() {
+  tt_wait_quiet
+  tt_keys_now "$@"
+}
+tt_keys_now() { tt_tmux send-keys -t "$TT_SESSION" "$@"; }
 
 # Bytes exactly as given, as if the terminal had sent them (escape
-# sequences, UTF-8 text).
-tt_raw() { tt_tmux send-keys -t "$TT_SESSION" -l "$1"; }
+# sequences, UTF-8 text); tt_raw_now without waiting.
+tt_raw() {
+  tt_wait_quiet
+  tt_raw_now "$1"
+}
+tt_raw_now() { tt_tmux send-keys -t "$TT_SESSION" -l "$1"; }
+
+# BYTES sent as tt_raw sends them, then a wait until the program has read
+# at least that many and waits again: what they did is done (for a check
+# that they did nothing).
+tt_raw_taken() {
+  tt_wait_quiet
+  local before
+  before=$(tt_bytes_read)
+  tt_raw_now "$1"
+  TT__TAKEN=$((before + $(printf '%s' "$1" | wc -c)))
+  tt_wait_for "the program to read what was sent" eval '(( $(tt_bytes_read) >= TT__TAKEN ))' &&
+    tt_wait_quiet
+}
+
+# A key (a tmux key name), then a wait until the program has read it and
+# waits again.
+tt_key_taken() {
+  tt_wait_quiet
+  local before
+  before=$(tt_bytes_read)
+  tt_keys_now "$1"
+  tt_wait_for "the program to read $1" eval '(( $(tt_bytes_read) > before ))' && tt_wait_quiet
+}
+
+# The bytes the program has read so far, from anything.
+tt_bytes_read() { awk '$1 == "rchar:" {print $2}' "/proc/$(tt_program_pid)/io"; }
 
 # From the main menu: New, then `text` typed on the editor's first line.
 tt_edit_new() {
@@ -224,18 +389,23 @@ tt_screen_escapes() {
   tt_outer capture-pane -p -e -N -t watch
 }
 
-# What COMMAND (tt_screen_escapes when none is given) prints, once it has
-# stopped changing for a moment (or TT_TIMEOUT seconds have passed).
+# What COMMAND (tt_screen_escapes when none is given) prints once the
+# program has nothing more to write (tt_quiet), the same on two looks.
 tt_settled() {
   local look=${1:-tt_screen_escapes} before now deadline=$((SECONDS + TT_TIMEOUT))
-  before=$($look)
-  while ((SECONDS < deadline)); do
-    sleep 0.15
+  tt_wait_quiet
+  now=$($look)
+  while :; do
+    before=$now
+    tt_wait_quiet
     now=$($look)
     [[ "$now" == "$before" ]] && break
-    before=$now
+    if ((SECONDS >= deadline)); then
+      tt_fail "timed out waiting for the screen to settle"
+      break
+    fi
   done
-  printf '%s\n' "$before"
+  printf '%s\n' "$now"
 }
 
 tt_row() {  # row
@@ -360,6 +530,28 @@ tt_wait_exit() {
 
 tt_signal() {  # signal name, e.g. TERM
   kill -s "$1" "$TT_PID"
+}
+
+# Whether PID has taken signal NUMBER sent to it (it is pending no more), or
+# is gone.
+tt_signal_taken() {  # pid number
+  local key mask bit=$((1 << ($2 - 1)))
+  [[ -r "/proc/$1/status" ]] || return 0
+  while read -r key mask; do
+    if [[ "$key" == SigPnd: || "$key" == ShdPnd: ]] && (((16#$mask & bit) != 0)); then
+      return 1
+    fi
+  done <"/proc/$1/status"
+  return 0
+}
+
+# Whether PID sits in poll(2) on COUNT descriptors: 2 in its wait for
+# input (the terminal and its wake-up pipe), 1 when it waits for its output
+# to drain or, in the background, for the foreground again.
+tt_polling() {  # pid count
+  local nr nfds rest
+  read -r nr _ nfds rest <"/proc/$1/syscall" 2>/dev/null || return 1
+  [[ "$nr" == 7 && "$nfds" == "0x$2" ]]
 }
 
 # One line of the pane's modes: alternate screen, the mouse reporting modes

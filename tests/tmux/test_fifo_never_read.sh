@@ -24,7 +24,7 @@ except BlockingIOError:
 time.sleep(1000)
 ' "$TT_DIR/FF.ANS" &
 reader=$!
-trap 'kill $reader 2>/dev/null; tt_cleanup' EXIT
+tt_on_exit 'kill $reader 2>/dev/null'
 
 for name in TERM HUP INT; do
   number=$(kill -l "$name")

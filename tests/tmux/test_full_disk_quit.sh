@@ -14,7 +14,7 @@ unshare -m true 2>/dev/null || { echo "SKIP: no mount namespaces here"; exit 77;
 program=$(realpath "${1:?usage: test_full_disk_quit.sh /path/to/wren-slate}")
 err=$TT_WORK/stderr
 mount -t tmpfs -o size=64k,mode=0755 tmpfs "$TT_DIR" || { echo "SKIP: cannot mount a tmpfs"; exit 77; }
-trap 'umount -l "$TT_DIR"; tt_cleanup' EXIT
+tt_on_exit 'umount -l "$TT_DIR"'
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 mkdir "$TT_DIR/home" "$TT_DIR/tmp"
 

@@ -25,8 +25,7 @@ last_word=$(awk '{print $NF}' <<<"$prose")
 expect_full_repaint() {  # what
   local before after
   before=$(tt_settled)
-  tt_keys C-l
-  sleep 0.3
+  tt_key_taken C-l
   after=$(tt_settled)
   if [[ "$before" == "$after" ]]; then
     tt_pass "$1: the screen is what a full repaint shows"

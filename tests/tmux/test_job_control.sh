@@ -78,7 +78,7 @@ expect_shell_modes "stopped"
 type_line bg
 tt_wait_screen_has "[1]+" || tt_finish
 tt_wait_for "the prompt after bg" eval '[[ "$(tt_screen | grep -c "^\$ ")" -ge 2 ]]'
-sleep 0.3
+tt_wait_for "the program's wait in the background" tt_polling "$PID" 1
 tt_expect_eq "waiting in the background, not stopped" running "$(program_state "$PID")"
 tt_expect_terminal_restored
 expect_shell_modes "in the background"
@@ -125,7 +125,7 @@ type_line '"$PROGRAM" 2>"$ERR" &'
 tt_wait_screen_has "[1]" || tt_finish
 tt_wait_for "the program to start" eval '[[ -n "$(program_pid)" ]]'
 PID=$(program_pid)
-sleep 0.3
+tt_wait_for "the program's wait in the background" tt_polling "$PID" 1
 tt_expect_eq "started in the background: waiting, not stopped" running "$(program_state "$PID")"
 tt_expect_terminal_restored
 type_line fg

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A Load that takes long (a 20 GB file, sparse, read in some seconds) in a
-# real terminal: while its notice shows, Esc cancels it within moments, the
-# bulletin as it was and a window saying so; SIGTERM ends it within moments
-# too, the unsaved text rescued and the terminal given back.
+# A Load that takes long (a 4 TB file, sparse: minutes of reading on any
+# machine) in a real terminal: while its notice shows, Esc cancels it, the
+# bulletin as it was and a window saying so; SIGTERM ends it too, the unsaved
+# text rescued and the terminal given back. Each must come long before the
+# read could end by itself, so the checks wait as long as any other.
 . "$(dirname "$0")/lib.sh"
 
 { printf 'huge\r\n'; } >"$TT_DIR/HUGE.BUL"
-truncate -s 20G "$TT_DIR/HUGE.BUL" || { echo "SKIP: no room for a sparse 20 GB file"; exit 77; }
+truncate -s 4T "$TT_DIR/HUGE.BUL" || { echo "SKIP: no room for a sparse 4 TB file"; exit 77; }
 
 start_load() {
   tt_keys 2
@@ -24,8 +25,8 @@ tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
 
 # Esc: the read stops at once (it would take several seconds to the end).
 start_load
-tt_keys Escape
-TT_TIMEOUT=3 tt_wait_screen_has "Reading was cancelled" || tt_finish
+tt_keys_now Escape
+tt_wait_screen_has "Reading was cancelled" || tt_finish
 tt_pass "Esc cancelled the read"
 tt_keys Space
 tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
@@ -37,7 +38,7 @@ tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
 # SIGTERM: the program ends at once, the text kept.
 start_load
 tt_signal TERM
-TT_TIMEOUT=3 tt_wait_exit || tt_finish
+tt_wait_exit || tt_finish
 tt_expect_eq "exit code after SIGTERM" 143 "$TT_EXIT"
 tt_expect_eq "unsaved text rescued" "Kept" "$(tr -d '\r\n' <"$TT_DIR/RESCUE.BUL" 2>&1)"
 tt_expect_terminal_restored

@@ -14,7 +14,7 @@ program=$(realpath "${1:?usage: test_other_users.sh /path/to/wren-slate}")
 setting=/proc/sys/fs/protected_symlinks
 old_setting=$(cat "$setting" 2>/dev/null) || { echo "SKIP: no $setting"; exit 77; }
 echo 0 >"$setting" 2>/dev/null || { echo "SKIP: cannot change $setting"; exit 77; }
-trap 'echo "$old_setting" >"$setting"; tt_cleanup' EXIT
+tt_on_exit 'echo "$old_setting" >"$setting"'
 
 as_other() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 chmod 755 "$TT_WORK"

@@ -89,8 +89,7 @@ for ((line = 21; line <= 24; line++)); do
   tt_raw "$(line_text "$line")"
 done
 tt_wait_text 21 9 "$(line_text 24)" || tt_finish
-sleep 0.2
-before=$(tt_screen_escapes)
+before=$(tt_settled)
 printf '\033[0m\033[H\033[2J' >"$(tt_tmux display -p -t "$TT_SESSION" '#{pane_tty}')"
 kill -s WINCH "$(pgrep -P "$SHELL_PID")"
 if tt_wait_for "a full repaint" eval '[[ "$(tt_screen_escapes)" == "$before" ]]'; then

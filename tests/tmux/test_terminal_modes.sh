@@ -36,8 +36,7 @@ tt_wait_text 1 1 "Please make this terminal 80 x 24 or larger (it is 80 x 23)." 
 tt_wait_text 2 1 "Press Ctrl+Q to quit; unsaved text goes to a rescue file." || tt_finish
 # Other keys do nothing while the notice shows; a larger terminal brings
 # the editor back as it was.
-tt_keys q Escape Enter x
-sleep 0.3
+tt_raw_taken "q"$'\e\r'"x"
 tt_expect_eq "q, Esc and Enter do not leave the notice" "" "$(tt_program_exited && echo ended)"
 tt_tmux resize-window -t "$TT_SESSION" -x 80 -y 25
 tt_wait_text 6 9 "Before the shrink " || tt_finish
@@ -92,15 +91,18 @@ PID=$(<"$FLAGS.pid")
 SERVER=$(tt_tmux display -p '#{pid}')
 REFERENCE=$(tt_screen)
 
-# tmux stops reading; full repaints (one per SIGWINCH) fill the terminal's
-# buffer many times over.
+# tmux stops reading; full repaints (one per SIGWINCH, each taken before
+# the next is sent) fill the terminal's buffer until the program waits for
+# it to drain, and then some more.
 flood() {
   kill -STOP "$SERVER"
   local i
   for i in $(seq 40); do
     kill -WINCH "$PID"
-    sleep 0.02
+    tt_wait_for "SIGWINCH taken" tt_signal_taken "$PID" "$(kill -l WINCH)" || break
+    tt_polling "$PID" 1 && break
   done
+  tt_wait_for "the program to wait for the terminal" tt_polling "$PID" 1
 }
 
 flood
@@ -114,7 +116,7 @@ fi
 tt_edit_new "Paused"
 flood
 kill -TERM "$PID"
-sleep 0.3
+tt_wait_for "SIGTERM taken" tt_signal_taken "$PID" 15
 kill -CONT "$SERVER"
 tt_wait_exit
 tt_expect_eq "exit code after SIGTERM while the reader paused" 143 "$TT_EXIT"

@@ -34,7 +34,10 @@ for order in long-first short-first; do
   (cd "$first" && exec strace -f -o /dev/null -e trace=pwrite64,write \
     -e inject=pwrite64:delay_exit=1000000 "$program" --generate NEWS.BUL) &
   slow=$!
-  sleep 0.3
+  tt_on_exit "kill $slow 2>/dev/null"
+  # The second starts once the first holds the file's lock.
+  inode=$(stat -c %i long/NEWS.ASC)
+  tt_wait_for "the first writer's lock" eval 'grep -q "OFDLCK.*:$inode " /proc/locks' || tt_finish
   (cd "$second" && exec "$program" --generate NEWS.BUL)
   fast_status=$?
   wait "$slow"
