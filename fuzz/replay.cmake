@@ -11,5 +11,5 @@ foreach(source ${fuzz_target_sources})
   add_test(NAME fuzz_replay.${name}
            COMMAND fuzz_replay_${name} ${CMAKE_CURRENT_LIST_DIR}/corpus/${name}
                    ${CMAKE_CURRENT_LIST_DIR}/regressions/${name})
-  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 120)
+  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT ${wren_unit_timeout} LABELS unit)
 endforeach()

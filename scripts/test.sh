@@ -10,18 +10,29 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/setup-deps.sh test
 jobs="$(nproc 2>/dev/null || echo 2)"
+# Every deadline of the tests scales with WREN_TEST_TIME_FACTOR (1 unless
+# set); the trees are configured with it, so a change takes effect here.
+export WREN_TEST_TIME_FACTOR="${WREN_TEST_TIME_FACTOR:-1}"
+factor=(-DWREN_TEST_TIME_FACTOR="$WREN_TEST_TIME_FACTOR")
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_WERROR=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_WERROR=ON "${factor[@]}"
 cmake --build build
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_WERROR=ON -DWREN_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWREN_WERROR=ON -DWREN_SANITIZE=ON "${factor[@]}"
 cmake --build build-asan
-cmake -S . -B build-opt -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_WERROR=ON
+cmake -S . -B build-opt -G Ninja -DCMAKE_BUILD_TYPE=Release -DWREN_WERROR=ON "${factor[@]}"
 cmake --build build-opt
 
 # A brief run of every fuzz target (clang, libFuzzer); fuzz/run.sh SECONDS
 # runs them longer.
 fuzz/run.sh 5
 
-ctest --test-dir build --output-on-failure -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
-ctest --test-dir build-opt --output-on-failure -j "$jobs"
+# All three run, whatever the first finds; the status is a failure if any
+# tree had one.
+failed=()
+for tree in build build-asan build-opt; do
+  ctest --test-dir "$tree" --output-on-failure -j "$jobs" || failed+=("$tree")
+done
+if ((${#failed[@]} > 0)); then
+  echo "tests failed in: ${failed[*]}" >&2
+  exit 1
+fi

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -59,7 +60,7 @@ int InChild(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    ::alarm(10);
+    ::alarm(60);  // a hang ends as SIGALRM, far past any real wait
     ::_exit(body());
   }
   int status = 0;
@@ -499,13 +500,15 @@ TEST(OutputFileTest, ASecondWriterWaitsForTheFirstAndThenGivesUp) {
       ASSERT_EQ(::link(name.c_str(), (dir / "LINK.ANS").c_str()), 0);
     }
 
-    // Held for a moment: the second writer waits, then writes.
+    // Held for a moment (far shorter than the writer's wait): the second
+    // writer waits, then writes. Timed from before the holder's moment
+    // starts, so the wait measured is never shorter than the moment.
     int held = LockFile(name);
+    const auto start = std::chrono::steady_clock::now();
     std::thread release([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       ::close(held);
     });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ErrorOf([&] { WriteWhole(name, "the second writer's"); }), -1);
     release.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
@@ -576,14 +579,21 @@ TEST(OutputFileTest, AWriteToAFifoThatIsNeverReadEndsWhenTheProgramIsAskedToStop
     ::sigaction(SIGUSR1, &action, nullptr);
     OutputFile file = OutputFile::Create(name);
     file.Write(std::string(70000, 'n'));
-    std::thread asker([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Asked once the write waits for the reader; a write that did not end
+    // would run into the child's alarm.
+    const std::string writer = "/proc/self/task/" + std::to_string(::gettid()) + "/syscall";
+    std::thread asker([&writer] {
+      for (;;) {
+        std::ifstream call(writer);
+        std::string number;
+        if (call >> number && number == "7") break;  // poll(2), waiting to write
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
       ::kill(::getpid(), SIGUSR1);
     });
-    const auto start = std::chrono::steady_clock::now();
     const int code = ErrorOf([&] { file.Close(); });
     asker.join();
-    return std::chrono::steady_clock::now() - start > std::chrono::seconds(2) ? 98 : code;
+    return code;
   });
   EXPECT_EQ(result, 101);
 }

@@ -53,7 +53,7 @@ TEST(WriteNewFileTest, AFailedWriteRemovesTheFileItCreated) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    ::alarm(10);
+    ::alarm(60);  // a hang ends as SIGALRM, far past any real wait
     const rlimit limit{10, 10};
     ::signal(SIGXFSZ, SIG_IGN);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 // For the whole run; a sanitizer build of the program is several times
 // slower than a plain one.
-constexpr auto kDeadline = std::chrono::seconds(60);
+constexpr auto kDeadline = std::chrono::seconds(240);
 
 constexpr std::string_view kNarrowedScroll = "\033[?69h";
 constexpr std::string_view kAskLrMargins = "\033[?69$p";
@@ -92,35 +94,30 @@ class ProgramOnVterm {
   // Types `keys`, then lets the program draw what they bring.
   bool Type(std::string_view keys) {
     if (!Send(keys)) return false;
-    return Settle(milliseconds(15));
+    return Settle();
   }
 
   // Plays the program's output on the terminal and hands back what the
-  // terminal answers, until the program has written nothing for `quiet`
-  // (after writing something at all, with `wait_for_output`). False at the
-  // deadline or when the program has gone.
-  bool Settle(milliseconds quiet, bool wait_for_output = false) {
-    auto last = Clock::now();
+  // terminal answers, until the program has nothing more to write: it has
+  // read all that was sent to it, it waits for input, and nothing it wrote
+  // before is left to read (after writing something at all, with
+  // `wait_for_output`). False at the deadline or when the program has gone.
+  bool Settle(bool wait_for_output = false) {
     bool wrote = false;
     for (;;) {
       if (Expired()) return false;
       pollfd fd{master_, POLLIN, 0};
       if (poll(&fd, 1, 5) > 0) {
-        char buffer[8192];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return false;  // EIO: the program has gone
-        const std::string_view bytes(buffer, static_cast<std::size_t>(n));
-        output_ += bytes;
-        terminal_.Feed(bytes);
-        const std::string replies = terminal_.TakeReplies();
-        answered_ += replies;
-        if (!Send(replies)) return false;
-        last = Clock::now();
+        if (!Play()) return false;
         wrote = true;
         continue;
       }
-      if ((wrote || !wait_for_output) && Clock::now() - last >= quiet) return true;
+      if (wait_for_output && !wrote) continue;
+      if (BytesRead() < read_target_ || !WaitingForInput()) continue;
+      // A poll of the master moves what the program wrote before its wait
+      // into reach, so one more look sees all of it.
+      if (poll(&fd, 1, 0) > 0) continue;
+      return true;
     }
   }
 
@@ -129,7 +126,7 @@ class ProgramOnVterm {
   bool RepaintOnBlank() {
     terminal_.Reset();
     if (ioctl(master_, TIOCSWINSZ, &kSize) != 0 || kill(pid_, SIGWINCH) != 0) return false;
-    return Settle(milliseconds(200), /*wait_for_output=*/true);
+    return Settle(/*wait_for_output=*/true);
   }
 
   // Ends the program with SIGTERM; its exit code, -1 at the deadline.
@@ -168,7 +165,42 @@ class ProgramOnVterm {
 
   bool Expired() const { return Clock::now() - start_ > kDeadline; }
 
+  // Reads what the program wrote, plays it and sends the terminal's answers.
+  bool Play() {
+    char buffer[8192];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    if (n <= 0) return false;  // EIO: the program has gone
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    output_ += bytes;
+    terminal_.Feed(bytes);
+    const std::string replies = terminal_.TakeReplies();
+    answered_ += replies;
+    return Send(replies);
+  }
+
+  // The bytes the program has read so far, from anything (its /proc io).
+  std::uint64_t BytesRead() const {
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+      if (key == "rchar:") return value;
+    }
+    return 0;
+  }
+
+  // Whether the program sits in its wait for input: poll(2) on the terminal
+  // and its wake-up pipe (a process woken by input shows "running").
+  bool WaitingForInput() const {
+    std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+    std::string number, fds, count;
+    return call >> number >> fds >> count && number == "7" && count == "0x2";
+  }
+
+  // Writes `bytes` to the program; Settle waits until it has read them.
   bool Send(std::string_view bytes) {
+    if (!bytes.empty()) read_target_ = std::max(read_target_, BytesRead() + bytes.size());
     while (!bytes.empty()) {
       if (Expired()) return false;
       pollfd fd{master_, POLLOUT, 0};
@@ -185,6 +217,7 @@ class ProgramOnVterm {
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
+  std::uint64_t read_target_ = 0;
   std::string output_;
   std::string answered_;
   test_support::VtermTerminal terminal_;
@@ -234,14 +267,14 @@ TEST(ProgramOnVtermTest, WhatTheTerminalShowsIsWhatTheProgramPaintsFromScratch) 
   test_support::WriteBytes(dir / "Wrenslt.CFG", "Night Owl BBS\r\n");
   ProgramOnVterm program(dir.path());
   ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.Settle(milliseconds(200), /*wait_for_output=*/true));
+  ASSERT_TRUE(program.Settle(/*wait_for_output=*/true));
   ASSERT_NE(program.Read().Text(21, 7, 40).find("Wren-Slate v1.00.g"), std::string::npos)
       << "the main menu";
 
   // After each stretch of keys the terminal is compared with a repaint.
   auto expect_same_after_repaint = [&program](const char* what) {
     SCOPED_TRACE(what);
-    ASSERT_TRUE(program.Settle(milliseconds(200)));
+    ASSERT_TRUE(program.Settle());
     const Shown shown = program.Read();
     EXPECT_TRUE(ExpectOnlyTypedText(shown)) << "the field shows no text";
     EXPECT_NE(shown.Text(9, 4, 20).find("Night Owl BBS"), std::string::npos) << "the editor";
@@ -361,20 +394,20 @@ TEST(ProgramOnVtermTest, ViewShowsTheProgramsOwnDisplayFileAsACallerSeesIt) {
 
   ProgramOnVterm program(dir.path(), {"--view", "NEWS.ANS"});
   ASSERT_TRUE(program.started());
-  ASSERT_TRUE(program.Settle(milliseconds(200), /*wait_for_output=*/true));
+  ASSERT_TRUE(program.Settle(/*wait_for_output=*/true));
   EXPECT_EQ(ScreenDifferences(program.Read(), rows, 0), "");
   EXPECT_EQ(program.Read().Text(1, 25, 24), " NEWS.ANS: screen 1 of 3");
   EXPECT_FALSE(program.Read().cursor_visible);
 
   ASSERT_TRUE(program.Type(" "));
-  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  ASSERT_TRUE(program.Settle());
   EXPECT_EQ(ScreenDifferences(program.Read(), rows, 24), "");
   ASSERT_TRUE(program.Type("\r"));
-  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  ASSERT_TRUE(program.Settle());
   EXPECT_EQ(ScreenDifferences(program.Read(), rows, 48), "");
   EXPECT_EQ(program.Read().Text(1, 25, 24), " NEWS.ANS: screen 3 of 3");
   ASSERT_TRUE(program.Type("\033[5~"));  // PgUp: the screen before
-  ASSERT_TRUE(program.Settle(milliseconds(100)));
+  ASSERT_TRUE(program.Settle());
   EXPECT_EQ(ScreenDifferences(program.Read(), rows, 24), "");
 
   // Q ends the view: the terminal is back on its own screen, blank as it

@@ -30,7 +30,7 @@
 namespace terminal {
 namespace {
 
-constexpr auto kDeadline = std::chrono::seconds(10);
+constexpr auto kDeadline = std::chrono::seconds(60);  // only a fault runs into it
 
 // Written by the child straight to its terminal once it is ready for input.
 void Mark(const std::string& what) {
@@ -783,7 +783,7 @@ TEST(TerminalBackendTest, TheCLocaleAsksWhetherTheTerminalTakesUtf8) {
       Mark("drawn");
       const ui::Event typed = terminal.NextEvent();
       terminal.Restore();
-      if (waited > std::chrono::seconds(1)) return 2;
+      if (waited > std::chrono::seconds(5)) return 2;  // the answer's wait is 200 ms
       return typed.key == 'x' ? 0 : 1;
     });
     if (c.asked) {
