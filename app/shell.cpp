@@ -67,7 +67,15 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   if (!answer) return;
   state.save_as_name = answer->save_as_name;
   state.clear_screen_option = answer->clear_screen_option;
-  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock) &&
+  if (mode == generator::DialogMode::kGenerate && state.settings_error &&
+      !answer->save_as_name.empty()) {
+    ui::ShowMessageBox(state.toolkit, "Error",
+                       {"The board's settings are refused:", ui::DisplayName(*state.settings_error),
+                        "", "Nothing was written. The bulletin in memory is unchanged."});
+    return;
+  }
+  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock,
+                                  state.output_settings) &&
       mode == generator::DialogMode::kSave) {
     // The file holds the whole bulletin.
     state.saved_bulletin = state.bulletin;
@@ -156,6 +164,12 @@ ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     ReadConfiguration(state.bbs_name);
+    const std::string configuration = FindConfigurationFile(".");
+    generator::SettingsError bad;
+    if (os::FileExists(configuration) &&
+        !ReadOutputSettings(configuration, state.output_settings, bad)) {
+      state.settings_error = bad.what;
+    }
   } catch (const os::FileError& error) {
     return ShellOutcome{error.code(), RuntimeErrorReport(error), false, std::nullopt};
   }
