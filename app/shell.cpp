@@ -69,9 +69,16 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   state.clear_screen_option = answer->clear_screen_option;
   if (mode == generator::DialogMode::kGenerate && state.settings_error &&
       !answer->save_as_name.empty()) {
-    ui::ShowMessageBox(state.toolkit, "Error",
-                       {"The board's settings are refused:", ui::DisplayName(*state.settings_error),
-                        "", "Nothing was written. The bulletin in memory is unchanged."});
+    // The refusal, then the choices it gives in brackets, on a line of
+    // their own.
+    const std::string& what = *state.settings_error;
+    const auto choices = what.find(" (");
+    std::vector<std::string> lines = {"The board's settings are refused:",
+                                      ui::DisplayName(what.substr(0, choices))};
+    if (choices != std::string::npos) lines.push_back(ui::DisplayName(what.substr(choices + 1)));
+    lines.push_back("");
+    lines.push_back("Nothing was written. The bulletin in memory is unchanged.");
+    ui::ShowMessageBox(state.toolkit, "Error", lines);
     return;
   }
   if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock,
