@@ -119,7 +119,8 @@ std::string CurrentDirectory() {
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
-         "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
+         "  or:  wren-slate --generate [--clear-screen] [--target=LIST] [--sauce]\n"
+         "                  [--lower-case] FILE.BUL|DIRECTORY...\n"
          "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
@@ -131,13 +132,19 @@ std::string UsageText() {
          "                      every *.BUL file in it\n"
          "      --clear-screen  with --generate: start each .ANS file by clearing\n"
          "                      the caller's screen\n"
+         "      --target=LIST   with --generate: write the display files of each board\n"
+         "                      in the comma-separated LIST: plain (FILE.ASC, FILE.ANS),\n"
+         "                      synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8\n"
+         "      --sauce         with --generate: a SAUCE record on each ANSI file\n"
+         "      --lower-case    with --generate: lower-case extensions\n"
          "      --view FILE     show a display file (.ANS, .ASC) on the terminal as a\n"
          "                      caller's 80-column ANSI terminal shows it\n"
          "  -h, --help          show this help and exit\n"
          "  -V, --version       show the version and exit\n"
          "  --                  end the options (for a name that starts with '-')\n"
          "\n"
-         "Exit status: 0 on success, 2 for a bad option or a missing Wrenslt.CFG,\n"
+         "Exit status: 0 on success, 2 for a bad option or setting or a missing\n"
+         "Wrenslt.CFG, "
          "otherwise the run-time error number of the first file that failed.\n";
 }
 
