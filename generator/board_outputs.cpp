@@ -125,8 +125,10 @@ std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::B
 void WriteOutputs(const std::vector<OutputBytes>& outputs) {
   for (const OutputBytes& output : outputs) {
     if (!output.folder.empty()) os::MakeDirectory(output.folder);
-    if (os::FileHolds(output.path, output.bytes)) continue;
+    // Compared once the writer's lock is held: a second run writing the same
+    // file meanwhile has then finished, and its bytes are the ones compared.
     os::OutputFile file = os::OutputFile::Create(output.path);
+    if (os::FileHolds(output.path, output.bytes)) continue;  // left as it was
     file.Write(output.bytes);
     file.Close();
   }

@@ -12,8 +12,10 @@
 #include "board_decoders.h"
 #include "document/labels.h"
 #include "generator/ansi_writer.h"
+#include "generator/board_file_view.h"
 #include "generator/board_outputs.h"
 #include "generator/cell_grid.h"
+#include "generator/display_file.h"
 #include "rows.h"
 #include "terminal/vterm_terminal.h"
 
@@ -146,6 +148,37 @@ TEST(BoardCodesTest, RowsAreWrittenInThePackagesOwnCodes) {
   EXPECT_EQ(PcboardCodedBytes(grid, true), "@CLS@@X1EA|@X07@@X07@X4F\x01@X07\r\n");
   EXPECT_EQ(AnsiCodedBytes({{{0xB3, 0x1E}}}, Charset::kUtf8, true),
             "\x1b[2J\x1b[0;1;33;44m\xE2\x94\x82\x1b[0m\r\n");
+}
+
+}  // namespace
+}  // namespace generator
+
+namespace generator {
+namespace {
+
+// --view shows each board's file as the .ANS shows: the codes are told by
+// the file's name and bytes.
+TEST(BoardFileViewTest, EachBoardsFileIsShownAsTheAnsFile) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const document::Bulletin bulletin = BulletinOf(c.lines);
+    const auto screens = [](std::string_view bytes) {
+      return DisplayFileScreens(bytes, 120).front().cells;
+    };
+    const std::string ans =
+        AnsiBulletinBytes(bulletin, c.clear_screen, c.bbs_name,
+                          document::DateLabel(document::LabelStyle::kAnsi, kClock));
+    for (const Target target :
+         {Target::kSynchronet, Target::kMystic, Target::kWwiv, Target::kPcboard, Target::kUtf8}) {
+      OutputSettings settings;
+      settings.targets = {target};
+      settings.lower_case = target == Target::kWwiv;
+      for (const OutputBytes& o :
+           BoardOutputs("d/NEWS", bulletin, c.clear_screen, c.bbs_name, kClock, settings)) {
+        EXPECT_TRUE(screens(AnsiOfBoardFile(o.path, o.bytes)) == screens(ans)) << o.path;
+      }
+    }
+  }
 }
 
 }  // namespace
