@@ -12,6 +12,7 @@
 
 #include "document/bulletin.h"
 #include "generator/generate_dialog.h"
+#include "generator/output_settings.h"
 #include "os/clock.h"
 #include "ui/popup_menu.h"
 #include "ui/screen.h"
@@ -30,6 +31,10 @@ struct AppState {
   // bulletin differing from it has edits that a hang-up must not lose.
   document::Bulletin saved_bulletin;
   std::string bbs_name;  // capacity 255; set only by ReadConfiguration
+  // The board's settings from the configuration file's further lines, or
+  // why they are refused (then Generate writes nothing).
+  generator::OutputSettings output_settings;
+  std::optional<std::string> settings_error;
   ui::PopupMenu main_menu;
   std::uint8_t menu_choice = 0;
   // The mode of the Generate/Save dialog while it runs.

@@ -15,8 +15,7 @@
 #include "document/bulletin_file.h"
 #include "document/version.h"
 #include "editor/wrap_rules.h"
-#include "generator/ansi_writer.h"
-#include "generator/ascii_writer.h"
+#include "generator/board_outputs.h"
 #include "os/directory_listing.h"
 #include "os/file_io.h"
 
@@ -26,6 +25,9 @@ namespace {
 // getopt_long's codes for the options that have no short form.
 constexpr int kClearScreenCode = 256;
 constexpr int kViewCode = 257;
+constexpr int kTargetCode = 258;
+constexpr int kSauceCode = 259;
+constexpr int kLowerCaseCode = 260;
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -33,6 +35,9 @@ const option kLongOptions[] = {
     {"generate", no_argument, nullptr, 'g'},
     {"clear-screen", no_argument, nullptr, kClearScreenCode},
     {"view", required_argument, nullptr, kViewCode},
+    {"target", required_argument, nullptr, kTargetCode},
+    {"sauce", no_argument, nullptr, kSauceCode},
+    {"lower-case", no_argument, nullptr, kLowerCaseCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -114,7 +119,8 @@ std::string CurrentDirectory() {
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
-         "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
+         "  or:  wren-slate --generate [--clear-screen] [--target=LIST] [--sauce]\n"
+         "                  [--lower-case] FILE.BUL|DIRECTORY...\n"
          "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
@@ -126,13 +132,19 @@ std::string UsageText() {
          "                      every *.BUL file in it\n"
          "      --clear-screen  with --generate: start each .ANS file by clearing\n"
          "                      the caller's screen\n"
+         "      --target=LIST   with --generate: write the display files of each board\n"
+         "                      in the comma-separated LIST: plain (FILE.ASC, FILE.ANS),\n"
+         "                      synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8\n"
+         "      --sauce         with --generate: a SAUCE record on each ANSI file\n"
+         "      --lower-case    with --generate: lower-case extensions\n"
          "      --view FILE     show a display file (.ANS, .ASC) on the terminal as a\n"
          "                      caller's 80-column ANSI terminal shows it\n"
          "  -h, --help          show this help and exit\n"
          "  -V, --version       show the version and exit\n"
          "  --                  end the options (for a name that starts with '-')\n"
          "\n"
-         "Exit status: 0 on success, 2 for a bad option or a missing Wrenslt.CFG,\n"
+         "Exit status: 0 on success, 2 for a bad option or setting or a missing\n"
+         "Wrenslt.CFG, "
          "otherwise the run-time error number of the first file that failed.\n";
 }
 
@@ -145,7 +157,8 @@ std::string GenerateBaseName(const std::string& bulletin_file) {
 }
 
 int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
-                     const os::Clock& clock, std::FILE* err) {
+                     const os::Clock& clock, std::FILE* err,
+                     const generator::OutputSettings& settings) {
   try {
     document::Bulletin bulletin;
     const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
@@ -156,8 +169,7 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
     // The editor re-wraps the text as it opens, before Generate can run.
     editor::RewrapAll(bulletin.lines);
     const std::string base = GenerateBaseName(bulletin_file);
-    generator::WriteAsciiBulletin(base, bulletin, bbs_name, clock);
-    generator::WriteAnsiBulletin(base, bulletin, clear_screen, bbs_name, clock);
+    generator::WriteBoardFiles(base, bulletin, clear_screen, bbs_name, clock, settings);
     return 0;
   } catch (const os::FileError& error) {
     Put(err, RuntimeErrorReport(error));
@@ -166,7 +178,7 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
 }
 
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
-                  const os::Clock& clock, std::FILE* err) {
+                  const os::Clock& clock, std::FILE* err, const SettingsOptions& options) {
   // The board's name heads every file; a run from cron must not make up a
   // configuration that the sysop never sees.
   const std::string configuration = FindConfigurationFile(".");
@@ -178,12 +190,21 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
     return kNoConfigurationExitCode;
   }
   std::string bbs_name;
+  generator::OutputSettings settings;
   try {
     ReadBbsName(configuration, bbs_name);
+    generator::SettingsError bad;
+    if (!ReadOutputSettings(configuration, settings, bad)) {
+      Put(err, Prefix() + bad.what + "; nothing written\n");
+      return kUsageExitCode;
+    }
   } catch (const os::FileError& error) {
     Put(err, RuntimeErrorReport(error));
     return error.code();
   }
+  if (options.targets) settings.targets = *options.targets;
+  if (options.sauce) settings.sauce = true;
+  if (options.lower_case) settings.lower_case = true;
   int first_failure = 0;
   for (const std::string& operand : bulletin_files) {
     std::vector<std::string> files;
@@ -195,7 +216,7 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
       continue;
     }
     for (const std::string& file : files) {
-      const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
+      const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err, settings);
       if (first_failure == 0) first_failure = code;
     }
   }
@@ -218,8 +239,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   bool generate = false;
   bool clear_screen = false;
   std::optional<std::string> view_file;
-  optind = 0;  // a fresh scan, whatever an earlier call left
-  opterr = 0;  // the messages are ours
+  SettingsOptions settings;
+  const char* generate_only = nullptr;  // an option that needs --generate
+  optind = 0;                           // a fresh scan, whatever an earlier call left
+  opterr = 0;                           // the messages are ours
   for (;;) {
     const int code = getopt_long(argc, argv.data(), "hVg", kLongOptions, nullptr);
     if (code == -1) break;
@@ -239,11 +262,29 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
       case kViewCode:
         view_file = optarg;
         break;
+      case kTargetCode: {
+        generator::SettingsError bad;
+        settings.targets = generator::ParseTargetList(optarg, bad);
+        if (!settings.targets) return Misuse(err, "option '--target': " + bad.what);
+        generate_only = "--target";
+        break;
+      }
+      case kSauceCode:
+        settings.sauce = true;
+        generate_only = "--sauce";
+        break;
+      case kLowerCaseCode:
+        settings.lower_case = true;
+        generate_only = "--lower-case";
+        break;
       default:
         return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
     }
   }
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+  if (generate_only != nullptr && !generate) {
+    return Misuse(err, std::string("option '") + generate_only + "' needs '--generate'");
+  }
   if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
   if (!generate) {
     if (!operands.empty()) return Misuse(err, "extra operand " + QuotedOperand(operands.front()));
@@ -260,7 +301,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
                              QuotedOperand(MeantBulletin(operand)));
     }
   }
-  return GenerateFiles(operands, clear_screen, clock, err);
+  return GenerateFiles(operands, clear_screen, clock, err, settings);
 }
 
 std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view) {

@@ -10,6 +10,10 @@
 //                         for each of its .BUL files), written as Load, the
 //                         editor and Generate write them
 //       --clear-screen    with --generate: each .ANS file clears the screen
+//       --target=LIST     with --generate: the boards whose display files
+//                         are written (generator/board_outputs.h)
+//       --sauce           with --generate: a SAUCE record on each ANSI file
+//       --lower-case      with --generate: lower-case extensions
 //       --view FILE       the display file shown as a caller sees it, on the
 //                         terminal (app/view_display_file.h)
 //   --                    the end of the options
@@ -29,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/output_settings.h"
 #include "os/clock.h"
 
 namespace app {
@@ -52,17 +57,30 @@ std::string GenerateBaseName(const std::string& bulletin_file);
 // writes base + ".ASC" and base + ".ANS". Returns 0, or the error number of
 // the first failed file operation after writing its RuntimeErrorReport to
 // `err`.
+// The files are those of `settings` (generator/board_outputs.h).
 int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
-                     const os::Clock& clock, std::FILE* err);
+                     const os::Clock& clock, std::FILE* err,
+                     const generator::OutputSettings& settings = {});
+
+// What the command line sets over the board's settings in the
+// configuration file.
+struct SettingsOptions {
+  std::optional<std::vector<generator::Target>> targets;
+  bool sauce = false;
+  bool lower_case = false;
+};
 
 // Batch Generate: reads the board's name from the configuration file in the
 // current directory, which must exist (it is never created here: a missing
 // one is reported, nothing is written and the result is
 // kNoConfigurationExitCode), then generates every file in turn, a directory
 // standing for the bulletins in it (BulletinsNamedBy), going on after a
-// failure. Returns 0, or the first failure's error number.
+// failure. Returns 0, or the first failure's error number. The board's
+// settings, the configuration file's further lines with `options` over
+// them, name the files; a bad setting is reported, nothing is written and
+// the result is kUsageExitCode.
 int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
-                  const os::Clock& clock, std::FILE* err);
+                  const os::Clock& clock, std::FILE* err, const SettingsOptions& options = {});
 
 // What shows a display file for --view (main's: on the real terminal):
 // given the file's name and its bytes, already read, it returns the exit

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "os/directory_listing.h"
 #include "os/file_io.h"
@@ -30,6 +31,30 @@ void ReadBbsName(const std::string& name, std::string& bbs_name) {
   }
   file.Close();
   bbs_name = line;
+}
+
+bool ReadOutputSettings(const std::string& name, generator::OutputSettings& settings,
+                        generator::SettingsError& error) {
+  os::InputFile file = os::InputFile::Open(name);
+  std::vector<std::string> lines;
+  std::string line;
+  bool first = true;
+  // Lines end as the name's does: CR LF, LF or CR; 0x1A ends the text.
+  for (int c = file.Get();; c = file.Get()) {
+    if (c == -1 || c == 0x1A || c == 0x0D || c == 0x0A) {
+      if (!first) lines.push_back(line);
+      first = false;
+      line.clear();
+      if (c == 0x0D && file.Peek() == 0x0A) file.Get();
+      if (c == -1 || c == 0x1A) break;
+      continue;
+    }
+    if (line.size() < 4096) line.push_back(static_cast<char>(c));
+  }
+  file.Close();
+  if (generator::ParseSettingsLines(lines, settings, error)) return true;
+  error.what = name + ", " + error.what;
+  return false;
 }
 
 void ReadConfiguration(std::string& bbs_name) {

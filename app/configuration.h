@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "generator/output_settings.h"
+
 namespace app {
 
 inline constexpr const char* kConfigurationFileName = "Wrenslt.CFG";
@@ -20,6 +22,13 @@ std::string FindConfigurationFile(const std::string& dir);
 // into `bbs_name`: the bytes up to the first CR, LF or 0x1A, at most 255 of
 // them. Throws os::FileError (error 2 when there is no such file).
 void ReadBbsName(const std::string& name, std::string& bbs_name);
+
+// Reads the board's settings, the lines after the first of the existing
+// file `name` (generator::ParseSettingsLines), over `settings`. False, with
+// `error` naming the file and the bad line, for a bad one. Throws
+// os::FileError.
+bool ReadOutputSettings(const std::string& name, generator::OutputSettings& settings,
+                        generator::SettingsError& error);
 
 // Reads the board's name from the configuration file in the current
 // directory into `bbs_name`, or creates the file with the default name,

@@ -67,7 +67,22 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   if (!answer) return;
   state.save_as_name = answer->save_as_name;
   state.clear_screen_option = answer->clear_screen_option;
-  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock) &&
+  if (mode == generator::DialogMode::kGenerate && state.settings_error &&
+      !answer->save_as_name.empty()) {
+    // The refusal, then the choices it gives in brackets, on a line of
+    // their own.
+    const std::string& what = *state.settings_error;
+    const auto choices = what.find(" (");
+    std::vector<std::string> lines = {"The board's settings are refused:",
+                                      ui::DisplayName(what.substr(0, choices))};
+    if (choices != std::string::npos) lines.push_back(ui::DisplayName(what.substr(choices + 1)));
+    lines.push_back("");
+    lines.push_back("Nothing was written. The bulletin in memory is unchanged.");
+    ui::ShowMessageBox(state.toolkit, "Error", lines);
+    return;
+  }
+  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock,
+                                  state.output_settings) &&
       mode == generator::DialogMode::kSave) {
     // The file holds the whole bulletin.
     state.saved_bulletin = state.bulletin;
@@ -156,6 +171,12 @@ ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     ReadConfiguration(state.bbs_name);
+    const std::string configuration = FindConfigurationFile(".");
+    generator::SettingsError bad;
+    if (os::FileExists(configuration) &&
+        !ReadOutputSettings(configuration, state.output_settings, bad)) {
+      state.settings_error = bad.what;
+    }
   } catch (const os::FileError& error) {
     return ShellOutcome{error.code(), RuntimeErrorReport(error), false, std::nullopt};
   }

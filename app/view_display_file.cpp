@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "generator/board_file_view.h"
 #include "generator/display_file.h"
 #include "os/file_io.h"
 #include "ui/event.h"
@@ -50,7 +51,7 @@ std::string ViewPrompt(std::string_view name, std::size_t index, std::size_t cou
 
 void ViewDisplayFile(ui::Toolkit& toolkit, std::string_view name, std::string_view bytes) {
   const std::vector<generator::DisplayScreen> screens =
-      generator::DisplayFileScreens(bytes, kViewRows);
+      generator::DisplayFileScreens(generator::AnsiOfBoardFile(name, bytes), kViewRows);
   ui::Screen& screen = toolkit.screen();
   screen.ResetRegion();
   screen.SetCursorShape(ui::CursorShape::kHidden);

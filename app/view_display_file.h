@@ -1,10 +1,10 @@
-// --view NAME.ANS (or .ASC): a display file shown on the operator's
-// terminal as a caller's 80-column code page 437 ANSI terminal shows it
-// (generator/display_file.h), a screen of 24 rows at a time, with a prompt
-// on the 25th row: a key shows the next screen, PgUp, Up, b or Backspace the
-// one before, Q or Esc ends the view, and a key on the last screen ends it
-// too. The terminal is then restored as the program found it, its colours
-// included.
+// --view NAME.ANS (or .ASC, or another board's file): a display file shown
+// on the operator's terminal as a caller's 80-column code page 437 ANSI
+// terminal shows it (generator/display_file.h), a board's codes turned into
+// the ANSI the board sends (generator/board_file_view.h), a screen of 24 rows at a time, with a
+// prompt on the 25th row: a key shows the next screen, PgUp, Up, b or Backspace the one before, Q
+// or Esc ends the view, and a key on the last screen ends it too. The terminal is then restored as
+// the program found it, its colours included.
 #pragma once
 
 #include <string>

@@ -1,8 +1,7 @@
 #include "generator/generate_dialog.h"
 
 #include "document/bulletin_file.h"
-#include "generator/ansi_writer.h"
-#include "generator/ascii_writer.h"
+#include "generator/board_outputs.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/file_mask.h"
@@ -66,12 +65,11 @@ std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode
 
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock) {
+                      const os::Clock& clock, const OutputSettings& settings) {
   const std::string& name = answer.save_as_name;
   if (name.empty()) return false;
   if (mode == DialogMode::kGenerate) {
-    WriteAsciiBulletin(name, bulletin, bbs_name, clock);
-    WriteAnsiBulletin(name, bulletin, answer.clear_screen_option, bbs_name, clock);
+    WriteBoardFiles(name, bulletin, answer.clear_screen_option, bbs_name, clock, settings);
   } else {
     document::WriteBulletinFile(name, bulletin);
   }

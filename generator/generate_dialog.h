@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "document/bulletin.h"
+#include "generator/output_settings.h"
 #include "os/clock.h"
 #include "ui/toolkit.h"
 
@@ -32,10 +33,11 @@ struct DialogAnswer {
 // call, so the field opens empty and the box unchecked.
 std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode);
 
-// Writes the files of `mode` for the answer. False, writing nothing, when its
-// name is empty. Throws os::FileError when a write fails.
+// Writes the files of `mode` for the answer: in Generate those of the
+// board's `settings` (generator/board_outputs.h). False, writing nothing,
+// when its name is empty. Throws os::FileError when a write fails.
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock);
+                      const os::Clock& clock, const OutputSettings& settings = {});
 
 }  // namespace generator

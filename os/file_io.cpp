@@ -158,6 +158,27 @@ bool FileExists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+void MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) == 0) return;
+  const int err = errno;
+  if (err == EEXIST && IsDirectory(path)) return;
+  ThrowFileError(err == EEXIST ? ENOTDIR : err, FileOp::kCreate, path);
+}
+
+bool FileHolds(const std::string& path, std::string_view bytes) {
+  const std::optional<std::uint64_t> size = RegularFileSize(path);
+  if (!size || *size != bytes.size()) return false;
+  try {
+    InputFile file = InputFile::Open(path);
+    for (const char expected : bytes) {
+      if (file.Get() != static_cast<unsigned char>(expected)) return false;
+    }
+    return file.Get() == -1;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
 std::optional<std::uint64_t> RegularFileSize(const std::string& name) {
   struct stat st {};
   if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

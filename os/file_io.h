@@ -69,6 +69,14 @@ bool FileExists(const std::string& name);
 // or nothing.
 std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 
+// Makes the directory `path` (0777 less the umask) unless a directory of
+// that name is there already. Throws FileError (create).
+void MakeDirectory(const std::string& path);
+
+// Whether `path` is a regular file holding exactly `bytes`; false when it
+// cannot be read.
+bool FileHolds(const std::string& path, std::string_view bytes);
+
 // The user's temporary directory: $TMPDIR when set, otherwise /tmp.
 std::string TemporaryDirectory();
 

@@ -429,3 +429,62 @@ TEST_F(CommandLineTest, ADisplayFileNamedForGenerateIsRefused) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST_F(CommandLineTest, BoardSettingsComeFromTheConfigurationAndTheCommandLineOverIt) {
+  WriteBytes("NEWS.BUL", "Hello\r\n");
+  WriteBytes("Wrenslt.CFG", "Settings BBS\r\ntarget=wwiv,pcboard\r\nsauce=on\r\n");
+  Result r = Run({"--generate", "NEWS.BUL"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(test_support::ScratchDir::NamesIn("."),
+            (std::vector<std::string>{"NEWS", "NEWS.BUL", "NEWS.MSG", "Wrenslt.CFG"}));
+  EXPECT_NE(ReadBytes("NEWS.MSG").find("Settings BBS"), std::string::npos);
+
+  r = Run({"--generate", "--target=plain,utf8", "--lower-case", "NEWS.BUL"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists("NEWS.asc") && fs::exists("NEWS.utf8"));
+  // sauce=on still holds: only the target list was given anew.
+  EXPECT_NE(ReadBytes("NEWS.ans")
+                .find("\x1A"
+                      "SAUCE00"),
+            std::string::npos);
+}
+
+TEST_F(CommandLineTest, ABadBoardSettingIsNamedAndNothingIsWritten) {
+  WriteBytes("NEWS.BUL", "Hello\r\n");
+  const struct {
+    std::string configuration;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"B\r\n",
+       {"--generate", "--target=plain,amiga", "NEWS.BUL"},
+       Misuse("option '--target': unknown target 'amiga' (targets: plain, synchronet, mystic, "
+              "enigma, wwiv, renegade, pcboard, utf8)")},
+      {"B\r\nsauce=maybe\r\n",
+       {"--generate", "NEWS.BUL"},
+       "wren-slate: Wrenslt.CFG, line 2: bad value 'maybe' for 'sauce' (on or off); nothing "
+       "written\n"},
+      {"B\r\ntarget=plain\r\nnames=Title\r\n",
+       {"--generate", "--target=plain", "NEWS.BUL"},
+       "wren-slate: Wrenslt.CFG, line 3: bad value 'Title' for 'names' (lower or upper); nothing "
+       "written\n"},
+      {"B\r\n", {"--sauce"}, Misuse("option '--sauce' needs '--generate'")},
+      {"B\r\n",
+       {"--target=plain", "--view", "NEWS.ANS"},
+       Misuse("option '--target' needs '--generate'")},
+  };
+  for (const auto& c : cases) {
+    WriteBytes("Wrenslt.CFG", c.configuration);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2) << c.configuration;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("."),
+              (std::vector<std::string>{"NEWS.BUL", "Wrenslt.CFG"}));
+  }
+}
+
+}  // namespace
+}  // namespace app

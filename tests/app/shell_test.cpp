@@ -339,3 +339,55 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Generate in the editor writes the files that the board's settings name;
+// settings it cannot take are shown in the error window, and nothing is
+// written.
+TEST(ShellGenerateTest, GenerateWritesWhatTheBoardsSettingsName) {
+  const struct {
+    const char* configuration;
+    std::vector<std::string> names;
+    bool error_window;
+  } cases[] = {
+      {"Board\r\ntarget=plain,synchronet\r\nnames=lower\r\n",
+       {"NEWS.ans", "NEWS.asc", "RESCUE.BUL", "Wrenslt.CFG", "synchronet"},
+       false},
+      {"Board\r\ntarget=mystic,plain\r\n",
+       {"NEWS.ASC", "RESCUE.BUL", "Wrenslt.CFG", "plain"},
+       false},
+      {"Board\r\ntarget=mystic,telegard\r\n", {"RESCUE.BUL", "Wrenslt.CFG"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.configuration);
+    TempDirCwd dir;
+    test_support::WriteBytes("Wrenslt.CFG", c.configuration);
+    test_support::ScriptedBackend backend;
+    backend.RecordFrames(true);
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+    backend.PushKey('1');
+    backend.PushText("Hello");
+    backend.PushKey(key::kF10);
+    backend.PushKey('4');
+    backend.PushText("NEWS");
+    backend.PushKey(key::kF10);
+    if (c.error_window) backend.PushKey(key::kEnter);  // closes the error window
+    backend.PushKey('q');
+    app::RunShell(state);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("."), c.names);
+    bool shown = false;
+    for (const ui::ScreenImage& frame : backend.frames()) {
+      for (int row = 1; row <= 25; ++row) {
+        if (test_support::TextAt(frame, 1, row, 80).find("unknown target 'telegard'") !=
+            std::string::npos) {
+          shown = true;
+        }
+      }
+    }
+    EXPECT_EQ(shown, c.error_window);
+  }
+}
+
+}  // namespace
