@@ -65,17 +65,14 @@ expect_recorded() {  # name
   fi
 }
 
-# On 80 x 25: records the screen once it is still. On 24 rows: waits for
-# the recorded screen.
+# On 80 x 25: records the screen once the program has drawn it. On 24 rows:
+# waits for the recorded screen.
 shot() {  # name
   if [[ -n "${TT_ROWS:-}" ]]; then
     expect_recorded "$1"
     return
   fi
-  local before now
-  before=$(screen_shot)
-  while sleep 0.1 && now=$(screen_shot) && [[ "$now" != "$before" ]]; do before=$now; done
-  printf '%s\n' "$now" >"$TT_WORK/screen.$1"
+  tt_settled screen_shot >"$TT_WORK/screen.$1"
 }
 
 walk() {
