@@ -13,7 +13,11 @@ int AnsiNumber(int dos) { return ((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2)
 std::string Sgr(int fg, int bg) {
   std::string out = "\x1b[0;";
   if (fg & 8) out += "1;";
-  out += "3" + std::to_string(AnsiNumber(fg & 7)) + ";4" + std::to_string(AnsiNumber(bg & 7)) + "m";
+  out += '3';
+  out += static_cast<char>('0' + AnsiNumber(fg & 7));
+  out += ";4";
+  out += static_cast<char>('0' + AnsiNumber(bg & 7));
+  out += 'm';
   return out;
 }
 

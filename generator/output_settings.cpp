@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
 namespace generator {
@@ -33,7 +34,18 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+// The parts one after another. Built by appending: g++ 12 at -O3 gives a
+// false -Wrestrict on "x" + string.
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out.append(part);
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return Cat({"'", text, "'"}); }
+
+constexpr std::string_view kTargetsHint =
+    " (targets: plain, synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8)";
 
 }  // namespace
 
@@ -52,16 +64,14 @@ std::optional<std::vector<Target>> ParseTargetList(std::string_view list, Settin
     const std::string_view item =
         Trimmed(list.substr(start, comma == std::string_view::npos ? list.npos : comma - start));
     if (item.empty()) {
-      error.what = "empty target in list " + Quoted(list) +
-                   " (targets: plain, synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8)";
+      error.what = Cat({"empty target in list ", Quoted(list), kTargetsHint});
       return std::nullopt;
     }
     const std::string name = Lower(item);
     const auto known = std::find_if(kNames.begin(), kNames.end(),
                                     [&name](const auto& entry) { return entry.second == name; });
     if (known == kNames.end()) {
-      error.what = "unknown target " + Quoted(item) +
-                   " (targets: plain, synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8)";
+      error.what = Cat({"unknown target ", Quoted(item), kTargetsHint});
       return std::nullopt;
     }
     if (std::find(targets.begin(), targets.end(), known->first) == targets.end()) {
@@ -79,34 +89,34 @@ bool ParseSettingsLines(const std::vector<std::string>& lines_after_first, Outpu
     const std::string_view line = lines_after_first[i];
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    const std::string where = "line " + std::to_string(i + 2) + ": ";
+    const std::string where = Cat({"line ", std::to_string(i + 2), ": "});
     const std::string key = Lower(Trimmed(line.substr(0, equals)));
     const std::string_view value = Trimmed(line.substr(equals + 1));
     if (key == "target") {
       SettingsError list_error;
       const auto targets = ParseTargetList(value, list_error);
       if (!targets) {
-        error.what = where + list_error.what;
+        error.what = Cat({where, list_error.what});
         return false;
       }
       settings.targets = *targets;
     } else if (key == "sauce") {
       const std::string v = Lower(value);
       if (v != "on" && v != "off") {
-        error.what = where + "bad value " + Quoted(value) + " for 'sauce' (on or off)";
+        error.what = Cat({where, "bad value ", Quoted(value), " for 'sauce' (on or off)"});
         return false;
       }
       settings.sauce = v == "on";
     } else if (key == "names") {
       const std::string v = Lower(value);
       if (v != "lower" && v != "upper") {
-        error.what = where + "bad value " + Quoted(value) + " for 'names' (lower or upper)";
+        error.what = Cat({where, "bad value ", Quoted(value), " for 'names' (lower or upper)"});
         return false;
       }
       settings.lower_case = v == "lower";
     } else {
-      error.what = where + "unknown setting " + Quoted(Trimmed(line.substr(0, equals))) +
-                   " (settings: target, sauce, names)";
+      error.what = Cat({where, "unknown setting ", Quoted(Trimmed(line.substr(0, equals))),
+                        " (settings: target, sauce, names)"});
       return false;
     }
   }
