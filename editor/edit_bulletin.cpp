@@ -95,6 +95,13 @@ void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::strin
   toolkit.field_colors = kEditorFieldColors;
   field.Bind(bulletin.lines);
   field.RewrapAll();
+  field.SetNotice([&screen](const std::string& message) {
+    if (message.empty()) {
+      HideNotices(screen, {message});
+    } else {
+      ShowNotices(screen, {message});
+    }
+  });
   field.Run([&] { HideNotices(screen, notices); });
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "editor/paste_text.h"
 #include "ui/backend.h"
 #include "ui/keys.h"
 
@@ -81,6 +82,17 @@ class Editing {
         if (key >= 32 && key <= 255) return Type(static_cast<char>(key));
         return false;
     }
+  }
+
+  // `text` (EditorPasteText's) put in at the cursor, which goes to its end.
+  bool Paste(std::string_view text) {
+    Store();
+    TextMark mark{Line(), c_.col - 1};
+    const bool lost = PasteInto(Change(), mark, text, c_.insert);
+    Show(mark.line);
+    c_.current = LineAt(View(), mark.line);
+    c_.col = std::min(mark.offset, Length(c_.current)) + 1;
+    return lost;
   }
 
   // A click on the text area at window row `row` (1-based), column `col` of
@@ -241,6 +253,7 @@ void WrapField::RewrapAll() {
 
 void WrapField::Run(const std::function<void()>& on_first_key) {
   const ui::FieldColors colors = toolkit_.field_colors;
+  const ui::PasteScope paste(toolkit_);
   Draw(colors.active);
   bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
@@ -249,9 +262,14 @@ void WrapField::Run(const std::function<void()>& on_first_key) {
     // crash).
     LineAt(*lines_, cursor_line()) = cursor_.current;
     const ui::Event event = toolkit_.WaitEvent();
-    if (first_key && event.kind == ui::EventKind::kKey) {
+    const bool typed = event.kind == ui::EventKind::kKey || event.kind == ui::EventKind::kPaste;
+    if (first_key && typed) {
       first_key = false;
       on_first_key();
+    }
+    if (notice_shown_ && typed) {
+      notice_shown_ = false;
+      if (notice_) notice_({});
     }
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);
@@ -280,9 +298,69 @@ void WrapField::Handle(const ui::Event& event) {
     case ui::EventKind::kWheelDown:
       HandleKey(ui::key::kDown);
       break;
+    case ui::EventKind::kPaste:
+      HandlePaste(event.text, event.left_out);
+      break;
     case ui::EventKind::kMouseUp:
     case ui::EventKind::kMouseDrag:
       break;
+  }
+}
+
+void WrapField::HandlePaste(std::string_view paste, int left_out) {
+  const PastedText pasted = EditorPasteText(paste);
+  const std::string& text = pasted.text;
+  const auto paste_prefix = [&](std::size_t length) {
+    return !TryEdit(*lines_, cursor_, trial_, height_,
+                    [&](Editing& e) { return e.Paste(std::string_view(text).substr(0, length)); });
+  };
+  std::size_t taken = text.size();
+  if (!paste_prefix(taken)) {
+    // The most of it that fits, found by trying from the text as it stood:
+    // nothing already in the bulletin is lost.
+    const Lines lines_before = *lines_;
+    const Cursor cursor_before = cursor_;
+    const auto from_before = [&](std::size_t length) {
+      *lines_ = lines_before;
+      cursor_ = cursor_before;
+      return paste_prefix(length);
+    };
+    std::size_t fits = 0;
+    std::size_t fails = text.size();
+    while (fails - fits > 1) {
+      const std::size_t middle = fits + (fails - fits) / 2;
+      (from_before(middle) ? fits : fails) = middle;
+    }
+    // A word cut short stays out whole, where a word went in before it.
+    const auto is_break = [&](std::size_t at) { return text[at] == ' ' || text[at] == '\n'; };
+    if (fits > 0 && !is_break(fits) && !is_break(fits - 1)) {
+      const std::size_t word_start = text.find_last_of(" \n", fits - 1);
+      if (word_start != std::string::npos) fits = word_start + 1;
+    }
+    taken = fits;
+    from_before(taken);
+  }
+  if (notice_) {
+    const int cut =
+        left_out + static_cast<int>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(taken),
+                                                  text.end(), [](char c) { return c != '\n'; }));
+    const auto characters = [](int n) {
+      return std::to_string(n) + (n == 1 ? " character" : " characters");
+    };
+    const int unknown = pasted.substituted;
+    std::string message;
+    if (cut > 0 && unknown > 0) {
+      message = "Paste: " + std::to_string(cut) + " left out (no room in 100 lines), " +
+                std::to_string(unknown) + " became ? (not in code page 437)";
+    } else if (cut > 0) {
+      message = characters(cut) + " of the paste left out: no room in 100 lines";
+    } else if (unknown > 0) {
+      message = characters(unknown) + " of the paste not in code page 437 became ?";
+    }
+    if (!message.empty()) {
+      notice_(message);
+      notice_shown_ = true;
+    }
   }
 }
 

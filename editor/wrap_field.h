@@ -4,6 +4,10 @@
 // bulletin's 100 lines in place through a window of `height` rows; the last
 // column of its box is a scroll bar.
 //
+// A paste (ui::EventKind::kPaste) goes in at the cursor as EditorPasteText
+// and PasteInto say (paste_text.h), re-wrapped once: as much of it as fits
+// in the 100 lines, the rest left out and told (SetNotice).
+//
 // Every edit is tried on a copy first. An edit that would push text off the
 // end of the bulletin (a non-empty line 100 dropped by an inserted line, or
 // line 100 grown past the wrap width) is refused with a beep and changes
@@ -14,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/wrap_rules.h"
@@ -37,6 +42,10 @@ class WrapField {
   // inactive colour. `on_first_key`, when given, runs once as the first key
   // arrives, before the key does what it does.
   void Run(const std::function<void()>& on_first_key = {});
+  // Where the field tells the operator something (what a paste left out):
+  // called with the message, and with an empty one at the next key, when it
+  // is to go.
+  void SetNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
   // State, for the editing screen's callers and tests.
   int top_line() const { return cursor_.top; }
@@ -61,6 +70,8 @@ class WrapField {
   void Handle(const ui::Event& event);
   void HandleKey(int key);
   void HandleClick(int col, int row);
+  // A paste: as much of it as fits, one re-wrap; what was left out told.
+  void HandlePaste(std::string_view paste, int left_out);
   // Draws what differs from what the field last drew, in `attr`.
   void Draw(std::uint8_t attr);
   int ElevatorRow() const;
@@ -82,6 +93,8 @@ class WrapField {
   };
   std::optional<Shown> shown_;
   bool seen_press_ = false;  // a mouse press has reached this field
+  std::function<void(const std::string&)> notice_;
+  bool notice_shown_ = false;
 
   // The copies an edit works on, kept from one edit to the next so that
   // copying the lines into them reuses their memory.
