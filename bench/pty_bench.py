@@ -27,6 +27,15 @@ is the median over repeated runs, with the ratio of ours to each peer's:
              field of /proc/PID/schedstat), per key, and its proportional
              set size (Pss of /proc/PID/smaps_rollup: the private pages and
              a share of those it shares with other processes).
+  paste      6,000 characters of the prose, hard-wrapped at 60 columns as
+             in a mail (line ends as a terminal pastes them, CR), pasted
+             into the empty text in one write, bracketed (ESC [ 200 ~ ...
+             ESC [ 201 ~) where the program turned the terminal's bracketed
+             paste on, as a terminal does: the bytes written to the
+             terminal until it is quiet, the CPU time the program spent on
+             it, and the time from the paste to its last byte. The text
+             check below says how much of it was saved word for word (a
+             bulletin of 100 lines holds about 5,800 characters of it).
   9600 baud  what the paced run wrote, over a line of 9600 bit/s (ten bits
              a byte): from exec to an editable text (ours: the menu and the
              editor), and the keys of the prose's first line up to the end of
@@ -375,6 +384,74 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0
         shutil.rmtree(work, ignore_errors=True)
 
 
+def paste_text(prose, size=6000, width=60):
+    """`size` characters of the prose's words, lines of at most `width`
+    joined by LF, one empty line between paragraphs of ten lines."""
+    words_ = prose.split()
+    lines, line, i = [], "", 0
+    total = 0
+    while total < size:
+        word = words_[i % len(words_)]
+        i += 1
+        if line and len(line) + 1 + len(word) > width:
+            lines.append(line)
+            total += len(line) + 1
+            if len(lines) % 11 == 10:
+                lines.append("")
+                total += 1
+            line = word
+        else:
+            line = word if not line else line + " " + word
+    return "\n".join(lines)[:size].rsplit(" ", 1)[0]
+
+
+PASTE_MODE_ON = b"\x1b[?2004h"
+PASTE_MODE_OFF = b"\x1b[?2004l"
+
+
+def paste_run(program, text, quiet):
+    home, work, env = fresh_dirs(program)
+    try:
+        s = Session(program.argv, work, env)
+        if s.settle(quiet, program.first_frame) is None:
+            raise RuntimeError(f"{program.name}: no first frame")
+        if program.new_keys:
+            s.send(program.new_keys)
+            if s.settle(quiet) is None:
+                raise RuntimeError(f"{program.name}: no reply to {program.new_keys!r}")
+        bracketed = s.output.rfind(PASTE_MODE_ON) > s.output.rfind(PASTE_MODE_OFF)
+        data = text.replace("\n", "\r").encode("ascii")
+        if bracketed:
+            data = b"\x1b[200~" + data + b"\x1b[201~"
+        before = len(s.output)
+        cpu_before = cpu_ns(s.pid)
+        sent = time.perf_counter()
+        s.send(data)
+        last = s.settle(quiet, timeout=30.0, need_output=False)
+        cpu_after = cpu_ns(s.pid)
+        pasted_bytes = len(s.output) - before
+        s.send(program.leave_keys)
+        s.settle(quiet, need_output=False)
+        ended = s.wait()
+        saved = os.path.join(work, "TYPED.BUL")
+        saved_text = None
+        if os.path.exists(saved):
+            with open(saved, "rb") as f:
+                saved_text = f.read().decode("cp437")
+        return {
+            "bytes": pasted_bytes,
+            "cpu_ms": None if cpu_before is None or cpu_after is None
+            else (cpu_after - cpu_before) / 1e6,
+            "total_ms": ((last or s.last_byte) - sent) * 1000,
+            "bracketed": bracketed,
+            "text": saved_text,
+            "ended": ended,
+        }
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -457,6 +534,7 @@ def main():
         prose = f.read().rstrip("\n")
     keys = prose.replace("\n", "\r").encode("ascii")
     wrap_keys = first_wrap_keys(prose)
+    pasted = paste_text(prose)
     quiet = args.quiet_ms / 1000
     key_quiet = args.key_quiet_ms / 1000
 
@@ -549,6 +627,12 @@ def main():
                                               answers=mode != "typing_silent", wrap_keys=wrap_keys))
                 except RuntimeError as e:
                     failures.append(str(e))
+        r["paste"] = []
+        for _ in range(args.typing_runs):
+            try:
+                r["paste"].append(paste_run(program, pasted, quiet))
+            except RuntimeError as e:
+                failures.append(str(e))
         results[program.name] = r
 
     def fig(name, key, section):
@@ -575,6 +659,9 @@ def main():
         ("9600 baud, no margins answer: line that wraps (s)", "wrap_9600_s", "typing_silent", 2),
         ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
         ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
+        ("paste 6,000 chars: bytes to terminal", "bytes", "paste", 0),
+        ("paste 6,000 chars: CPU (ms)", "cpu_ms", "paste", 2),
+        ("paste 6,000 chars: paste to last byte (ms)", "total_ms", "paste", 1),
     ]
     peers = [p.name for p in programs if p.name != "ours"]
     print(f"{version} against " + "; ".join(versions[p] for p in peers))
@@ -627,6 +714,18 @@ def main():
             widest = f", widest line {max(widths)}" if widths else ""
             print(f"text check {name}, {mode.split('_')[1]}: {good} of {len(texts)} runs saved "
                   f"the prose word for word{widest}")
+    expected_paste = words(pasted)
+    for name in [p.name for p in programs]:
+        runs = results[name]["paste"]
+        if not runs:
+            continue
+        # What a bulletin of 100 lines holds of it: a beginning, word for word.
+        kept = [words(x["text"]) for x in runs if x["text"] is not None]
+        good = [k for k in kept if k and expected_paste.startswith(k)]
+        marked = "bracketed" if all(x["bracketed"] for x in runs) else "as keys"
+        most = max((len(k) for k in good), default=0)
+        print(f"text check {name}, paste ({marked}): {len(good)} of {len(runs)} runs saved the "
+              f"paste's beginning word for word, {most} of its {len(expected_paste)} characters")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0
