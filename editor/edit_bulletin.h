@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/bulletin.h"
+#include "editor/undo_history.h"
 #include "os/clock.h"
 #include "ui/toolkit.h"
 
@@ -19,8 +20,10 @@ namespace editor {
 // `notices`, up to two lines for the operator, stand on the page's bottom
 // row and then its top row, outside the frame, until the first key; what
 // the field tells (a paste cut short) stands on the bottom row until the
-// next key.
+// next key. `history`, when given, keeps the edits for undo and redo from
+// one visit to the next (wrap_field.h).
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const os::Clock& clock, const std::vector<std::string>& notices = {});
+                  const os::Clock& clock, const std::vector<std::string>& notices = {},
+                  UndoHistory* history = nullptr);
 
 }  // namespace editor

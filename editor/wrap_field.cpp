@@ -1,6 +1,7 @@
 #include "editor/wrap_field.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -216,17 +217,37 @@ class Editing {
   int height_;
 };
 
+UndoHistory::Place PlaceOf(const WrapField::Cursor& cursor) {
+  return {TextMark{cursor.top + cursor.row - 1, cursor.col - 1}};
+}
+
 // Runs `edit` on copies of the lines and the cursor (made in `trial`, whose
 // strings keep their memory from one edit to the next; the lines only when
 // the edit changes them) and keeps the copies unless the edit lost text.
-// Returns true when it did.
+// Returns true when it did. A kept edit is told to `history` (when given),
+// `typed` being the character typed when the edit was that.
 template <typename Trial, typename Edit>
-bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit) {
+bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit,
+             UndoHistory* history = nullptr, char typed = 0) {
   trial.cursor = cursor;
   Editing editing(lines, trial.lines, trial.cursor, height);
   if (edit(editing)) return true;
-  if (editing.copied()) lines.swap(trial.lines);
+  const bool copied = editing.copied();
+  if (copied) lines.swap(trial.lines);
   std::swap(cursor, trial.cursor);
+  if (history != nullptr) {
+    // trial now holds what was: the cursor, and the lines when they changed.
+    const WrapField::Cursor& was = trial.cursor;
+    if (!copied) {
+      // Only the cursor's copy of its line can have changed, on the line it
+      // stayed on: a move to another line stores the line, which copies.
+      history->RecordLine(was.top + was.row - 1, was.current, cursor.current, PlaceOf(was),
+                          PlaceOf(cursor), typed);
+    } else {
+      LineAt(lines, cursor.top + cursor.row - 1) = cursor.current;
+      history->Record(trial.lines, lines, PlaceOf(was), PlaceOf(cursor), typed);
+    }
+  }
   return false;
 }
 
@@ -254,6 +275,8 @@ void WrapField::RewrapAll() {
 void WrapField::Run(const std::function<void()>& on_first_key) {
   const ui::FieldColors colors = toolkit_.field_colors;
   const ui::PasteScope paste(toolkit_);
+  // Typing does not go on from one visit to the next.
+  if (history_ != nullptr) history_->EndTyping();
   Draw(colors.active);
   bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
@@ -310,6 +333,13 @@ void WrapField::Handle(const ui::Event& event) {
 void WrapField::HandlePaste(std::string_view paste, int left_out) {
   const PastedText pasted = EditorPasteText(paste);
   const std::string& text = pasted.text;
+  // The paste is one step, however many tries it takes to fit.
+  std::optional<Lines> before;
+  const Cursor cursor_at_start = cursor_;
+  if (history_ != nullptr) {
+    Sync();
+    before = *lines_;
+  }
   const auto paste_prefix = [&](std::size_t length) {
     return !TryEdit(*lines_, cursor_, trial_, height_,
                     [&](Editing& e) { return e.Paste(std::string_view(text).substr(0, length)); });
@@ -340,6 +370,10 @@ void WrapField::HandlePaste(std::string_view paste, int left_out) {
     taken = fits;
     from_before(taken);
   }
+  if (before) {
+    Sync();
+    history_->Record(*before, *lines_, PlaceOf(cursor_at_start), PlaceOf(cursor_));
+  }
   if (notice_) {
     const int cut =
         left_out + static_cast<int>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(taken),
@@ -365,15 +399,44 @@ void WrapField::HandlePaste(std::string_view paste, int left_out) {
 }
 
 void WrapField::HandleKey(int key) {
-  if (TryEdit(*lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); })) {
+  if (key == ui::key::AltLetter('U') || key == ui::key::kCtrlUnderscore ||
+      key == ui::key::kAltBackspace) {
+    TakeBack(/*redo=*/false);
+    return;
+  }
+  if (key == ui::key::AltLetter('E')) {
+    TakeBack(/*redo=*/true);
+    return;
+  }
+  const char typed = key >= 32 && key <= 255 ? static_cast<char>(key) : 0;
+  if (TryEdit(
+          *lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); }, history_,
+          typed)) {
     toolkit_.Beep();
   }
+}
+
+void WrapField::TakeBack(bool redo) {
+  if (history_ == nullptr) return;
+  Sync();
+  UndoHistory::Place place;
+  if (!(redo ? history_->Redo(*lines_, place) : history_->Undo(*lines_, place))) {
+    toolkit_.Beep();  // nothing to take back
+    return;
+  }
+  const int line = std::clamp(place.mark.line, 1, kLineCount);
+  if (line < cursor_.top) cursor_.top = line;
+  if (line > cursor_.top + height_ - 1) cursor_.top = line - height_ + 1;
+  cursor_.row = line - cursor_.top + 1;
+  cursor_.current = LineAt(*lines_, line);
+  cursor_.col = std::clamp(place.mark.offset, 0, static_cast<int>(cursor_.current.size())) + 1;
 }
 
 void WrapField::HandleClick(int col, int row) {
   const int bar_col = col_ + width_ - 1;
   const int bottom = row_ + height_ - 1;
   if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
+  if (history_ != nullptr) history_->EndTyping();
   if (col < bar_col) {
     TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
       e.ClickText(row - row_ + 1, col - col_ + 1);

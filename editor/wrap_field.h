@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/undo_history.h"
 #include "editor/wrap_rules.h"
 #include "ui/event.h"
 #include "ui/toolkit.h"
@@ -37,6 +38,10 @@ class WrapField {
   void Bind(Lines& lines);
   // Re-wraps all bound lines in place.
   void RewrapAll();
+  // Where the edits are kept for undo and redo (Alt+U, Ctrl+_ or
+  // Alt+Backspace undo, Alt+E redoes; with nothing to take back they beep).
+  // Without one those keys do nothing.
+  void SetHistory(UndoHistory* history) { history_ = history; }
   // Draws the field in the active colour and edits until Esc or F10; then
   // the line under the cursor is stored and the field is drawn in the
   // inactive colour. `on_first_key`, when given, runs once as the first key
@@ -69,6 +74,10 @@ class WrapField {
   // Handles one event other than a leave key.
   void Handle(const ui::Event& event);
   void HandleKey(int key);
+  // Undo (or redo, `redo`) of the last step, the cursor where it was then.
+  void TakeBack(bool redo);
+  // The line under the cursor stored in its slot.
+  void Sync() { LineAt(*lines_, cursor_line()) = cursor_.current; }
   void HandleClick(int col, int row);
   // A paste: as much of it as fits, one re-wrap; what was left out told.
   void HandlePaste(std::string_view paste, int left_out);
@@ -94,6 +103,7 @@ class WrapField {
   std::optional<Shown> shown_;
   bool seen_press_ = false;  // a mouse press has reached this field
   std::function<void(const std::string&)> notice_;
+  UndoHistory* history_ = nullptr;
   bool notice_shown_ = false;
 
   // The copies an edit works on, kept from one edit to the next so that

@@ -276,6 +276,9 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // have no code and are dropped.
     EmitKey(ui::key::AltKey(static_cast<char>(b)));
     Consume(2);
+  } else if (b == 0x7F || b == 0x08) {
+    EmitKey(ui::key::kAltBackspace);
+    Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
   } else {

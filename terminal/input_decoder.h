@@ -24,7 +24,8 @@
 //  - Alt+key as ESC + the key's byte in one read, and as an 8-bit meta byte
 //    (0x80 | the byte): the PC's code for Alt+letter, Alt+digit, Alt+- and
 //    Alt+=, nothing for the other printable bytes (Alt+Space), which the PC
-//    gives no code. An ESC that ends a read is decided by what the next read
+//    gives no code; Alt+Backspace (ESC DEL or ESC ^H) is the PC's 270. An
+//    ESC that ends a read is decided by what the next read
 //    starts with (StartRead): a person's Esc arrives alone. ESC before a
 //    control byte is dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
