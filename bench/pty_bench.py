@@ -50,6 +50,10 @@ answer (as tmux, GNU screen, VTE and most others), where a scroll has to
 repair the striped side columns; the peers ask nothing, so theirs is a second
 measurement of the same thing, in the same run.
 
+The undo history's memory (bench_undo_memory) is ours only: the heap in use
+after 10,000 keys typed into a new bulletin (the prose typed, then taken back
+with Backspace, two and a half times over), with the history and without.
+
 Generation (bench_generate) is ours only and is run on tmpfs and on the
 disk of the current directory. The last rows time `--generate` of a one-line
 .BUL of 512 MiB on tmpfs against `cat FILE > /dev/null`, both with the file
@@ -461,6 +465,11 @@ def words(text):
     return " ".join(text.split())
 
 
+def run_undo_memory(path, prose_path):
+    out = subprocess.run([path, prose_path], capture_output=True, text=True, check=True).stdout
+    return dict(line.split() for line in out.splitlines() if line.strip())
+
+
 def run_generate(path):
     figures = {}
     for label, base in (("tmpfs", "/dev/shm"), ("disk", os.getcwd())):
@@ -521,6 +530,7 @@ def main():
     ap.add_argument("--valgrind", default=shutil.which("valgrind"),
                     help="for the start-up's instruction count; none to leave it out")
     ap.add_argument("--generate", help="the bench_generate program")
+    ap.add_argument("--undo-memory", help="the bench_undo_memory program")
     ap.add_argument("--prose", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "prose.txt"))
     ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
     ap.add_argument("--typing-runs", type=int, default=3, help="typing runs per program and mode")
@@ -683,6 +693,14 @@ def main():
         print(line)
     blank = "".join(f"{'-':>11}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
 
+    if args.undo_memory:
+        undo = run_undo_memory(os.path.abspath(args.undo_memory), args.prose)
+        print(f"{'10,000 typed keys: heap, no undo history (KiB)':<{width}}"
+              f"{fmt(float(undo['undo_heap_without_kib']), 1):>11}{blank}")
+        print(f"{'10,000 typed keys: heap, with undo history (KiB)':<{width}}"
+              f"{fmt(float(undo['undo_heap_with_kib']), 1):>11}{blank}")
+        print(f"(the history counts {undo['undo_history_kib']} KiB in {undo['undo_steps']} steps; "
+              f"its bound is 1,024 KiB)")
     if args.generate:
         gen = run_generate(os.path.abspath(args.generate))
         for label, values in gen.items():
