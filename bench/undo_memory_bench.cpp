@@ -78,9 +78,12 @@ Figures Run(const std::string& prose, bool with_history) {
     ui::Toolkit toolkit(backend);
     document::Bulletin bulletin;
     editor::UndoHistory history;
-    editor::EditBulletin(toolkit, bulletin, "The Lantern Hollow Board",
-                         [] { return os::CalendarDate{1994, 1, 5}; }, {},
-                         with_history ? &history : nullptr);
+    editor::EditBulletin(
+        toolkit, bulletin, "The Lantern Hollow Board",
+        [] {
+          return os::CalendarDate{1994, 1, 5};
+        },
+        {}, with_history ? &history : nullptr);
     figures.heap = HeapInUse() - heap_before;
     figures.history_bytes = history.bytes();
     figures.steps = history.size();

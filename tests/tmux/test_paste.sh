@@ -3,7 +3,8 @@
 # text only where the program turned bracketed paste on): in the editor a
 # hard-wrapped paragraph stays one paragraph, an empty line ends it, a Tab
 # is a space, UTF-8 is code page 437; what does not fit in 100 lines is left
-# out and told; in the save dialog's name field only the first line goes in.
+# out and told; in the save dialog's name field and the chooser's name box
+# only the first line goes in.
 # After every way out (quit, SIGTERM, a crash, Ctrl+Z) a paste reaches what
 # runs next unbracketed.
 # Usage: test_paste.sh PATH/TO/wren-slate
@@ -62,6 +63,17 @@ tt_wait_screen_has "PASTED" || tt_finish
 tt_keys F10
 tt_wait_for "PASTED.BUL" test -e "$TT_DIR/PASTED.BUL" || tt_finish
 tt_expect_eq "the saved text" $'The board will be down on Sunday for a disk upgrade. Please \r\nread the new rules, caf\x82.\r\n\r\nSecond paragraph.!\r\nx' "$(cat "$TT_DIR/PASTED.BUL"; echo x)"
+wait_menu
+
+# --- And the chooser's name box ------------------------------------------------
+tt_keys 2
+tt_wait_screen_has "Name:" || tt_finish
+paste $'PASTED.BUL\nNOT.BUL\n'
+tt_wait_screen_has "PASTED.BUL" || tt_finish
+tt_keys Enter
+tt_wait_text 9 9 "$(field_row "Second paragraph.!")" || tt_finish
+tt_pass "the chooser took the paste's first line"
+tt_keys F10
 wait_menu
 
 # --- 100 lines at most -------------------------------------------------------
