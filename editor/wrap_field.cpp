@@ -363,12 +363,15 @@ void WrapField::HandlePaste(std::string_view paste, int left_out) {
     }
     // A word cut short stays out whole, where a word went in before it.
     const auto is_break = [&](std::size_t at) { return text[at] == ' ' || text[at] == '\n'; };
+    taken = fits;
     if (fits > 0 && !is_break(fits) && !is_break(fits - 1)) {
       const std::size_t word_start = text.find_last_of(" \n", fits - 1);
-      if (word_start != std::string::npos) fits = word_start + 1;
+      if (word_start != std::string::npos) taken = word_start + 1;
     }
-    taken = fits;
-    from_before(taken);
+    if (!from_before(taken)) {
+      taken = fits;  // the shorter one did not fit where the longer one did
+      if (!from_before(taken)) taken = 0;
+    }
   }
   if (before) {
     Sync();
