@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/bulletin.h"
+#include "editor/undo_history.h"
 #include "generator/generate_dialog.h"
 #include "generator/output_settings.h"
 #include "os/clock.h"
@@ -42,6 +43,9 @@ struct AppState {
   std::string save_as_name;
   bool clear_screen_option = false;
   ui::ScreenImage desktop_image;
+  // The editor's undo and redo, from the bulletin's start (start-up, New,
+  // Load) across every visit to the editor.
+  editor::UndoHistory undo;
   // Where unsaved text may be kept; empty for the usual places (rescue.h).
   std::vector<std::string> rescue_places;
 };

@@ -34,7 +34,8 @@ void PaintDesktop(ui::Screen& screen) {
 }
 
 void EditInPlace(AppState& state, const std::vector<std::string>& notices = {}) {
-  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices);
+  editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices,
+                       &state.undo);
 }
 
 // New and Load replace the bulletin: text in it that no file holds goes to
@@ -95,6 +96,7 @@ void Dispatch(AppState& state) {
     case kMenuNew:
       if (!KeepUnsavedText(state, notices)) break;
       document::ClearBulletin(state.bulletin);
+      state.undo.Clear();  // the text it replaced is in the rescue file
       EditInPlace(state, notices);
       break;
     case kMenuLoad:
@@ -106,6 +108,7 @@ void Dispatch(AppState& state) {
         editor::RewrapAll(loaded.lines);
         state.bulletin = loaded;
         state.saved_bulletin = loaded;
+        state.undo.Clear();
         if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
         EditInPlace(state, notices);
       });
@@ -187,6 +190,7 @@ ShellOutcome RunShell(AppState& state) {
   PaintDesktop(screen);
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
+  state.undo.Clear();
 
   std::optional<Rescue> rescue;
   for (;;) {

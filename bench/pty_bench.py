@@ -27,6 +27,15 @@ is the median over repeated runs, with the ratio of ours to each peer's:
              field of /proc/PID/schedstat), per key, and its proportional
              set size (Pss of /proc/PID/smaps_rollup: the private pages and
              a share of those it shares with other processes).
+  paste      6,000 characters of the prose, hard-wrapped at 60 columns as
+             in a mail (line ends as a terminal pastes them, CR), pasted
+             into the empty text in one write, bracketed (ESC [ 200 ~ ...
+             ESC [ 201 ~) where the program turned the terminal's bracketed
+             paste on, as a terminal does: the bytes written to the
+             terminal until it is quiet, the CPU time the program spent on
+             it, and the time from the paste to its last byte. The text
+             check below says how much of it was saved word for word (a
+             bulletin of 100 lines holds about 5,800 characters of it).
   9600 baud  what the paced run wrote, over a line of 9600 bit/s (ten bits
              a byte): from exec to an editable text (ours: the menu and the
              editor), and the keys of the prose's first line up to the end of
@@ -40,6 +49,10 @@ columns. The paced typing also runs on a pseudo-terminal that does not
 answer (as tmux, GNU screen, VTE and most others), where a scroll has to
 repair the striped side columns; the peers ask nothing, so theirs is a second
 measurement of the same thing, in the same run.
+
+The undo history's memory (bench_undo_memory) is ours only: the heap in use
+after 10,000 keys typed into a new bulletin (the prose typed, then taken back
+with Backspace, two and a half times over), with the history and without.
 
 Generation (bench_generate) is ours only and is run on tmpfs and on the
 disk of the current directory. The last rows time `--generate` of a one-line
@@ -375,6 +388,74 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0
         shutil.rmtree(work, ignore_errors=True)
 
 
+def paste_text(prose, size=6000, width=60):
+    """`size` characters of the prose's words, lines of at most `width`
+    joined by LF, one empty line between paragraphs of ten lines."""
+    words_ = prose.split()
+    lines, line, i = [], "", 0
+    total = 0
+    while total < size:
+        word = words_[i % len(words_)]
+        i += 1
+        if line and len(line) + 1 + len(word) > width:
+            lines.append(line)
+            total += len(line) + 1
+            if len(lines) % 11 == 10:
+                lines.append("")
+                total += 1
+            line = word
+        else:
+            line = word if not line else line + " " + word
+    return "\n".join(lines)[:size].rsplit(" ", 1)[0]
+
+
+PASTE_MODE_ON = b"\x1b[?2004h"
+PASTE_MODE_OFF = b"\x1b[?2004l"
+
+
+def paste_run(program, text, quiet):
+    home, work, env = fresh_dirs(program)
+    try:
+        s = Session(program.argv, work, env)
+        if s.settle(quiet, program.first_frame) is None:
+            raise RuntimeError(f"{program.name}: no first frame")
+        if program.new_keys:
+            s.send(program.new_keys)
+            if s.settle(quiet) is None:
+                raise RuntimeError(f"{program.name}: no reply to {program.new_keys!r}")
+        bracketed = s.output.rfind(PASTE_MODE_ON) > s.output.rfind(PASTE_MODE_OFF)
+        data = text.replace("\n", "\r").encode("ascii")
+        if bracketed:
+            data = b"\x1b[200~" + data + b"\x1b[201~"
+        before = len(s.output)
+        cpu_before = cpu_ns(s.pid)
+        sent = time.perf_counter()
+        s.send(data)
+        last = s.settle(quiet, timeout=30.0, need_output=False)
+        cpu_after = cpu_ns(s.pid)
+        pasted_bytes = len(s.output) - before
+        s.send(program.leave_keys)
+        s.settle(quiet, need_output=False)
+        ended = s.wait()
+        saved = os.path.join(work, "TYPED.BUL")
+        saved_text = None
+        if os.path.exists(saved):
+            with open(saved, "rb") as f:
+                saved_text = f.read().decode("cp437")
+        return {
+            "bytes": pasted_bytes,
+            "cpu_ms": None if cpu_before is None or cpu_after is None
+            else (cpu_after - cpu_before) / 1e6,
+            "total_ms": ((last or s.last_byte) - sent) * 1000,
+            "bracketed": bracketed,
+            "text": saved_text,
+            "ended": ended,
+        }
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else None
@@ -382,6 +463,11 @@ def median(values):
 
 def words(text):
     return " ".join(text.split())
+
+
+def run_undo_memory(path, prose_path):
+    out = subprocess.run([path, prose_path], capture_output=True, text=True, check=True).stdout
+    return dict(line.split() for line in out.splitlines() if line.strip())
 
 
 def run_generate(path):
@@ -444,6 +530,7 @@ def main():
     ap.add_argument("--valgrind", default=shutil.which("valgrind"),
                     help="for the start-up's instruction count; none to leave it out")
     ap.add_argument("--generate", help="the bench_generate program")
+    ap.add_argument("--undo-memory", help="the bench_undo_memory program")
     ap.add_argument("--prose", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "prose.txt"))
     ap.add_argument("--runs", type=int, default=11, help="start-up runs per program")
     ap.add_argument("--typing-runs", type=int, default=3, help="typing runs per program and mode")
@@ -457,6 +544,7 @@ def main():
         prose = f.read().rstrip("\n")
     keys = prose.replace("\n", "\r").encode("ascii")
     wrap_keys = first_wrap_keys(prose)
+    pasted = paste_text(prose)
     quiet = args.quiet_ms / 1000
     key_quiet = args.key_quiet_ms / 1000
 
@@ -549,6 +637,12 @@ def main():
                                               answers=mode != "typing_silent", wrap_keys=wrap_keys))
                 except RuntimeError as e:
                     failures.append(str(e))
+        r["paste"] = []
+        for _ in range(args.typing_runs):
+            try:
+                r["paste"].append(paste_run(program, pasted, quiet))
+            except RuntimeError as e:
+                failures.append(str(e))
         results[program.name] = r
 
     def fig(name, key, section):
@@ -575,6 +669,9 @@ def main():
         ("9600 baud, no margins answer: line that wraps (s)", "wrap_9600_s", "typing_silent", 2),
         ("typing 2,000 chars, burst: first key to last frame (ms)", "total_ms", "typing_burst", 1),
         ("typing 2,000 chars, burst: bytes to terminal", "bytes", "typing_burst", 0),
+        ("paste 6,000 chars: bytes to terminal", "bytes", "paste", 0),
+        ("paste 6,000 chars: CPU (ms)", "cpu_ms", "paste", 2),
+        ("paste 6,000 chars: paste to last byte (ms)", "total_ms", "paste", 1),
     ]
     peers = [p.name for p in programs if p.name != "ours"]
     print(f"{version} against " + "; ".join(versions[p] for p in peers))
@@ -596,6 +693,14 @@ def main():
         print(line)
     blank = "".join(f"{'-':>11}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
 
+    if args.undo_memory:
+        undo = run_undo_memory(os.path.abspath(args.undo_memory), args.prose)
+        print(f"{'10,000 typed keys: heap, no undo history (KiB)':<{width}}"
+              f"{fmt(float(undo['undo_heap_without_kib']), 1):>11}{blank}")
+        print(f"{'10,000 typed keys: heap, with undo history (KiB)':<{width}}"
+              f"{fmt(float(undo['undo_heap_with_kib']), 1):>11}{blank}")
+        print(f"(the history counts {undo['undo_history_kib']} KiB in {undo['undo_steps']} steps; "
+              f"its bound is 1,024 KiB)")
     if args.generate:
         gen = run_generate(os.path.abspath(args.generate))
         for label, values in gen.items():
@@ -627,6 +732,18 @@ def main():
             widest = f", widest line {max(widths)}" if widths else ""
             print(f"text check {name}, {mode.split('_')[1]}: {good} of {len(texts)} runs saved "
                   f"the prose word for word{widest}")
+    expected_paste = words(pasted)
+    for name in [p.name for p in programs]:
+        runs = results[name]["paste"]
+        if not runs:
+            continue
+        # What a bulletin of 100 lines holds of it: a beginning, word for word.
+        kept = [words(x["text"]) for x in runs if x["text"] is not None]
+        good = [k for k in kept if k and expected_paste.startswith(k)]
+        marked = "bracketed" if all(x["bracketed"] for x in runs) else "as keys"
+        most = max((len(k) for k in good), default=0)
+        print(f"text check {name}, paste ({marked}): {len(good)} of {len(runs)} runs saved the "
+              f"paste's beginning word for word, {most} of its {len(expected_paste)} characters")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0

@@ -81,7 +81,8 @@ void HideNotices(ui::Screen& screen, const std::vector<std::string>& notices) {
 }  // namespace
 
 void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::string_view bbs_name,
-                  const os::Clock& clock, const std::vector<std::string>& notices) {
+                  const os::Clock& clock, const std::vector<std::string>& notices,
+                  UndoHistory* history) {
   ui::Screen& screen = toolkit.screen();
   PaintPage(screen);
   screen.WriteAt(9, 4, kHeaderAttr, document::TitleLabel(document::LabelStyle::kScreen, bbs_name));
@@ -94,7 +95,23 @@ void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::strin
   WrapField field(toolkit, 9, 6, 62, 16);
   toolkit.field_colors = kEditorFieldColors;
   field.Bind(bulletin.lines);
-  field.RewrapAll();
+  if (history != nullptr && history->size() > 0) {
+    // The steps fit the text as the editor left it, which the re-wrap on
+    // entry leaves as it is; text that came otherwise begins a new history.
+    const Lines before = bulletin.lines;
+    field.RewrapAll();
+    if (bulletin.lines != before) history->Clear();
+  } else {
+    field.RewrapAll();
+  }
+  field.SetHistory(history);
+  field.SetNotice([&screen](const std::string& message) {
+    if (message.empty()) {
+      HideNotices(screen, {message});
+    } else {
+      ShowNotices(screen, {message});
+    }
+  });
   field.Run([&] { HideNotices(screen, notices); });
 }
 

@@ -1,9 +1,11 @@
 #include "editor/wrap_field.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "editor/paste_text.h"
 #include "ui/backend.h"
 #include "ui/keys.h"
 
@@ -81,6 +83,17 @@ class Editing {
         if (key >= 32 && key <= 255) return Type(static_cast<char>(key));
         return false;
     }
+  }
+
+  // `text` (EditorPasteText's) put in at the cursor, which goes to its end.
+  bool Paste(std::string_view text) {
+    Store();
+    TextMark mark{Line(), c_.col - 1};
+    const bool lost = PasteInto(Change(), mark, text, c_.insert);
+    Show(mark.line);
+    c_.current = LineAt(View(), mark.line);
+    c_.col = std::min(mark.offset, Length(c_.current)) + 1;
+    return lost;
   }
 
   // A click on the text area at window row `row` (1-based), column `col` of
@@ -204,17 +217,37 @@ class Editing {
   int height_;
 };
 
+UndoHistory::Place PlaceOf(const WrapField::Cursor& cursor) {
+  return {TextMark{cursor.top + cursor.row - 1, cursor.col - 1}};
+}
+
 // Runs `edit` on copies of the lines and the cursor (made in `trial`, whose
 // strings keep their memory from one edit to the next; the lines only when
 // the edit changes them) and keeps the copies unless the edit lost text.
-// Returns true when it did.
+// Returns true when it did. A kept edit is told to `history` (when given),
+// `typed` being the character typed when the edit was that.
 template <typename Trial, typename Edit>
-bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit) {
+bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit,
+             UndoHistory* history = nullptr, char typed = 0) {
   trial.cursor = cursor;
   Editing editing(lines, trial.lines, trial.cursor, height);
   if (edit(editing)) return true;
-  if (editing.copied()) lines.swap(trial.lines);
+  const bool copied = editing.copied();
+  if (copied) lines.swap(trial.lines);
   std::swap(cursor, trial.cursor);
+  if (history != nullptr) {
+    // trial now holds what was: the cursor, and the lines when they changed.
+    const WrapField::Cursor& was = trial.cursor;
+    if (!copied) {
+      // Only the cursor's copy of its line can have changed, on the line it
+      // stayed on: a move to another line stores the line, which copies.
+      history->RecordLine(was.top + was.row - 1, was.current, cursor.current, PlaceOf(was),
+                          PlaceOf(cursor), typed);
+    } else {
+      LineAt(lines, cursor.top + cursor.row - 1) = cursor.current;
+      history->Record(trial.lines, lines, PlaceOf(was), PlaceOf(cursor), typed);
+    }
+  }
   return false;
 }
 
@@ -241,6 +274,9 @@ void WrapField::RewrapAll() {
 
 void WrapField::Run(const std::function<void()>& on_first_key) {
   const ui::FieldColors colors = toolkit_.field_colors;
+  const ui::PasteScope paste(toolkit_);
+  // Typing does not go on from one visit to the next.
+  if (history_ != nullptr) history_->EndTyping();
   Draw(colors.active);
   bool first_key = static_cast<bool>(on_first_key);
   for (;;) {
@@ -249,9 +285,14 @@ void WrapField::Run(const std::function<void()>& on_first_key) {
     // crash).
     LineAt(*lines_, cursor_line()) = cursor_.current;
     const ui::Event event = toolkit_.WaitEvent();
-    if (first_key && event.kind == ui::EventKind::kKey) {
+    const bool typed = event.kind == ui::EventKind::kKey || event.kind == ui::EventKind::kPaste;
+    if (first_key && typed) {
       first_key = false;
       on_first_key();
+    }
+    if (notice_shown_ && typed) {
+      notice_shown_ = false;
+      if (notice_) notice_({});
     }
     if (event.IsKey(ui::key::kEsc) || event.IsKey(ui::key::kF10)) break;
     Handle(event);
@@ -280,22 +321,125 @@ void WrapField::Handle(const ui::Event& event) {
     case ui::EventKind::kWheelDown:
       HandleKey(ui::key::kDown);
       break;
+    case ui::EventKind::kPaste:
+      HandlePaste(event.text, event.left_out);
+      break;
     case ui::EventKind::kMouseUp:
     case ui::EventKind::kMouseDrag:
       break;
   }
 }
 
+void WrapField::HandlePaste(std::string_view paste, int left_out) {
+  const PastedText pasted = EditorPasteText(paste);
+  const std::string& text = pasted.text;
+  // The paste is one step, however many tries it takes to fit.
+  std::optional<Lines> before;
+  const Cursor cursor_at_start = cursor_;
+  if (history_ != nullptr) {
+    Sync();
+    before = *lines_;
+  }
+  const auto paste_prefix = [&](std::size_t length) {
+    return !TryEdit(*lines_, cursor_, trial_, height_,
+                    [&](Editing& e) { return e.Paste(std::string_view(text).substr(0, length)); });
+  };
+  std::size_t taken = text.size();
+  if (!paste_prefix(taken)) {
+    // The most of it that fits, found by trying from the text as it stood:
+    // nothing already in the bulletin is lost.
+    const Lines lines_before = *lines_;
+    const Cursor cursor_before = cursor_;
+    const auto from_before = [&](std::size_t length) {
+      *lines_ = lines_before;
+      cursor_ = cursor_before;
+      return paste_prefix(length);
+    };
+    std::size_t fits = 0;
+    std::size_t fails = text.size();
+    while (fails - fits > 1) {
+      const std::size_t middle = fits + (fails - fits) / 2;
+      (from_before(middle) ? fits : fails) = middle;
+    }
+    // A word cut short stays out whole, where a word went in before it.
+    const auto is_break = [&](std::size_t at) { return text[at] == ' ' || text[at] == '\n'; };
+    taken = fits;
+    if (fits > 0 && !is_break(fits) && !is_break(fits - 1)) {
+      const std::size_t word_start = text.find_last_of(" \n", fits - 1);
+      if (word_start != std::string::npos) taken = word_start + 1;
+    }
+    if (!from_before(taken)) {
+      taken = fits;  // the shorter one did not fit where the longer one did
+      if (!from_before(taken)) taken = 0;
+    }
+  }
+  if (before) {
+    Sync();
+    history_->Record(*before, *lines_, PlaceOf(cursor_at_start), PlaceOf(cursor_));
+  }
+  if (notice_) {
+    const int cut =
+        left_out + static_cast<int>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(taken),
+                                                  text.end(), [](char c) { return c != '\n'; }));
+    const auto characters = [](int n) {
+      return std::to_string(n) + (n == 1 ? " character" : " characters");
+    };
+    const int unknown = pasted.substituted;
+    std::string message;
+    if (cut > 0 && unknown > 0) {
+      message = "Paste: " + std::to_string(cut) + " left out (no room in 100 lines), " +
+                std::to_string(unknown) + " became ? (not in code page 437)";
+    } else if (cut > 0) {
+      message = characters(cut) + " of the paste left out: no room in 100 lines";
+    } else if (unknown > 0) {
+      message = characters(unknown) + " of the paste not in code page 437 became ?";
+    }
+    if (!message.empty()) {
+      notice_(message);
+      notice_shown_ = true;
+    }
+  }
+}
+
 void WrapField::HandleKey(int key) {
-  if (TryEdit(*lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); })) {
+  if (key == ui::key::AltLetter('U') || key == ui::key::kCtrlUnderscore ||
+      key == ui::key::kAltBackspace) {
+    TakeBack(/*redo=*/false);
+    return;
+  }
+  if (key == ui::key::AltLetter('E')) {
+    TakeBack(/*redo=*/true);
+    return;
+  }
+  const char typed = key >= 32 && key <= 255 ? static_cast<char>(key) : 0;
+  if (TryEdit(
+          *lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); }, history_,
+          typed)) {
     toolkit_.Beep();
   }
+}
+
+void WrapField::TakeBack(bool redo) {
+  if (history_ == nullptr) return;
+  Sync();
+  UndoHistory::Place place;
+  if (!(redo ? history_->Redo(*lines_, place) : history_->Undo(*lines_, place))) {
+    toolkit_.Beep();  // nothing to take back
+    return;
+  }
+  const int line = std::clamp(place.mark.line, 1, kLineCount);
+  if (line < cursor_.top) cursor_.top = line;
+  if (line > cursor_.top + height_ - 1) cursor_.top = line - height_ + 1;
+  cursor_.row = line - cursor_.top + 1;
+  cursor_.current = LineAt(*lines_, line);
+  cursor_.col = std::clamp(place.mark.offset, 0, static_cast<int>(cursor_.current.size())) + 1;
 }
 
 void WrapField::HandleClick(int col, int row) {
   const int bar_col = col_ + width_ - 1;
   const int bottom = row_ + height_ - 1;
   if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
+  if (history_ != nullptr) history_->EndTyping();
   if (col < bar_col) {
     TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
       e.ClickText(row - row_ + 1, col - col_ + 1);

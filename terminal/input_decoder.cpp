@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "terminal/key_sequences.h"
@@ -16,6 +18,9 @@ constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::size_t kMaxSequence = 32;
 // Reports of modes kept unread at most; older ones give way.
 constexpr std::size_t kMaxReports = 8;
+// The markers of a bracketed paste: ESC [ 200 ~ starts it, ESC [ 201 ~ ends it.
+constexpr int kPasteStartNumber = 200;
+constexpr std::string_view kPasteEnd = "\x1B[201~";
 
 // Splits "1;5" into numbers; nothing when anything else stands there.
 // An empty field is 0, as terminals mean by it.
@@ -53,8 +58,9 @@ InputDecoder::InputDecoder(MsClock clock, int escape_delay_ms)
 
 int InputDecoder::MsUntilTimeout() const {
   if (!Pending()) return -1;
-  const std::int64_t left = last_byte_ms_ + escape_delay_ms_ - clock_();
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, escape_delay_ms_));
+  const int delay = in_paste_ ? kPasteSilenceMs : escape_delay_ms_;
+  const std::int64_t left = last_byte_ms_ + delay - clock_();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, delay));
 }
 
 std::optional<InputDecoder::ModeReport> InputDecoder::NextReport() {
@@ -82,6 +88,10 @@ std::optional<ui::Event> InputDecoder::Next() {
 
 void InputDecoder::Add(std::uint8_t byte) {
   last_byte_ms_ = clock_();
+  if (in_paste_) {
+    AddToPaste(byte);
+    return;
+  }
   if (discarding_) {
     if (IsParamOrIntermediate(byte)) return;
     discarding_ = false;
@@ -92,6 +102,7 @@ void InputDecoder::Add(std::uint8_t byte) {
 }
 
 void InputDecoder::StartRead(std::uint8_t first) {
+  if (in_paste_) return;
   if (buffer_.size() == 1 && static_cast<std::uint8_t>(buffer_[0]) == kEscByte && first != '[' &&
       first != 'O') {
     Timeout();
@@ -99,6 +110,10 @@ void InputDecoder::StartRead(std::uint8_t first) {
 }
 
 void InputDecoder::Timeout() {
+  if (in_paste_) {
+    EndPaste();  // the end marker never came
+    return;
+  }
   discarding_ = false;
   if (buffer_.empty()) return;
   const auto lead = static_cast<std::uint8_t>(buffer_[0]);
@@ -120,8 +135,102 @@ void InputDecoder::EmitKey(int code) {
 void InputDecoder::Consume(std::size_t count) { buffer_.erase(0, count); }
 
 void InputDecoder::Drain() {
-  while (!buffer_.empty() && ParseFront() == Parse::kDone) {
+  while (!buffer_.empty() && !in_paste_ && ParseFront() == Parse::kDone) {
   }
+  if (in_paste_ && !buffer_.empty()) {
+    const std::string rest = std::exchange(buffer_, {});
+    for (const char b : rest) AddToPaste(static_cast<std::uint8_t>(b));
+  }
+}
+
+void InputDecoder::AddToPaste(std::uint8_t byte) {
+  paste_.push_back(static_cast<char>(byte));
+  if (paste_.ends_with(kPasteEnd)) {
+    paste_.resize(paste_.size() - kPasteEnd.size());
+    EndPaste();
+    return;
+  }
+  // Past the bytes kept, only what may still be the end marker stays.
+  if (paste_.size() > kMostPasteBytes + kPasteEnd.size()) {
+    const auto dropped = static_cast<std::uint8_t>(paste_[kMostPasteBytes]);
+    if (eight_bit_ || !IsContinuation(dropped)) ++paste_left_out_;
+    paste_.erase(kMostPasteBytes, 1);
+  }
+}
+
+void InputDecoder::EndPaste() {
+  in_paste_ = false;
+  if (paste_.size() > kMostPasteBytes) {
+    for (std::size_t i = kMostPasteBytes; i < paste_.size(); ++i) {
+      if (eight_bit_ || !IsContinuation(static_cast<std::uint8_t>(paste_[i]))) ++paste_left_out_;
+    }
+    paste_.resize(kMostPasteBytes);
+  }
+  events_.push_back(ui::Event::Paste(PasteText(paste_), paste_left_out_));
+  paste_.clear();
+  paste_.shrink_to_fit();
+  paste_left_out_ = 0;
+}
+
+std::string InputDecoder::PasteText(std::string_view bytes) const {
+  std::string text;
+  text.reserve(bytes.size());
+  const auto put = [&text](char32_t cp) {
+    if (cp < 0x20) {
+      if (cp != 0) text.push_back(static_cast<char>(cp));
+      return;
+    }
+    if (cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return;  // DEL and the C1 controls
+    const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
+    text.push_back(byte && *byte >= 0x20 ? static_cast<char>(*byte) : ui::Event::kPasteSubstitute);
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b == '\r' || b == '\n') {
+      text.push_back('\n');
+      i += b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    if (b < 0x80) {
+      put(b);
+      ++i;
+      continue;
+    }
+    if (eight_bit_) {
+      const char32_t cp = (*eight_bit_)[b - 0x80];
+      if (cp == 0) {
+        text.push_back(ui::Event::kPasteSubstitute);
+      } else {
+        put(cp);
+      }
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t min_cp = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+      length = 2, cp = b & 0x1F, min_cp = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3, cp = b & 0x0F, min_cp = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4, cp = b & 0x07, min_cp = 0x10000;
+    }
+    std::size_t taken = 1;
+    while (length != 0 && taken < length && i + taken < bytes.size() &&
+           IsContinuation(static_cast<std::uint8_t>(bytes[i + taken]))) {
+      cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + taken]) & 0x3F);
+      ++taken;
+    }
+    i += taken;
+    if (length == 0 || taken < length || cp < min_cp || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      text.push_back(ui::Event::kPasteSubstitute);  // not UTF-8: a character unknown
+    } else {
+      put(cp);
+    }
+  }
+  return text;
 }
 
 InputDecoder::Parse InputDecoder::ParseFront() {
@@ -166,6 +275,9 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
     // do nothing where no screen binds them; the rest (Alt+Space, Alt+.)
     // have no code and are dropped.
     EmitKey(ui::key::AltKey(static_cast<char>(b)));
+    Consume(2);
+  } else if (b == 0x7F || b == 0x08) {
+    EmitKey(ui::key::kAltBackspace);
     Consume(2);
   } else if (b >= 0x80) {
     Consume(1);  // Alt + a non-ASCII character: the character alone
@@ -239,6 +351,10 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     if (final_byte == 'R' && cursor_reports_due_ > 0 && numbers->size() == 2 && first > 1) {
       --cursor_reports_due_;
       cursor_report_ = CursorReport{first, second};
+      return Parse::kDone;
+    }
+    if (final_byte == '~' && numbers->size() == 1 && first == kPasteStartNumber) {
+      in_paste_ = true;
       return Parse::kDone;
     }
     KeyModifier modifier = ModifierOf(second);

@@ -24,7 +24,8 @@
 //  - Alt+key as ESC + the key's byte in one read, and as an 8-bit meta byte
 //    (0x80 | the byte): the PC's code for Alt+letter, Alt+digit, Alt+- and
 //    Alt+=, nothing for the other printable bytes (Alt+Space), which the PC
-//    gives no code. An ESC that ends a read is decided by what the next read
+//    gives no code; Alt+Backspace (ESC DEL or ESC ^H) is the PC's 270. An
+//    ESC that ends a read is decided by what the next read
 //    starts with (StartRead): a person's Esc arrives alone. ESC before a
 //    control byte is dropped with it.
 //  - UTF-8 text, each character as its code page 437 byte; a character that
@@ -40,6 +41,15 @@
 //    the cursor's position, ESC [ row ; col R, on a row other than the
 //    first (ESC [ 1 ; 2 R is Shift+F3): kept apart, for
 //    NextCursorReport().
+//  - A bracketed paste, ESC [ 200 ~ text ESC [ 201 ~ (the terminal's mode
+//    2004, ui::EventKind::kPaste): the text in code page 437, its line ends
+//    (CR LF, CR or LF) each '\n', each character that code page 437 lacks
+//    (or whose byte there is a control code's) ui::Event::kPasteSubstitute,
+//    the other control codes as they came but NUL and DEL, which are left
+//    out. Everything up to the end marker is text, escape sequences too.
+//    Only the first kMostPasteBytes bytes are kept; the characters after
+//    them are counted as left out. A paste whose end marker does not come
+//    ends when no byte has come for kPasteSilenceMs.
 //  - xterm mouse reports, SGR (ESC [ < b ; x ; y M/m) and the older X10
 //    form (ESC [ M b x y): left press, release, motion with the left button
 //    held, and the wheel. Other buttons are dropped.
@@ -78,6 +88,12 @@ class InputDecoder {
   // before it counts as the Esc key, or is dropped, unless told otherwise.
   static constexpr int kDefaultEscapeDelayMs = 50;
 
+  // A paste keeps this many bytes of its text; a bulletin holds far fewer.
+  static constexpr std::size_t kMostPasteBytes = 64 * 1024;
+  // A paste whose end marker has not come is over when nothing has come for
+  // this long: a terminal sends a paste as fast as the line takes it.
+  static constexpr int kPasteSilenceMs = 1000;
+
   // `clock` defaults to the process's steady clock.
   explicit InputDecoder(MsClock clock = {}, int escape_delay_ms = kDefaultEscapeDelayMs);
 
@@ -96,7 +112,7 @@ class InputDecoder {
   int MsUntilTimeout() const;
   // True while bytes are held waiting for more; the caller then owes a
   // Timeout() when nothing more arrives.
-  bool Pending() const { return !buffer_.empty() || discarding_; }
+  bool Pending() const { return !buffer_.empty() || discarding_ || in_paste_; }
 
   // The next event; first decides what has waited the escape delay.
   std::optional<ui::Event> Next();
@@ -136,6 +152,12 @@ class InputDecoder {
   void EmitKey(int code);
   // A typed character, as its code page 437 byte.
   void EmitCharacter(char32_t cp);
+  // A byte inside a paste.
+  void AddToPaste(std::uint8_t byte);
+  // The paste as it stands is one event.
+  void EndPaste();
+  // The code page 437 text of a paste's bytes.
+  std::string PasteText(std::string_view bytes) const;
   void Consume(std::size_t count);
 
   MsClock clock_;
@@ -144,6 +166,9 @@ class InputDecoder {
   std::string buffer_;             // bytes of the unit being decoded
   bool discarding_ = false;        // inside an overlong CSI: drop to its final byte
   std::deque<ui::Event> events_;
+  bool in_paste_ = false;   // between a paste's start and end markers
+  std::string paste_;       // the paste's bytes so far, at most kMostPasteBytes + a marker
+  int paste_left_out_ = 0;  // characters past kMostPasteBytes
   std::deque<ModeReport> reports_;
   std::optional<std::array<char32_t, 128>> eight_bit_;
   int cursor_reports_due_ = 0;

@@ -30,6 +30,11 @@ constexpr int kBackgroundLookMs = 100;
 
 constexpr const char* kMouseOn = "\033[?1000;1002;1006h";
 constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
+// Bracketed paste: the terminal marks what it pastes (ESC [ 200 ~ ... ESC [
+// 201 ~). A terminal that does not know the mode ignores it, as it does any
+// private mode it does not know, and its pastes come as keys.
+constexpr const char* kPasteMarkedOn = "\033[?2004h";
+constexpr const char* kPasteMarkedOff = "\033[?2004l";
 // DECLRMM, the mode in which the terminal keeps left and right margins, and
 // the query whether it knows it.
 constexpr int kLrMarginMode = 69;
@@ -75,6 +80,7 @@ struct TerminalBackend::Impl {
   bool asked_lr_margins = false;
   bool has_lr_margins = false;
   bool asked_utf8 = false;
+  bool paste_marked = false;   // the toolkit wants pastes marked
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
@@ -188,6 +194,20 @@ void TerminalBackend::Present(const ui::Screen& screen) {
 
 bool TerminalBackend::Monochrome() const { return impl_->caps.colors == 0; }
 
+void TerminalBackend::SetPasteMarked(bool on) {
+  Impl& impl = *impl_;
+  if (impl.paste_marked == on) return;
+  impl.paste_marked = on;
+  // Off the terminal (stopped, in the background) the mode follows when the
+  // program's modes are set again.
+  if (!impl.modes.showing()) return;
+  // What a crash writes turns the mode off from before it is on until after
+  // it is off.
+  if (on) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
+  WriteAll(STDOUT_FILENO, on ? kPasteMarkedOn : kPasteMarkedOff);
+  if (!on) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
+}
+
 void TerminalBackend::Beep() {
   if (impl_->modes.showing()) WriteAll(STDOUT_FILENO, impl_->description.bell);
 }
@@ -282,6 +302,7 @@ void TerminalBackend::Impl::NoteContinue() {
 bool TerminalBackend::Impl::Enter() {
   if (!modes.Enter()) return false;
   std::string out = description.mouse ? kMouseOn : "";
+  if (paste_marked) out += kPasteMarkedOn;
   out += description.enter_screen;
   if (description.asks_lr_margins && !asked_lr_margins) {
     out += kAskLrMargins;
@@ -374,6 +395,7 @@ std::string TerminalBackend::Impl::LeaveBytes() const {
   out += description.leave_screen;
   out += description.keypad_off;
   if (description.mouse) out += kMouseOff;
+  if (paste_marked) out += kPasteMarkedOff;
   return out;
 }
 

@@ -120,6 +120,10 @@ class TerminalBackend : public ui::Backend {
   bool InputPending() override;
   std::optional<ui::Event> PollEvent() override;
   bool Monochrome() const override;
+  // The terminal's bracketed paste (mode 2004), on while it is asked for
+  // and the terminal is the program's; off again on every way out, as the
+  // other modes are.
+  void SetPasteMarked(bool on) override;
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();

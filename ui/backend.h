@@ -41,6 +41,10 @@ class Backend {
   // in the attributes of a monochrome display: 0x07 normal, 0x0F bright,
   // 0x70 reverse video.
   virtual bool Monochrome() const { return false; }
+  // While on, a text the terminal pastes comes as one EventKind::kPaste
+  // event instead of as keys, where the terminal marks its pastes. Off at
+  // the start.
+  virtual void SetPasteMarked(bool /*on*/) {}
 };
 
 // The session cannot go on: a signal arrived (signal() holds its number) or

@@ -122,6 +122,7 @@ class ListItem : public FormItem {
         list_.Scroll(kWheelStep);
         return true;
       case EventKind::kMouseUp:
+      case EventKind::kPaste:
         return true;
     }
     return false;

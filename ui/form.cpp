@@ -26,11 +26,21 @@ int Form::Run(Toolkit& toolkit) {
   if (!window_.drawn()) Draw(toolkit);
   if (focused_ == nullptr) MoveFocus(+1);
   result_.reset();
+  std::optional<PasteScope> paste;
+  if (std::any_of(items_.begin(), items_.end(),
+                  [](const FormItem* item) { return item->TakesPaste(); })) {
+    paste.emplace(toolkit);
+  }
   while (!result_) {
     DrawItems(toolkit);
     const Event event = toolkit.WaitEvent();
     if (event.kind == EventKind::kKey) {
       HandleKey(toolkit, event);
+    } else if (event.kind == EventKind::kPaste) {
+      // Only an item that takes text has any use for it.
+      if (focused_ != nullptr && focused_->TakesPaste()) {
+        focused_->HandleEvent(*this, toolkit, event);
+      }
     } else {
       HandleMouse(toolkit, event);
     }
@@ -85,6 +95,7 @@ void Form::HandleMouse(Toolkit& toolkit, const Event& event) {
       return;
     }
     case EventKind::kKey:
+    case EventKind::kPaste:
       return;
   }
 }

@@ -53,6 +53,11 @@ class FormItem {
   // they were added until one takes it: hot keys and the control keys.
   virtual bool HandleHotKey(Form& /*form*/, Toolkit& /*toolkit*/, int /*key*/) { return false; }
 
+  // Whether the item takes pasted text (EventKind::kPaste, handed to the
+  // focused item); a form with such an item has pastes come whole while it
+  // runs.
+  virtual bool TakesPaste() const { return false; }
+
   // Whether the interior cell (col, row) belongs to the item, for the mouse.
   virtual bool HitTest(int /*col*/, int /*row*/) const { return false; }
 };

@@ -15,8 +15,11 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEsc = 27;
 constexpr int kSpace = 32;
+// Ctrl+_ (also Ctrl+/ and Ctrl+7 on most terminals): the control code 0x1F.
+constexpr int kCtrlUnderscore = 31;
 
 constexpr int kExtended = 256;
+constexpr int kAltBackspace = kExtended + 14;
 constexpr int kShiftTab = kExtended + 15;
 constexpr int kF1 = kExtended + 59;
 constexpr int kF2 = kExtended + 60;

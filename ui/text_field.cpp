@@ -87,43 +87,59 @@ bool TextField::HandleEvent(Form&, Toolkit& toolkit, const Event& event) {
     Scroll();
     return true;
   }
+  if (event.kind == EventKind::kPaste) {
+    Paste(toolkit, event.text);
+    return true;
+  }
   if (event.kind != EventKind::kKey) return true;
   if (event.key == key::kEnter) return true;
   return EditKey(toolkit, event.key);
 }
 
 bool TextField::EditKey(Toolkit& toolkit, int key) {
+  const Edit edit = ApplyKey(key);
+  if (edit == Edit::kRefused) toolkit.Beep();
+  return edit != Edit::kNotMine;
+}
+
+void TextField::Paste(Toolkit& toolkit, std::string_view text) {
+  text = text.substr(0, text.find('\n'));
+  bool refused = false;
+  for (const char c : text) {
+    if (c == Event::kPasteSubstitute) {
+      refused = true;  // as a character that cannot be typed is
+    } else if (static_cast<unsigned char>(c) >= 32) {
+      refused = ApplyKey(static_cast<unsigned char>(c)) == Edit::kRefused || refused;
+    }
+  }
+  if (refused) toolkit.Beep();
+}
+
+TextField::Edit TextField::ApplyKey(int key) {
   if (selected_) {
     const bool types = key >= 32 && key <= 255;
-    if (key == key::kUntypable) {
-      toolkit.Beep();
-      return true;
-    }
+    if (key == key::kUntypable) return Edit::kRefused;
     const bool deletes = key == key::kBackspace || key == key::kDel;
     const bool moves = key == key::kLeft || key == key::kRight || key == key::kHome ||
                        key == key::kEnd || key == key::kIns;
-    if (!types && !deletes && !moves) return false;
+    if (!types && !deletes && !moves) return Edit::kNotMine;
     selected_ = false;
     if (types || deletes) {
       text_.clear();
       cursor_ = 0;
       first_shown_ = 0;
     }
-    if (deletes) return true;
+    if (deletes) return Edit::kDone;
   }
   const int length = static_cast<int>(text_.size());
   const auto at = static_cast<std::size_t>(cursor_);
-  if (key == key::kUntypable) {
-    toolkit.Beep();  // refused as a character too many is
-    return true;
-  }
+  if (key == key::kUntypable) return Edit::kRefused;  // as a character too many is
   if (key >= 32 && key <= 255) {
     const char c = static_cast<char>(static_cast<unsigned char>(key));
     if (!insert_ && cursor_ < length) {
       text_[at] = c;
     } else if (length >= max_length_) {
-      toolkit.Beep();
-      return true;
+      return Edit::kRefused;
     } else {
       text_.insert(at, 1, c);
     }
@@ -155,11 +171,11 @@ bool TextField::EditKey(Toolkit& toolkit, int key) {
         insert_ = !insert_;
         break;
       default:
-        return false;
+        return Edit::kNotMine;
     }
   }
   Scroll();
-  return true;
+  return Edit::kDone;
 }
 
 }  // namespace ui

@@ -20,6 +20,11 @@
 // taken and does nothing. A click focuses the field and puts the cursor at the clicked
 // character.
 //
+// A paste (EventKind::kPaste) is its first line typed at the cursor, each
+// character as if typed: a control code is left out, and a character that
+// cannot be typed or would go beyond the maximum length is refused, with
+// one beep for the whole paste.
+//
 // A text the program puts in with SetText (a file mask, say) stands selected
 // until the operator first edits or moves in it: the first character typed
 // replaces all of it, and Backspace or Del remove all of it.
@@ -28,6 +33,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "ui/form.h"
 
@@ -64,12 +70,16 @@ class TextField : public FormItem {
   bool HitTest(int col, int row) const override;
   void Draw(Toolkit& toolkit, bool focused) override;
   bool HandleEvent(Form& form, Toolkit& toolkit, const Event& event) override;
+  bool TakesPaste() const override { return true; }
 
  protected:
   // Applies an editing key; false when the key is not one of the field's.
   bool EditKey(Toolkit& toolkit, int key);
 
  private:
+  enum class Edit { kDone, kRefused, kNotMine };
+  Edit ApplyKey(int key);
+  void Paste(Toolkit& toolkit, std::string_view text);
   void Scroll();
 
   int col_;

@@ -67,6 +67,14 @@ class Toolkit {
   bool mouse_shown() const { return mouse_shown_; }
   bool monochrome() const { return monochrome_; }
 
+  // Pastes come whole, as EventKind::kPaste, while at least one PasteScope
+  // lives; otherwise as keys, as a terminal types them.
+  void HoldPaste(bool on) {
+    const int before = paste_holds_;
+    paste_holds_ += on ? 1 : -1;
+    if ((before == 0) != (paste_holds_ == 0)) backend_->SetPasteMarked(paste_holds_ > 0);
+  }
+
   FieldColors field_colors;
 
  private:
@@ -75,6 +83,20 @@ class Toolkit {
   std::deque<Event> typed_ahead_;
   bool mouse_shown_ = false;
   bool monochrome_ = false;
+  int paste_holds_ = 0;
+};
+
+// Pastes come as EventKind::kPaste while it lives: for a loop whose text
+// takes them (the editor's field, a form with a text field).
+class PasteScope {
+ public:
+  explicit PasteScope(Toolkit& toolkit) : toolkit_(toolkit) { toolkit_.HoldPaste(true); }
+  PasteScope(const PasteScope&) = delete;
+  PasteScope& operator=(const PasteScope&) = delete;
+  ~PasteScope() { toolkit_.HoldPaste(false); }
+
+ private:
+  Toolkit& toolkit_;
 };
 
 }  // namespace ui

@@ -130,6 +130,41 @@ TEST(ShellCommandsTest, NewAndLoadReplaceTheBulletinEditKeepsIt) {
   }
 }
 
+TEST(ShellCommandsTest, UndoHistoryLastsAcrossVisitsAndSavesAndBeginsAnewAtNewAndLoad) {
+  // Each script: New, "abc" typed, Esc; the command; then Edit and two undos.
+  const int undo = key::AltLetter('U');
+  const struct {
+    const char* what;
+    std::vector<int> keys;
+    const char* line1;
+    int beeps;  // of the two undos, those with nothing to take back
+  } cases[] = {
+      {"another visit takes back the typing", {}, "", 1},
+      {"a Save does not end the history", {'5', 'S', key::kF10}, "", 1},
+      {"New begins a new history", {'1', 'x', key::kEsc}, "", 1},
+      {"Load begins a new history",
+       {'2', 'O', 'N', 'E', '.', 'B', 'U', 'L', key::kEnter, key::kEsc},
+       "X",
+       2},
+  };
+  for (const auto& c : cases) {
+    TempDirCwd dir;
+    test_support::WriteBytes("ONE.BUL", "X\r\n");
+    test_support::ScriptedBackend backend;
+    ui::Toolkit toolkit(backend);
+    app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+    backend.PushKey('1');
+    backend.PushText("abc");
+    backend.PushKey(key::kEsc);
+    for (int k : c.keys) backend.PushKey(k);
+    for (int k : {int{'3'}, undo, undo, key::kEsc, int{'q'}}) backend.PushKey(k);
+    app::RunShell(state);
+    EXPECT_EQ(state.bulletin.Line(1), c.line1) << c.what;
+    EXPECT_EQ(backend.beeps(), c.beeps) << c.what;
+    EXPECT_EQ(backend.pending(), 0u) << c.what;
+  }
+}
+
 TEST_F(ShellFixture, DoubleClickOnLoadOpensTheChooserAndPicksNothing) {
   // The second click lands on the fifth entry of the chooser's file list.
   for (const char* name : {"A.BUL", "B.BUL", "C.BUL", "D.BUL", "E.BUL", "F.BUL"}) {

@@ -25,6 +25,7 @@ void ScriptedBackend::Present(const ui::Screen& screen) {
 
 ui::Event ScriptedBackend::NextEvent() {
   if (events_.empty()) throw ScriptExhausted();
+  paste_marked_at_.push_back(paste_marked_);
   ui::Event e = events_.front();
   events_.pop_front();
   return e;

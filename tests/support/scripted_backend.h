@@ -38,6 +38,10 @@ class ScriptedBackend : public ui::Backend {
   // A display without colours, for the toolkit made after this is set.
   void SetMonochrome(bool on) { monochrome_ = on; }
   bool Monochrome() const override { return monochrome_; }
+  void SetPasteMarked(bool on) override { paste_marked_ = on; }
+  // Whether pastes were to come marked when each event was taken, in order.
+  const std::vector<bool>& paste_marked_at_events() const { return paste_marked_at_; }
+  bool paste_marked() const { return paste_marked_; }
 
   // When set, every presented frame is kept: frames()[i] is the screen as
   // it stood when event i was taken (every wait presents first).
@@ -56,6 +60,8 @@ class ScriptedBackend : public ui::Backend {
   ui::ScreenImage last_frame_{};
   bool record_frames_ = false;
   bool monochrome_ = false;
+  bool paste_marked_ = false;
+  std::vector<bool> paste_marked_at_;
   std::vector<ui::ScreenImage> frames_;
 };
 

@@ -383,6 +383,66 @@ TEST(TextFieldTest, TextSetByTheProgramIsReplacedByTheFirstKey) {
   }
 }
 
+TEST(TextFieldTest, APasteIsItsFirstLineTypedWithOneBeepForWhatIsRefused) {
+  const std::string sub(1, Event::kPasteSubstitute);
+  const struct {
+    const char* name;
+    std::string preset;  // SetText's, selected
+    std::vector<int> keys;
+    std::string paste;
+    std::string text;
+    int beeps;
+  } cases[] = {
+      {"the first line only", "", {}, "NEWS\nsecond line", "NEWS", 0},
+      {"control codes left out", "", {}, "N\tE\x1B[AW", "NE[AW", 0},
+      {"past the length refused, one beep", "", {}, "BULLETIN1234", "BULLETIN", 1},
+      {"a character unknown refused", "", {}, "ab" + sub + "c", "abc", 1},
+      {"replaces a selected text", "*.*", {}, "ONE", "ONE", 0},
+      {"in insert mode pushes right", "", Keys("ad", {key::kIns, key::kLeft}), "bc", "abcd", 0},
+      {"in overwrite mode replaces", "", Keys("abcd", {key::kHome}), "XY", "XYcd", 0},
+  };
+  for (const auto& c : cases) {
+    test_support::ScriptedBackend backend;
+    Toolkit toolkit(backend);
+    Form form(Window(Rect{16, 6, 59, 15}, ""));
+    ControlKeys keys;
+    TextField field(10, 2, 8, 8);
+    if (!c.preset.empty()) field.SetText(c.preset);
+    form.Add(keys);
+    form.Add(field);
+    for (int k : c.keys) backend.PushKey(k);
+    backend.Push(Event::Paste(c.paste));
+    backend.PushKey(key::kF10);
+    form.Run(toolkit);
+    EXPECT_EQ(field.text(), c.text) << c.name;
+    EXPECT_EQ(backend.beeps(), c.beeps) << c.name;
+  }
+}
+
+TEST(TextFieldTest, PastesComeMarkedWhileAFormWithATextFieldRuns) {
+  test_support::ScriptedBackend backend;
+  Toolkit toolkit(backend);
+  ControlKeys keys;
+  Button ok(3, 6, " OK ", 7);
+  Form buttons(Window(Rect{16, 6, 59, 15}, ""));
+  buttons.Add(keys);
+  buttons.Add(ok);
+  backend.PushKey(key::kF10);
+  buttons.Run(toolkit);
+  TextField field(10, 2, 8, 8);
+  Form with_field(Window(Rect{16, 6, 59, 15}, ""));
+  with_field.Add(keys);
+  with_field.Add(field);
+  with_field.Add(ok);
+  backend.PushKey(key::kTab);
+  backend.Push(Event::Paste("x"));  // on the button: nothing
+  backend.PushKey(key::kF10);
+  with_field.Run(toolkit);
+  EXPECT_EQ(backend.paste_marked_at_events(), (std::vector<bool>{false, true, true, true}));
+  EXPECT_FALSE(backend.paste_marked());
+  EXPECT_EQ(field.text(), "");
+}
+
 TEST(TextFieldTest, NarrowFieldScrollsToKeepTheCursorInView) {
   test_support::ScriptedBackend backend;
   Toolkit toolkit(backend);
