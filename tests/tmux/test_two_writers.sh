@@ -28,7 +28,9 @@ for order in long-first short-first; do
   first=${order%-first}
   second=long
   [[ $first == long ]] && second=short
-  cp long.asc long/NEWS.ASC
+  # The file as it stands differs from what either writes, so both write
+  # (an unchanged file is left alone).
+  sed 's/line 01/LINE 01/' long.asc >long/NEWS.ASC
   rm -f short/NEWS.ASC
   ln long/NEWS.ASC short/NEWS.ASC
   (cd "$first" && exec strace -f -o /dev/null -e trace=pwrite64,write \
