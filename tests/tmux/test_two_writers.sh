@@ -28,7 +28,9 @@ for order in long-first short-first; do
   first=${order%-first}
   second=long
   [[ $first == long ]] && second=short
-  cp long.asc long/NEWS.ASC
+  # An older version, which neither run writes: a file that already holds
+  # a run's bytes is left as it is, and the lock held too briefly to see.
+  printf 'An older version\r\n' >long/NEWS.ASC
   rm -f short/NEWS.ASC
   ln long/NEWS.ASC short/NEWS.ASC
   (cd "$first" && exec strace -f -o /dev/null -e trace=pwrite64,write \
