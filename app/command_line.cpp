@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <strings.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -161,7 +162,9 @@ int GenerateIndexed(const std::string& operand, const std::vector<std::string>& 
   }
   const std::optional<std::string> here = os::CurrentDirectory();
   const std::string absolute =
-      operand.front() == '/' || !here ? directory : *here + "/" + directory;
+      operand.front() == '/' || !here
+          ? directory
+          : (std::filesystem::path(*here) / directory).lexically_normal().string();
   generator::IndexError bad;
   const auto lists =
       generator::IndexOutputs(directory, absolute, indexed, bbs_name, clock, settings, bad);

@@ -511,12 +511,13 @@ TEST_F(CommandLineTest, IndexWritesTheBoardsListsOfADirectorysBulletins) {
   EXPECT_EQ(ReadBytes("board/BLT.LST").substr(0, 31), "A" + std::string(29, ' ') + "B");
   EXPECT_EQ(ReadBytes("board/BULLET2.ASC"), ReadBytes("board/B.ASC"));
 
-  // Unchanged lists keep their time, as the bulletins' files do.
+  // Unchanged lists keep their time, as the bulletins' files do, whatever
+  // the spelling of the directory.
   const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
   for (const std::string& list : lists) {
     ASSERT_EQ(::utimensat(AT_FDCWD, list.c_str(), old_times, 0), 0);
   }
-  r = Run({"--generate", "--index", "board/"});
+  r = Run({"--generate", "--index", "./board/"});
   ASSERT_EQ(r.code, 0) << r.err;
   for (const std::string& list : lists) {
     struct stat st {};
