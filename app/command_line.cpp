@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <strings.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "document/version.h"
 #include "editor/wrap_rules.h"
 #include "generator/board_outputs.h"
+#include "generator/bulletin_index.h"
 #include "os/directory_listing.h"
 #include "os/file_io.h"
 
@@ -28,6 +30,7 @@ constexpr int kViewCode = 257;
 constexpr int kTargetCode = 258;
 constexpr int kSauceCode = 259;
 constexpr int kLowerCaseCode = 260;
+constexpr int kIndexCode = 261;
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -38,6 +41,7 @@ const option kLongOptions[] = {
     {"target", required_argument, nullptr, kTargetCode},
     {"sauce", no_argument, nullptr, kSauceCode},
     {"lower-case", no_argument, nullptr, kLowerCaseCode},
+    {"index", no_argument, nullptr, kIndexCode},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -115,12 +119,75 @@ std::string CurrentDirectory() {
   return here ? QuotedName(*here) : std::string("the current directory");
 }
 
+// The bulletin as Load reads it, re-wrapped as the editor does when it
+// opens, before Generate can run; what did not fit is reported on `err`.
+document::Bulletin LoadForGenerate(const std::string& bulletin_file, std::FILE* err) {
+  document::Bulletin bulletin;
+  const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
+  // The files are still written, with all that fits; the line says what
+  // they lack.
+  if (left_out != 0)
+    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(left_out) + "\n");
+  editor::RewrapAll(bulletin.lines);
+  return bulletin;
+}
+
+// The bulletins `files` of the directory `operand`, each numbered in its
+// place, then the boards' lists of them; the lists only once every bulletin
+// is written, so that no list numbers them otherwise than their files.
+int GenerateIndexed(const std::string& operand, const std::vector<std::string>& files,
+                    bool clear_screen, std::string_view bbs_name, const os::Clock& clock,
+                    std::FILE* err, const generator::OutputSettings& settings) {
+  const std::string directory = operand.back() == '/' ? operand : operand + "/";
+  std::vector<generator::IndexedBulletin> indexed;
+  int first_failure = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      const document::Bulletin bulletin = LoadForGenerate(files[i], err);
+      std::vector<generator::OutputBytes> outputs =
+          generator::BoardOutputs(GenerateBaseName(files[i]), bulletin, clear_screen, bbs_name,
+                                  clock, settings, static_cast<int>(i + 1));
+      generator::WriteOutputs(outputs);
+      indexed.push_back({generator::BulletinTitle(bulletin), std::move(outputs)});
+    } catch (const os::FileError& error) {
+      Put(err, RuntimeErrorReport(error));
+      if (first_failure == 0) first_failure = error.code();
+    }
+  }
+  const std::string unwritten =
+      "the lists of the bulletins in " + QuotedName(operand) + " are left as they were\n";
+  if (first_failure != 0) {
+    Put(err, Prefix() + unwritten);
+    return first_failure;
+  }
+  const std::optional<std::string> here = os::CurrentDirectory();
+  const std::string absolute =
+      operand.front() == '/' || !here
+          ? directory
+          : (std::filesystem::path(*here) / directory).lexically_normal().string();
+  generator::IndexError bad;
+  const auto lists =
+      generator::IndexOutputs(directory, absolute, indexed, bbs_name, clock, settings, bad);
+  if (!lists) {
+    Put(err, Prefix() + bad.what + "; " + unwritten);
+    return kUsageExitCode;
+  }
+  try {
+    generator::WriteOutputs(*lists);
+  } catch (const os::FileError& error) {
+    Put(err, RuntimeErrorReport(error));
+    return error.code();
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string UsageText() {
   return "Usage: wren-slate\n"
          "  or:  wren-slate --generate [--clear-screen] [--target=LIST] [--sauce]\n"
          "                  [--lower-case] FILE.BUL|DIRECTORY...\n"
+         "  or:  wren-slate --generate --index [OPTION]... DIRECTORY...\n"
          "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
          "Without options, opens the bulletin editor on the terminal.\n"
@@ -137,6 +204,10 @@ std::string UsageText() {
          "                      synchronet, mystic, enigma, wwiv, renegade, pcboard, utf8\n"
          "      --sauce         with --generate: a SAUCE record on each ANSI file\n"
          "      --lower-case    with --generate: lower-case extensions\n"
+         "      --index         with --generate: also write, in each DIRECTORY, the\n"
+         "                      list of its bulletins that synchronet (bullseye.cfg),\n"
+         "                      renegade (BULLETIN menu, BULLETn files) and pcboard\n"
+         "                      (BLT, BLT.LST) keep, numbered in name order\n"
          "      --view FILE     show a display file (.ANS, .ASC) on the terminal as a\n"
          "                      caller's 80-column ANSI terminal shows it\n"
          "  -h, --help          show this help and exit\n"
@@ -160,14 +231,7 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
                      const os::Clock& clock, std::FILE* err,
                      const generator::OutputSettings& settings) {
   try {
-    document::Bulletin bulletin;
-    const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
-    // The files are still written, with all that fits; the line says what
-    // they lack.
-    if (left_out != 0)
-      Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(left_out) + "\n");
-    // The editor re-wraps the text as it opens, before Generate can run.
-    editor::RewrapAll(bulletin.lines);
+    const document::Bulletin bulletin = LoadForGenerate(bulletin_file, err);
     const std::string base = GenerateBaseName(bulletin_file);
     generator::WriteBoardFiles(base, bulletin, clear_screen, bbs_name, clock, settings);
     return 0;
@@ -213,6 +277,12 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
     } catch (const os::FileError& error) {
       Put(err, RuntimeErrorReport(error));
       if (first_failure == 0) first_failure = error.code();
+      continue;
+    }
+    if (options.index) {
+      const int code =
+          GenerateIndexed(operand, files, clear_screen, bbs_name, clock, err, settings);
+      if (first_failure == 0) first_failure = code;
       continue;
     }
     for (const std::string& file : files) {
@@ -277,6 +347,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
         settings.lower_case = true;
         generate_only = "--lower-case";
         break;
+      case kIndexCode:
+        settings.index = true;
+        generate_only = "--index";
+        break;
       default:
         return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
     }
@@ -299,6 +373,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
       return Misuse(err, QuotedOperand(operand) +
                              " is a display file that --generate writes; name the bulletin, " +
                              QuotedOperand(MeantBulletin(operand)));
+    }
+    if (settings.index && !os::IsDirectory(operand)) {
+      return Misuse(err, "option '--index' lists the bulletins of a directory; " +
+                             QuotedOperand(operand) + " is not one");
     }
   }
   return GenerateFiles(operands, clear_screen, clock, err, settings);

@@ -14,6 +14,8 @@
 //                         are written (generator/board_outputs.h)
 //       --sauce           with --generate: a SAUCE record on each ANSI file
 //       --lower-case      with --generate: lower-case extensions
+//       --index           with --generate, directories only: the boards'
+//                         lists of each directory's bulletins too
 //       --view FILE       the display file shown as a caller sees it, on the
 //                         terminal (app/view_display_file.h)
 //   --                    the end of the options
@@ -68,6 +70,11 @@ struct SettingsOptions {
   std::optional<std::vector<generator::Target>> targets;
   bool sauce = false;
   bool lower_case = false;
+  // Each directory operand also gets the boards' lists of its bulletins
+  // (generator/bulletin_index.h), written once all its bulletins are; when
+  // one fails, or a list cannot be made (kUsageExitCode), the lists are left
+  // as they were and the message says so.
+  bool index = false;
 };
 
 // Batch Generate: reads the board's name from the configuration file in the

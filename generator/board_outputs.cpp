@@ -13,16 +13,6 @@
 namespace generator {
 namespace {
 
-std::string Extension(std::string_view upper, bool lower_case) {
-  std::string ext(upper);
-  if (lower_case) {
-    for (char& c : ext) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-  }
-  return ext;
-}
-
 struct Named {
   std::string name;  // the file's name after the bulletin's base name
   std::string bytes;
@@ -36,14 +26,70 @@ std::string FirstLine(const document::Bulletin& bulletin) {
   return {};
 }
 
+// The names, after the bulletin's base name, of the files a target writes.
+std::vector<std::string> TargetNames(Target target, bool lower) {
+  switch (target) {
+    case Target::kPlain:
+      return {Extension(".ASC", lower), Extension(".ANS", lower)};
+    case Target::kSynchronet:
+    case Target::kMystic:
+    case Target::kEnigma:
+    case Target::kRenegade:
+      return {Extension(".ASC", lower)};
+    case Target::kWwiv:
+      return {Extension(".MSG", lower)};
+    case Target::kPcboard:
+      return {""};
+    case Target::kUtf8:
+      return {Extension(".UTF8", lower)};
+  }
+  return {};
+}
+
+// Whether the target's files would take a name that an earlier target of the
+// list writes.
+bool Clashes(const OutputSettings& settings, Target target) {
+  std::vector<std::string> taken;
+  for (const Target earlier : settings.targets) {
+    const std::vector<std::string> names = TargetNames(earlier, settings.lower_case);
+    const bool clash = std::any_of(names.begin(), names.end(), [&taken](const std::string& n) {
+      return std::find(taken.begin(), taken.end(), n) != taken.end();
+    });
+    if (earlier == target) return clash;
+    if (!clash) taken.insert(taken.end(), names.begin(), names.end());
+  }
+  return false;
+}
+
+std::string DirectoryOf(const std::string& base) {
+  const auto slash = base.find_last_of('/');
+  return slash == std::string::npos ? "" : base.substr(0, slash + 1);
+}
+
 }  // namespace
+
+std::string TargetFolder(const std::string& directory, const OutputSettings& settings,
+                         Target target) {
+  if (!Clashes(settings, target)) return "";
+  return directory + std::string(TargetName(target));
+}
+
+std::string Extension(std::string_view upper, bool lower_case) {
+  std::string ext(upper);
+  if (lower_case) {
+    for (char& c : ext) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return ext;
+}
 
 std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::Bulletin& bulletin,
                                       bool clear_screen, std::string_view bbs_name,
-                                      const os::Clock& clock, const OutputSettings& settings) {
-  const auto slash = base.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "" : base.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
+                                      const os::Clock& clock, const OutputSettings& settings,
+                                      int index_number) {
+  const std::string dir = DirectoryOf(base);
+  const std::string name = base.substr(dir.size());
   const bool lower = settings.lower_case;
 
   // The labels are made as the two writers make them, each from the clock.
@@ -82,7 +128,6 @@ std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::B
   };
 
   std::vector<OutputBytes> outputs;
-  std::vector<std::string> taken;
   for (const Target target : settings.targets) {
     std::vector<Named> files;
     switch (target) {
@@ -109,14 +154,18 @@ std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::B
                          sauced(AnsiCodedBytes(grid(), Charset::kUtf8, clear_screen))});
         break;
     }
-    const bool clash = std::any_of(files.begin(), files.end(), [&taken](const Named& file) {
-      return std::find(taken.begin(), taken.end(), file.name) != taken.end();
-    });
-    const std::string folder = clash ? dir + std::string(TargetName(target)) : "";
+    const std::string folder = TargetFolder(dir, settings, target);
+    const std::string where = folder.empty() ? dir : folder + "/";
     for (Named& file : files) {
-      if (!clash) taken.push_back(file.name);
-      const std::string path = clash ? folder + "/" + name + file.name : base + file.name;
-      outputs.push_back({folder, path, std::move(file.bytes), target});
+      outputs.push_back({folder, where + name + file.name, std::move(file.bytes), target});
+    }
+    if (target == Target::kRenegade && index_number > 0) {
+      // The names the board's bulletin menu takes them by.
+      const std::string numbered = where + "BULLET" + std::to_string(index_number);
+      outputs.push_back(
+          {folder, numbered + Extension(".ANS", lower), sauced(ansi_bytes()), target});
+      outputs.push_back(
+          {folder, numbered + Extension(".ASC", lower), PipeCodedBytes(grid()), target});
     }
   }
   return outputs;

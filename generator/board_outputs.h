@@ -16,6 +16,11 @@
 // writes goes, whole, into a folder beside the bulletin named after it
 // ("synchronet/NEWS.ASC"). With lower_case the extensions are in lower case.
 // With sauce every ANSI file (NAME.ANS, NAME.UTF8) ends with a SAUCE record.
+//
+// A bulletin numbered in its directory's index (generator/bulletin_index.h)
+// is also written, for renegade, under the names that Renegade's bulletin
+// menu takes it by: BULLETn.ANS (the bytes of NAME.ANS) and BULLETn.ASC
+// (those of the renegade NAME.ASC), n its number, beside its other files.
 #pragma once
 
 #include <string>
@@ -36,10 +41,22 @@ struct OutputBytes {
 };
 
 // The files for the bulletin under `base` (its path without extension), in
-// the order of the targets.
+// the order of the targets; `index_number` is its number in the index of
+// its directory, or 0 when none is written.
 std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::Bulletin& bulletin,
                                       bool clear_screen, std::string_view bbs_name,
-                                      const os::Clock& clock, const OutputSettings& settings);
+                                      const os::Clock& clock, const OutputSettings& settings,
+                                      int index_number = 0);
+
+// The folder that the target's files go to for bulletins in `directory`
+// ("" or a path ending in "/"): directory + the target's name when it
+// clashes with an earlier target of the list, otherwise "" (the directory
+// itself).
+std::string TargetFolder(const std::string& directory, const OutputSettings& settings,
+                         Target target);
+
+// ".ASC", or ".asc" with lower_case: an extension as the settings name it.
+std::string Extension(std::string_view upper, bool lower_case);
 
 // Writes each file in turn, making its folder first, except one that
 // already holds its bytes: that one is left as it is, its time included, as

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -480,6 +482,76 @@ TEST_F(CommandLineTest, ABadBoardSettingIsNamedAndNothingIsWritten) {
     WriteBytes("Wrenslt.CFG", c.configuration);
     const Result r = Run(c.args);
     EXPECT_EQ(r.code, 2) << c.configuration;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(test_support::ScratchDir::NamesIn("."),
+              (std::vector<std::string>{"NEWS.BUL", "Wrenslt.CFG"}));
+  }
+}
+
+// The lists go with the bulletins of a directory, each numbered in name
+// order, and are written only once every bulletin of it is.
+TEST_F(CommandLineTest, IndexWritesTheBoardsListsOfADirectorysBulletins) {
+  WriteBytes("Wrenslt.CFG", "Board\r\ntarget=renegade,pcboard,synchronet\r\n");
+  fs::create_directory("board");
+  WriteBytes("board/B.BUL", "Second\r\n");
+  WriteBytes("board/A.BUL", "First\r\n");
+  const std::vector<std::string> lists = {"board/BULLETIN.ANS",
+                                          "board/BULLETIN.ASC",
+                                          "board/BLT",
+                                          "board/BLT.LST",
+                                          "board/synchronet/bullseye.cfg",
+                                          "board/synchronet/bullseye.asc"};
+  Result r = Run({"--generate", "--index", "board"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const std::string& list : lists) EXPECT_TRUE(fs::exists(list)) << list;
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(ReadBytes("board/synchronet/bullseye.cfg"),
+            "0\n" + here + "/board/synchronet/A.ASC\n" + here + "/board/synchronet/B.ASC\n");
+  EXPECT_EQ(ReadBytes("board/BLT.LST").substr(0, 31), "A" + std::string(29, ' ') + "B");
+  EXPECT_EQ(ReadBytes("board/BULLET2.ASC"), ReadBytes("board/B.ASC"));
+
+  // Unchanged lists keep their time, as the bulletins' files do, whatever
+  // the spelling of the directory.
+  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const std::string& list : lists) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, list.c_str(), old_times, 0), 0);
+  }
+  r = Run({"--generate", "--index", "./board/"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const std::string& list : lists) {
+    struct stat st {};
+    ASSERT_EQ(::stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000) << list;
+  }
+
+  // A bulletin that fails leaves the lists as they were: a third one would
+  // otherwise be numbered in them without its files.
+  WriteBytes("board/C.BUL", "Third\r\n");
+  fs::create_directory("board/C.ASC");
+  r = Run({"--generate", "--index", "board"});
+  EXPECT_EQ(r.code, 5);
+  EXPECT_EQ(r.err,
+            "wren-slate: Runtime error 5 at 0001:0010.\n"
+            "wren-slate: File access denied (create): board/C.ASC\n"
+            "wren-slate: the lists of the bulletins in board are left as they were\n");
+  EXPECT_EQ(ReadBytes("board/BLT.LST").size(), 60u);
+}
+
+TEST_F(CommandLineTest, IndexTakesDirectoriesOnlyAndNeedsGenerate) {
+  WriteBytes("Wrenslt.CFG", "Board\r\ntarget=pcboard\r\n");
+  WriteBytes("NEWS.BUL", "Hello\r\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--generate", "--index", ".", "NEWS.BUL"},
+       Misuse("option '--index' lists the bulletins of a directory; 'NEWS.BUL' is not one")},
+      {{"--index", "."}, Misuse("option '--index' needs '--generate'")},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(test_support::ScratchDir::NamesIn("."),
               (std::vector<std::string>{"NEWS.BUL", "Wrenslt.CFG"}));
