@@ -71,12 +71,14 @@ std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
   while (number < kBulletinLines && !EndsText(file.Peek())) {
     // One line of the file: one bulletin line, or more when it is long.
     std::string* line = &read.Line(++number);
-    bool lone_lf = false;
+    bool lone_end = false;
     for (int c = file.Peek(); !EndsText(c); c = file.Peek()) {
       file.Get();
       if (EndsLine(c)) {
-        if (c == kCr && file.Peek() == kLf) file.Get();
-        lone_lf = c == kLf;
+        // CR LF is the program's own line end; a CR or an LF alone is the
+        // line end of a hand-written text.
+        lone_end = !(c == kCr && file.Peek() == kLf);
+        if (!lone_end) file.Get();
         break;
       }
       line->push_back(static_cast<char>(c));
@@ -93,7 +95,7 @@ std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
         *line = std::move(rest);
       }
     }
-    if (lone_lf && !line->empty() && line->back() != ' ' && line->size() < kWidth) {
+    if (lone_end && !line->empty() && line->back() != ' ' && line->size() < kWidth) {
       const int next = file.Peek();
       if (!EndsText(next) && !EndsLine(next)) line->push_back(' ');
     }

@@ -30,11 +30,12 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
 //   bytes adds no empty line.
 // - A line longer than 61 characters goes on in the lines that follow,
 //   broken at SplitPoint, so that the editor's re-wrap gives it back whole.
-// - A line ended by LF alone, as Linux editors and scripts write them, that
-//   is not empty, does not end in a space and is followed by a line that is
-//   not empty, gets one space after it where it has room for it: its line
-//   end stood between two words, which the re-wrap would otherwise join.
-//   Lines ended by CR LF or CR are read exactly as they stand.
+// - A line ended by LF alone, as Linux editors and scripts write them, or
+//   by CR alone, as old Mac editors and terminals' pastes do, that is not
+//   empty, does not end in a space and is followed by a line that is not
+//   empty, gets one space after it where it has room for it: its line end
+//   stood between two words, which the re-wrap would otherwise join. Lines
+//   ended by CR LF are read exactly as they stand.
 // - What does not fit in 100 lines is left out; the lines below the last
 //   one read are empty.
 // Reads in constant memory whatever the file's size. Returns the number of

@@ -28,18 +28,19 @@ ByTheRules ReadByTheRules(std::string_view bytes) {
   struct FileLine {
     std::size_t start;
     std::string_view chars;
-    bool lone_lf;
+    bool lone_end;  // LF or CR alone, not CR LF
   };
   std::vector<FileLine> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    FileLine line{at, text.substr(at, end - at), end < text.size() && text[end] == '\n'};
+    FileLine line{at, text.substr(at, end - at),
+                  end < text.size() && text.compare(end, 2, "\r\n") != 0};
     at = end;
     if (at < text.size()) at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
     lines.push_back(line);
   }
   // Each broken after the last space among its first 61 characters, or
-  // after the 61st; a lone LF between two lines with text stands for a space.
+  // after the 61st; a lone LF or CR between two lines with text stands for a space.
   std::vector<std::pair<std::size_t, std::string>> pieces;  // start, text
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view rest = lines[i].chars;
@@ -52,7 +53,7 @@ ByTheRules ReadByTheRules(std::string_view bytes) {
       start += keep;
     }
     std::string last(rest);
-    if (lines[i].lone_lf && !last.empty() && last.back() != ' ' &&
+    if (lines[i].lone_end && !last.empty() && last.back() != ' ' &&
         last.size() < document::kLineWidth && i + 1 < lines.size() && !lines[i + 1].chars.empty()) {
       last += ' ';
     }
