@@ -30,6 +30,9 @@ struct AppState {
   // bulletin differing from it has edits that a hang-up must not lose.
   document::Bulletin saved_bulletin;
   std::string bbs_name;  // capacity 255; set only by ReadConfiguration
+  // What reading the configuration file has to tell, for the first editor
+  // screen of the run; empty once shown.
+  std::string start_notice;
   ui::PopupMenu main_menu;
   std::uint8_t menu_choice = 0;
   // The mode of the Generate/Save dialog while it runs.

@@ -148,11 +148,13 @@ int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::s
                      const os::Clock& clock, std::FILE* err) {
   try {
     document::Bulletin bulletin;
-    const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
-    // The files are still written, with all that fits; the line says what
+    const document::BulletinRead read = document::ReadBulletinFile(bulletin_file, bulletin);
+    // The files are still written, with all that fits; the lines say what
     // they lack.
-    if (left_out != 0)
-      Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(left_out) + "\n");
+    if (read.replaced != 0)
+      Put(err, Prefix() + QuotedName(bulletin_file) + ": " + ReplacedText(read.replaced) + "\n");
+    if (read.left_out != 0)
+      Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(read.left_out) + "\n");
     // The editor re-wraps the text as it opens, before Generate can run.
     editor::RewrapAll(bulletin.lines);
     const std::string base = GenerateBaseName(bulletin_file);
@@ -179,7 +181,9 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   }
   std::string bbs_name;
   try {
-    ReadBbsName(configuration, bbs_name);
+    const std::uint64_t replaced = ReadBbsName(configuration, bbs_name);
+    if (replaced != 0)
+      Put(err, Prefix() + QuotedName(configuration) + ": " + ReplacedText(replaced) + "\n");
   } catch (const os::FileError& error) {
     Put(err, RuntimeErrorReport(error));
     return error.code();

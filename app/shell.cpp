@@ -33,7 +33,13 @@ void PaintDesktop(ui::Screen& screen) {
   screen.WriteCentered(ui::kScreenRows, kStatusTextAttr, kStatusText);
 }
 
-void EditInPlace(AppState& state, const std::vector<std::string>& notices = {}) {
+// The first editor screen of the run also says what the configuration file
+// could not show.
+void EditInPlace(AppState& state, std::vector<std::string> notices = {}) {
+  if (!state.start_notice.empty()) {
+    notices.insert(notices.begin(), state.start_notice);
+    state.start_notice.clear();
+  }
   editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices);
 }
 
@@ -84,16 +90,18 @@ void Dispatch(AppState& state) {
       break;
     case kMenuLoad:
       // The file's text replaces the whole bulletin.
-      LoadBulletin(state.toolkit, [&](document::Bulletin& loaded, std::uint64_t left_out) {
-        if (!KeepUnsavedText(state, notices)) return;
-        // The file holds this text as the editor is about to show it, filled
-        // into paragraphs: opening it changes nothing that is not saved.
-        editor::RewrapAll(loaded.lines);
-        state.bulletin = loaded;
-        state.saved_bulletin = loaded;
-        if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
-        EditInPlace(state, notices);
-      });
+      LoadBulletin(state.toolkit,
+                   [&](document::Bulletin& loaded, const document::BulletinRead& read) {
+                     if (read.replaced != 0) notices.push_back(ReplacedText(read.replaced) + ".");
+                     if (!KeepUnsavedText(state, notices)) return;
+                     // The file holds this text as the editor is about to show it, filled
+                     // into paragraphs: opening it changes nothing that is not saved.
+                     editor::RewrapAll(loaded.lines);
+                     state.bulletin = loaded;
+                     state.saved_bulletin = loaded;
+                     if (read.left_out != 0) notices.push_back(LeftOutText(read.left_out) + ".");
+                     EditInPlace(state, notices);
+                   });
       break;
     case kMenuEdit:
       EditInPlace(state);
@@ -146,6 +154,13 @@ std::string LeftOutText(std::uint64_t bytes) {
          " of text did not fit in 100 lines and were left out";
 }
 
+std::string ReplacedText(std::uint64_t characters) {
+  return std::to_string(characters) +
+         (characters == 1 ? " character not in code page 437 was"
+                          : " characters not in code page 437 were") +
+         " read as '?'";
+}
+
 std::string RuntimeErrorReport(const os::FileError& error) {
   const std::string prefix = std::string(kCommandName) + ": ";
   return prefix + os::RuntimeErrorLine(error) + "\n" + prefix + error.what() + ": " +
@@ -155,7 +170,9 @@ std::string RuntimeErrorReport(const os::FileError& error) {
 ShellOutcome RunShell(AppState& state) {
   ui::Screen& screen = state.toolkit.screen();
   try {
-    ReadConfiguration(state.bbs_name);
+    const std::uint64_t replaced = ReadConfiguration(state.bbs_name);
+    if (replaced != 0)
+      state.start_notice = kConfigurationFileName + (": " + ReplacedText(replaced)) + ".";
   } catch (const os::FileError& error) {
     return ShellOutcome{error.code(), RuntimeErrorReport(error), false, std::nullopt};
   }

@@ -29,6 +29,10 @@ std::string RuntimeErrorReport(const os::FileError& error);
 // fit in 100 lines and were left out".
 std::string LeftOutText(std::uint64_t bytes);
 
+// What a read of a UTF-8 text could not show in code page 437, for the same
+// places: "3 characters not in code page 437 were read as '?'".
+std::string ReplacedText(std::uint64_t characters);
+
 struct ShellOutcome {
   int exit_code = 0;
   // After the farewell: the farewell text, left on the screen model and to

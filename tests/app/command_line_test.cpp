@@ -388,6 +388,22 @@ TEST_F(CommandLineTest, GenerateReadsLinuxTextAndSaysWhatDidNotFit) {
   EXPECT_EQ(ReadBytes("LONG.ANS").find("line 101"), std::string::npos);
 }
 
+// Files written in UTF-8: the display files carry code page 437, and a line
+// on standard error counts the characters it lacks, in each file.
+TEST_F(CommandLineTest, GenerateReadsUtf8AndCountsWhatCodePage437Lacks) {
+  WriteBytes("Wrenslt.CFG", "Caf\xC3\xA9 \xE2\x82\xAC BBS\n");
+  WriteBytes("NEWS.BUL", "\xC2\xBD price, \xE2\x82\xAC\xE2\x82\xAC 5\n");
+  const Result r = Run({"--generate", "NEWS.BUL"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "wren-slate: Wrenslt.CFG: 1 character not in code page 437 was read as '?'\n"
+            "wren-slate: NEWS.BUL: 2 characters not in code page 437 were read as '?'\n");
+  const std::vector<std::string> rows = generator::SplitRows(ReadBytes("NEWS.ASC"));
+  ASSERT_GT(rows.size(), 4u);
+  EXPECT_EQ(rows[2].substr(8, 16), "-= Caf\x82 ? BBS =-");
+  EXPECT_EQ(rows[4].substr(8, 13), "\xAB price, ?? 5");
+}
+
 // A display file's name, as tab completion gives it, is never read as the
 // bulletin: it is refused, with the bulletin meant, and nothing is written.
 TEST_F(CommandLineTest, ADisplayFileNamedForGenerateIsRefused) {

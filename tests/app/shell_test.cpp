@@ -249,6 +249,37 @@ TEST_F(ShellFixture, LoadTellsHowMuchTextDidNotFit) {
   EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
 }
 
+// UTF-8 in the configuration file and in a bulletin: the first editor
+// screen says what code page 437 lacks in each, until the first key.
+TEST_F(ShellFixture, LoadOfUtf8TellsHowManyCharactersBecameQuestionMarks) {
+  test_support::WriteBytes("Wrenslt.CFG", "\xE2\x82\xAC Board\n");
+  test_support::WriteBytes("UTF8.BUL", "Caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87\n");
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);  // the "*.*"
+  backend.PushText("UTF8.BUL");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  app::RunShell(state);
+  EXPECT_EQ(state.bbs_name, "? Board");
+  EXPECT_EQ(state.bulletin.Line(1), "Caf\x82 ??");
+  const auto& frames = backend.frames();
+  std::size_t shown = frames.size();
+  for (std::size_t i = 0; i < frames.size() && shown == frames.size(); ++i) {
+    if (test_support::TextAt(frames[i], 9, 6, 4) == "Caf\x82") shown = i;
+  }
+  ASSERT_LT(shown + 1, frames.size());
+  const std::string bottom = test_support::TextAt(frames[shown], 1, 25, 80);
+  EXPECT_NE(bottom.find(" Wrenslt.CFG: 1 character not in code page 437 was read as '?'. "),
+            std::string::npos)
+      << bottom;
+  const std::string top = test_support::TextAt(frames[shown], 1, 1, 80);
+  EXPECT_NE(top.find(" 2 characters not in code page 437 were read as '?'. "), std::string::npos)
+      << top;
+  EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
+}
+
 // Type on line 1 and on line 100, save, load it back: both lines come back.
 TEST_F(ShellFixture, SaveKeepsTextBelowALongRunOfEmptyLines) {
   backend.PushKey('1');
