@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <getopt.h>
-#include <strings.h>
 
 #include <optional>
 #include <string_view>
@@ -88,15 +87,6 @@ int RunView(const std::string& file, const std::vector<std::string>& rest, bool 
   return view(file, bytes);
 }
 
-// True when `name` ends in ".ASC" or ".ANS" in any case: a display file,
-// which --generate writes and never reads.
-bool NamesADisplayFile(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
-  const std::string_view extension = std::string_view(name).substr(name.size() - 3);
-  return ::strncasecmp(extension.data(), "ASC", 3) == 0 ||
-         ::strncasecmp(extension.data(), "ANS", 3) == 0;
-}
-
 // The bulletin that a display file's name points to: beside it under the
 // same base name, ".BUL" or, failing that, ".bul" when only that exists.
 std::string MeantBulletin(const std::string& display_file) {
@@ -113,11 +103,12 @@ std::string CurrentDirectory() {
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: wren-slate\n"
+  return "Usage: wren-slate [FILE.BUL]\n"
          "  or:  wren-slate --generate [--clear-screen] FILE.BUL|DIRECTORY...\n"
          "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
-         "Without options, opens the bulletin editor on the terminal.\n"
+         "Without options, opens the bulletin editor on the terminal, on FILE.BUL\n"
+         "when it is named (an empty bulletin when there is no such file).\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
          "                      Load, the editor and Generate write them, with the\n"
@@ -207,8 +198,8 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
 }
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
-                                  std::FILE* err, const os::Clock& clock,
-                                  const DisplayViewer& view) {
+                                  std::FILE* err, const os::Clock& clock, const DisplayViewer& view,
+                                  std::string* edit_file) {
   // getopt_long reorders its array, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -250,8 +241,13 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
   if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
   if (!generate) {
-    if (!operands.empty()) return Misuse(err, "extra operand " + QuotedOperand(operands.front()));
+    // One bulletin to open, as `nano NAME` opens one.
+    const std::size_t takes = edit_file != nullptr ? 1 : 0;
+    if (operands.size() > takes) {
+      return Misuse(err, "extra operand " + QuotedOperand(operands[takes]));
+    }
     if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+    if (!operands.empty()) *edit_file = operands.front();
     return std::nullopt;
   }
   if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
@@ -267,10 +263,12 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   return GenerateFiles(operands, clear_screen, clock, err);
 }
 
-std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view) {
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view,
+                                     std::string& edit_file) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate, view);
+  const std::optional<int> code =
+      RunCommandLine(args, stdout, stderr, os::LocalDate, view, &edit_file);
   // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Put(stderr, std::string(kCommandName) + ": write error on standard output\n");

@@ -63,7 +63,12 @@ void LoadBulletin(ui::Toolkit& toolkit,
   // The chosen name is a path from the root: the directory shown and the
   // name typed or picked there. A name that cannot be read (no such file)
   // is reported by the FileError of the read, not passed over in silence.
-  const std::string name = chooser.FileName();
+  LoadNamedBulletin(toolkit, chooser.FileName(), open);
+}
+
+void LoadNamedBulletin(ui::Toolkit& toolkit, const std::string& name,
+                       const std::function<void(document::Bulletin& loaded,
+                                                const document::BulletinRead& read)>& open) {
   document::Bulletin loaded;
   document::BulletinRead read;
   try {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
@@ -27,5 +28,10 @@ namespace app {
 void LoadBulletin(ui::Toolkit& toolkit,
                   const std::function<void(document::Bulletin& loaded,
                                            const document::BulletinRead& read)>& open);
+
+// The same for the file `name`, without the chooser: `wren-slate NAME`.
+void LoadNamedBulletin(ui::Toolkit& toolkit, const std::string& name,
+                       const std::function<void(document::Bulletin& loaded,
+                                                const document::BulletinRead& read)>& open);
 
 }  // namespace app

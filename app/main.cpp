@@ -91,7 +91,10 @@ int main(int argc, char** argv) {
   // (EFBIG), not end the program with the operator's text in it.
   std::signal(SIGXFSZ, SIG_IGN);
   // Arguments are answered before the terminal is touched.
-  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal)) return *code;
+  std::string edit_file;
+  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal, edit_file)) {
+    return *code;
+  }
 
   const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
   if (terminal == nullptr) return 1;
@@ -121,7 +124,7 @@ int main(int argc, char** argv) {
     terminal::SetCrashRescueBytes(bytes);
   });
   try {
-    const app::ShellOutcome outcome = app::RunShell(state);
+    const app::ShellOutcome outcome = app::RunShell(state, edit_file);
     terminal::SetCrashRescueBytes("");
     terminal->Restore();
     if (outcome.farewell) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bulletin_operands.h"
 #include "app/configuration.h"
 #include "app/load_bulletin.h"
 #include "app/main_menu.h"
@@ -26,6 +27,9 @@ constexpr std::uint8_t kDesktopChar = 0xB0;
 constexpr std::uint8_t kStatusAttr = 0x15;
 constexpr std::uint8_t kStatusTextAttr = 0x1B;
 constexpr const char* kStatusText = "Written by Otto Brenvik";
+// The widest line of the error window: a long path is shortened in its
+// middle to fit, so that what failed and the file's name both show.
+constexpr int kErrorLineWidth = 60;
 
 void PaintDesktop(ui::Screen& screen) {
   screen.FillScreen(kPlainAttr, kDesktopChar);
@@ -80,6 +84,45 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   }
 }
 
+// The end of a Load: the file's text replaces the whole bulletin, and the
+// editor opens on it.
+void OpenLoaded(AppState& state, document::Bulletin& loaded, const document::BulletinRead& read) {
+  std::vector<std::string> notices;
+  if (read.replaced != 0) notices.push_back(ReplacedText(read.replaced) + ".");
+  if (!KeepUnsavedText(state, notices)) return;
+  // The file holds this text as the editor is about to show it, filled
+  // into paragraphs: opening it changes nothing that is not saved.
+  editor::RewrapAll(loaded.lines);
+  state.bulletin = loaded;
+  state.saved_bulletin = loaded;
+  if (read.left_out != 0) notices.push_back(LeftOutText(read.left_out) + ".");
+  EditInPlace(state, notices);
+}
+
+// The bulletin named on the command line, opened as Load opens a file; a
+// name that is not there yet is a new bulletin, which Save then writes.
+void OpenNamedFile(AppState& state, const std::string& name) {
+  if (NamesADisplayFile(name)) {
+    const std::string what = "Could not open ";
+    ui::ShowMessageBox(state.toolkit, "Error",
+                       {what + ui::ShortenInMiddle(ui::DisplayName(name),
+                                                   kErrorLineWidth - static_cast<int>(what.size())),
+                        "It is a display file, which Generate writes; name its .BUL.", "",
+                        "The bulletin in memory is unchanged."});
+    return;
+  }
+  try {
+    LoadNamedBulletin(state.toolkit, name,
+                      [&](document::Bulletin& loaded, const document::BulletinRead& read) {
+                        OpenLoaded(state, loaded, read);
+                      });
+  } catch (const os::FileError& error) {
+    // Error 2: no such file in a directory that is there.
+    if (error.code() != 2 || error.op() != os::FileOp::kOpen || error.path() != name) throw;
+    EditInPlace(state, {"New file"});
+  }
+}
+
 void Dispatch(AppState& state) {
   std::vector<std::string> notices;
   switch (state.menu_choice) {
@@ -89,18 +132,9 @@ void Dispatch(AppState& state) {
       EditInPlace(state, notices);
       break;
     case kMenuLoad:
-      // The file's text replaces the whole bulletin.
       LoadBulletin(state.toolkit,
                    [&](document::Bulletin& loaded, const document::BulletinRead& read) {
-                     if (read.replaced != 0) notices.push_back(ReplacedText(read.replaced) + ".");
-                     if (!KeepUnsavedText(state, notices)) return;
-                     // The file holds this text as the editor is about to show it, filled
-                     // into paragraphs: opening it changes nothing that is not saved.
-                     editor::RewrapAll(loaded.lines);
-                     state.bulletin = loaded;
-                     state.saved_bulletin = loaded;
-                     if (read.left_out != 0) notices.push_back(LeftOutText(read.left_out) + ".");
-                     EditInPlace(state, notices);
+                     OpenLoaded(state, loaded, read);
                    });
       break;
     case kMenuEdit:
@@ -116,10 +150,6 @@ void Dispatch(AppState& state) {
       break;
   }
 }
-
-// The widest line of the error window: a long path is shortened in its
-// middle to fit, so that what failed and the file's name both show.
-constexpr int kErrorLineWidth = 60;
 
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
@@ -147,6 +177,23 @@ bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
   return key == 'q' || key == 'Q' || key == ui::key::kEsc;
 }
 
+// A command run from the main loop: a failed file operation or a lack of
+// memory stops only the command.
+template <typename Command>
+void RunCommand(AppState& state, const Command& command) {
+  try {
+    command();
+  } catch (const os::FileError& error) {
+    ShowFileError(state.toolkit, error);
+  } catch (const std::bad_alloc&) {
+    // A command that ran out of memory (the chooser in a directory of
+    // millions of names) stops; what it had taken is free again by now.
+    ui::ShowMessageBox(
+        state.toolkit, "Error",
+        {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
+  }
+}
+
 }  // namespace
 
 std::string LeftOutText(std::uint64_t bytes) {
@@ -167,7 +214,7 @@ std::string RuntimeErrorReport(const os::FileError& error) {
          QuotedName(error.path()) + (error.detail().empty() ? "" : ": " + error.detail()) + "\n";
 }
 
-ShellOutcome RunShell(AppState& state) {
+ShellOutcome RunShell(AppState& state, const std::string& start_file) {
   ui::Screen& screen = state.toolkit.screen();
   try {
     const std::uint64_t replaced = ReadConfiguration(state.bbs_name);
@@ -183,6 +230,15 @@ ShellOutcome RunShell(AppState& state) {
   PaintDesktop(screen);
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
+  if (!start_file.empty()) {
+    // The file named opens as Load would open it, over the menu, to which
+    // Esc and F10 then go.
+    state.main_menu.Draw(state.toolkit);
+    state.desktop_image = screen.Save();
+    screen.ResetRegion();
+    state.menu_choice = kMenuLoad;
+    RunCommand(state, [&] { OpenNamedFile(state, start_file); });
+  }
 
   std::optional<Rescue> rescue;
   for (;;) {
@@ -191,17 +247,7 @@ ShellOutcome RunShell(AppState& state) {
     state.desktop_image = screen.Save();
     screen.ResetRegion();
     state.dialog_mode.reset();
-    try {
-      Dispatch(state);
-    } catch (const os::FileError& error) {
-      ShowFileError(state.toolkit, error);
-    } catch (const std::bad_alloc&) {
-      // A command that ran out of memory (the chooser in a directory of
-      // millions of names) stops; what it had taken is free again by now.
-      ui::ShowMessageBox(
-          state.toolkit, "Error",
-          {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
-    }
+    RunCommand(state, [&state] { Dispatch(state); });
     if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) {
       // Nothing the operator typed goes with the quit; text that can be kept
       // nowhere keeps the program running unless the operator says otherwise.

@@ -49,7 +49,11 @@ struct ShellOutcome {
 // Runs the whole program on `state.toolkit`. A failed file operation inside
 // a command shows the error window and returns to the menu; one at start-up
 // ends the run with its error number. A quit with unsaved edits writes the
-// rescue file. ui::Interrupted passes through.
-ShellOutcome RunShell(AppState& state);
+// rescue file. ui::Interrupted passes through. A `start_file` (the
+// command line's operand) is opened first, as Load opens a file, with the
+// menu behind it: a name that is not there opens an empty bulletin that
+// says "New file"; a directory, an unreadable file or a display file's name
+// shows the error window over the menu.
+ShellOutcome RunShell(AppState& state, const std::string& start_file = {});
 
 }  // namespace app

@@ -58,11 +58,14 @@ class CommandLineTest : public ::testing::Test {
     std::optional<int> code;  // nothing: the interactive program runs
     std::string out;
     std::string err;
+    std::string edit_file = {};  // the bulletin it opens
   };
   Result Run(const std::vector<std::string>& args) {
     MemoryStream out, err;
-    const std::optional<int> code = RunCommandLine(args, out.stream, err.stream, kClock);
-    return {code, out.Text(), err.Text()};
+    std::string edit_file;
+    const std::optional<int> code =
+        RunCommandLine(args, out.stream, err.stream, kClock, {}, &edit_file);
+    return {code, out.Text(), err.Text(), edit_file};
   }
   bool DirectoryIsEmpty() const { return fs::is_empty(dir_.path()); }
 
@@ -79,6 +82,7 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
     std::optional<int> code;
     std::string out;
     std::string err;
+    std::string edit_file = {};
   };
   const std::string usage = UsageText();
   const std::string version = "Wren-Slate v1.00.g\n";
@@ -101,10 +105,13 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
       {{"-g", "-xV"}, 2, "", Misuse("invalid option -- 'x'")},
       {{"--help=yes"}, 2, "", Misuse("option '--help' doesn't allow an argument")},
       {{"--gen=NEWS.BUL"}, 2, "", Misuse("option '--generate' doesn't allow an argument")},
-      {{"NEWS.BUL"}, 2, "", Misuse("extra operand 'NEWS.BUL'")},
-      {{"--", "--help"}, 2, "", Misuse("extra operand '--help'")},
+      // One bulletin for the editor to open, as nano opens one.
+      {{"NEWS.BUL"}, std::nullopt, "", "", "NEWS.BUL"},
+      {{"--", "--help"}, std::nullopt, "", "", "--help"},
+      {{"A.BUL", "B.BUL"}, 2, "", Misuse("extra operand 'B.BUL'")},
+      {{"A.BUL", "--clear-screen"}, 2, "", Misuse("option '--clear-screen' needs '--generate'")},
       // A name's control characters never reach the terminal as they are.
-      {{"NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
+      {{"A", "NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
       {{"--x\ny"}, 2, "", Misuse("unrecognized option '--x'$'\\n''y'")},
       {{"--generate"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"-g", "--clear-screen", "--"}, 2, "", Misuse("missing file operand after '--generate'")},
@@ -116,6 +123,7 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.edit_file, c.edit_file);
     EXPECT_TRUE(DirectoryIsEmpty());
   }
   for (const char* option : {"-h, --help", "-V, --version", "-g, --generate", "--clear-screen"}) {

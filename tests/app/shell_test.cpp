@@ -280,6 +280,81 @@ TEST_F(ShellFixture, LoadOfUtf8TellsHowManyCharactersBecameQuestionMarks) {
   EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
 }
 
+// The first frame, from `from` on, whose whole text holds `text`; the
+// number of frames when none does.
+std::size_t FirstFrameWith(const std::vector<ui::ScreenImage>& frames, const std::string& text,
+                           std::size_t from = 0) {
+  for (std::size_t i = from; i < frames.size(); ++i) {
+    if (test_support::FrameText(frames[i]).find(text) != std::string::npos) return i;
+  }
+  return frames.size();
+}
+
+// `wren-slate NEWS.BUL`: the editor opens on the file as Load opens it, and
+// Esc goes to the menu, which was drawn behind it; Save writes the file.
+TEST_F(ShellFixture, AFileNamedAtStartOpensInTheEditorWithTheMenuBehind) {
+  test_support::WriteBytes("NEWS.BUL", "Board news\nfor all\r\n");
+  backend.PushKey(key::kEnd);
+  backend.PushText(" today");
+  backend.PushKey(key::kEsc);
+  backend.PushKey('5');
+  backend.PushText("NEWS");
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  const app::ShellOutcome out = app::RunShell(state, "NEWS.BUL");
+  EXPECT_FALSE(out.rescue.has_value());  // saved: nothing to rescue
+  EXPECT_EQ(test_support::ReadBytes("NEWS.BUL"), "Board news for all today\r\n");
+  const auto& frames = backend.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(test_support::TextAt(frames.front(), 9, 6, 22), "Board news for all    ");
+  const std::size_t menu = FirstFrameWith(frames, "Load a Bulletin");
+  ASSERT_LT(menu, frames.size());
+  EXPECT_GT(menu, 0u);  // after the editor
+}
+
+// A name that is not there is a new bulletin; what cannot be read as one
+// shows the error window over the menu, and the bulletin stays empty.
+TEST_F(ShellFixture, AFileNamedAtStartThatIsMissingOrCannotBeRead) {
+  {
+    backend.PushText("typed");
+    backend.PushKey(key::kEsc);
+    backend.PushKey('q');
+    app::RunShell(state, "FRESH.BUL");
+    const auto& frames = backend.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(test_support::TextAt(frames.front(), 1, 25, 80).find(" New file "),
+              std::string::npos);
+    EXPECT_EQ(state.bulletin.Line(1), "typed");
+    EXPECT_FALSE(std::filesystem::exists("FRESH.BUL"));
+  }
+  std::filesystem::create_directory("DIR.BUL");
+  test_support::WriteBytes("NEWS.ANS", "\x1b[2J");
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      {"DIR.BUL", "Error 5: File access denied"},
+      {"NEWS.ANS", "It is a display file"},
+      {"no/such/dir.BUL", "Error 3: Path not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ScriptedBackend scripted;
+    scripted.RecordFrames(true);
+    ui::Toolkit tk(scripted);
+    app::AppState fresh(tk, [] { return os::CalendarDate{1994, 1, 5}; });
+    scripted.PushKey(key::kEnter);  // the window
+    scripted.PushKey('q');
+    const app::ShellOutcome out = app::RunShell(fresh, c.name);
+    EXPECT_EQ(out.exit_code, 0);
+    const std::size_t shown = FirstFrameWith(scripted.frames(), c.error);
+    ASSERT_LT(shown, scripted.frames().size());
+    // The menu's title bar above the window.
+    EXPECT_EQ(test_support::TextAt(scripted.frames()[shown], 30, 7, 18), "Wren-Slate v1.00.g");
+    EXPECT_EQ(fresh.bulletin, document::Bulletin{});
+  }
+}
+
 // Type on line 1 and on line 100, save, load it back: both lines come back.
 TEST_F(ShellFixture, SaveKeepsTextBelowALongRunOfEmptyLines) {
   backend.PushKey('1');
