@@ -392,9 +392,10 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     const char* what;
     std::optional<std::string> configuration;  // nothing: the first run
     std::string name_shown;                    // of the name in both files
+    std::string name_on_screen;                // and in the editor
   } cases[] = {
-      {"first run", std::nullopt, "The Lantern Hollow Board"},
-      {"60 characters", sixty + "\r\n", sixty.substr(0, 36)},
+      {"first run", std::nullopt, "The Lantern Hollow Board", "The Lantern Hollow Board"},
+      {"60 characters", sixty + "\r\n", sixty.substr(0, 33), sixty.substr(0, 35)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -413,20 +414,21 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     backend.PushKey('q');
     ASSERT_EQ(app::RunShell(state).exit_code, 0);
 
-    // The editor: the title from column 9, the date label (21 characters)
-    // written over its end, from column 51.
-    const std::string name = c.configuration ? sixty : "The Lantern Hollow Board";
+    // The editor: the title from column 9, its name cut so that its
+    // decoration and one space stand before the date label (21
+    // characters), which ends at column 71 inside the frame.
     const ui::ScreenImage* editor = nullptr;
     for (const ui::ScreenImage& frame : backend.frames()) {
       if (test_support::TextAt(frame, 9, 6, 5) == "Hello") editor = &frame;
     }
     ASSERT_NE(editor, nullptr);
-    const std::string title = "\xFE\xDD " + name + " \xDE\xFE";
+    const std::string title = "\xFE\xDD " + c.name_on_screen + " \xDE\xFE";
     const std::string date = "\xFE\xDD January 5, 1994 \xDE\xFE";
     const std::string row4 = test_support::TextAt(*editor, 9, 4, 63);
     EXPECT_EQ(row4.substr(42), date);
-    EXPECT_EQ(row4.substr(0, std::min<std::size_t>(42, title.size())),
-              title.substr(0, std::min<std::size_t>(42, title.size())));
+    EXPECT_EQ(row4.substr(0, title.size()), title);
+    EXPECT_EQ(row4.substr(title.size(), 42 - title.size()), std::string(42 - title.size(), ' '));
+    EXPECT_EQ(test_support::TextAt(*editor, 72, 4, 5), "  \xB3o\xB3");  // the frame
 
     // Both files: the name cut the same way, one space at least, the date
     // label whole, every row within the frame.
@@ -437,8 +439,9 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     for (const std::string& row : ansi) EXPECT_EQ(test_support::VisibleColumns(row), 79u);
     const std::string ascii_header = ascii.at(2).substr(8, 61);
     const std::string ansi_header = test_support::VisibleText(ansi.at(3)).substr(8, 61);
-    EXPECT_EQ(ascii_header.substr(0, 3 + c.name_shown.size()), "-= " + c.name_shown);
-    EXPECT_EQ(ansi_header.substr(0, 3 + c.name_shown.size()), "\xFE\xDD " + c.name_shown);
+    EXPECT_EQ(ascii_header.substr(0, 6 + c.name_shown.size()), "-= " + c.name_shown + " =-");
+    EXPECT_EQ(ansi_header.substr(0, 6 + c.name_shown.size()),
+              "\xFE\xDD " + c.name_shown + " \xDE\xFE");
     EXPECT_EQ(ascii_header.substr(39), " -= January 5, 1994 =-");
     EXPECT_EQ(ansi_header.substr(39), " \xFE\xDD January 5, 1994 \xDE\xFE");
   }
