@@ -188,6 +188,8 @@ void TerminalBackend::Present(const ui::Screen& screen) {
 
 bool TerminalBackend::Monochrome() const { return impl_->caps.colors == 0; }
 
+int TerminalBackend::FirstRowShown() const { return impl_->caps.first_row; }
+
 void TerminalBackend::Beep() {
   if (impl_->modes.showing()) WriteAll(STDOUT_FILENO, impl_->description.bell);
 }

@@ -120,6 +120,7 @@ class TerminalBackend : public ui::Backend {
   bool InputPending() override;
   std::optional<ui::Event> PollEvent() override;
   bool Monochrome() const override;
+  int FirstRowShown() const override;
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();

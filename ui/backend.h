@@ -41,6 +41,10 @@ class Backend {
   // in the attributes of a monochrome display: 0x07 normal, 0x0F bright,
   // 0x70 reverse video.
   virtual bool Monochrome() const { return false; }
+  // The screen's first row that the display shows: 2 on a terminal of 24
+  // rows, which leaves row 1 out; 1 otherwise. It may change between two
+  // waits (the terminal resized).
+  virtual int FirstRowShown() const { return 1; }
 };
 
 // The session cannot go on: a signal arrived (signal() holds its number) or

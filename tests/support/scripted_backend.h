@@ -38,6 +38,9 @@ class ScriptedBackend : public ui::Backend {
   // A display without colours, for the toolkit made after this is set.
   void SetMonochrome(bool on) { monochrome_ = on; }
   bool Monochrome() const override { return monochrome_; }
+  // A terminal of 24 rows: 2.
+  void SetFirstRowShown(int row) { first_row_shown_ = row; }
+  int FirstRowShown() const override { return first_row_shown_; }
 
   // When set, every presented frame is kept: frames()[i] is the screen as
   // it stood when event i was taken (every wait presents first).
@@ -56,6 +59,7 @@ class ScriptedBackend : public ui::Backend {
   ui::ScreenImage last_frame_{};
   bool record_frames_ = false;
   bool monochrome_ = false;
+  int first_row_shown_ = 1;
   std::vector<ui::ScreenImage> frames_;
 };
 
