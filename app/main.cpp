@@ -1,5 +1,7 @@
 // The program: the shell on the real terminal. Every way out of the shell
 // passes through here, and each one puts the terminal back first.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -15,9 +17,11 @@
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "app/view_display_file.h"
+#include "generator/display_file.h"
 #include "os/clock.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/text_output.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -48,8 +52,26 @@ std::unique_ptr<terminal::TerminalBackend> OpenTerminal() {
   }
 }
 
-// --view: the display file on the real terminal, put back on every way out.
+// --view to a pipe or a file, as less and man write to one: every screen in
+// turn as text, without the prompt; 1 when standard output did not take it.
+int ViewAsText(const std::string& bytes) {
+  const terminal::GlyphSet glyphs = terminal::LocaleGlyphs();
+  std::string out;
+  for (const generator::DisplayScreen& screen :
+       generator::DisplayFileScreens(bytes, app::ViewRows(1))) {
+    terminal::AppendCellRows(out, screen.cells, glyphs, true);
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    ReportFatal("write error on standard output");
+    return 1;
+  }
+  return 0;
+}
+
+// --view: the display file on the real terminal, put back on every way out;
+// as text when standard output is not a terminal.
 int ViewOnTerminal(const std::string& name, const std::string& bytes) {
+  if (::isatty(STDOUT_FILENO) == 0) return ViewAsText(bytes);
   const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
   if (terminal == nullptr) return 1;
   ui::Toolkit toolkit(*terminal);
