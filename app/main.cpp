@@ -74,6 +74,7 @@ int ViewOnTerminal(const std::string& name, const std::string& bytes) {
   if (::isatty(STDOUT_FILENO) == 0) return ViewAsText(bytes);
   const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
   if (terminal == nullptr) return 1;
+  terminal->SetNothingToKeep();
   ui::Toolkit toolkit(*terminal);
   try {
     app::ViewDisplayFile(toolkit, name, bytes);

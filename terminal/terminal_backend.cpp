@@ -85,6 +85,7 @@ struct TerminalBackend::Impl {
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
+  std::string_view size_notice_quit = kSizeNoticeQuitText;
 
   void Draw();
   void OnResize();
@@ -189,6 +190,10 @@ void TerminalBackend::Present(const ui::Screen& screen) {
 bool TerminalBackend::Monochrome() const { return impl_->caps.colors == 0; }
 
 int TerminalBackend::FirstRowShown() const { return impl_->caps.first_row; }
+
+void TerminalBackend::SetNothingToKeep() {
+  impl_->size_notice_quit = kSizeNoticeQuitNothingToKeepText;
+}
 
 void TerminalBackend::Beep() {
   if (impl_->modes.showing()) WriteAll(STDOUT_FILENO, impl_->description.bell);
@@ -435,7 +440,7 @@ void TerminalBackend::Impl::Draw() {
   if (rows < kLeastRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
-      WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
+      WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term, size_notice_quit));
       notice_shown = true;
     }
     return;

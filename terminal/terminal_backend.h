@@ -131,6 +131,10 @@ class TerminalBackend : public ui::Backend {
   // prompt starts on the next one.
   void WriteFarewell(std::string_view text);
 
+  // For a session with no text to keep (--view): the notice of a terminal
+  // too small says only how to leave it.
+  void SetNothingToKeep();
+
   // Called each time the program is about to wait for an event: the moment
   // to prepare what a crash would need (crash_signals.h).
   void SetWaitHook(std::function<void()> hook);
