@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "os/clock.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_description.h"
 #include "terminal/text_output.h"
 #include "ui/toolkit.h"
 
@@ -59,7 +61,8 @@ int ViewAsText(const std::string& bytes) {
   std::string out;
   for (const generator::DisplayScreen& screen :
        generator::DisplayFileScreens(bytes, app::ViewRows(1))) {
-    terminal::AppendCellRows(out, screen.cells, glyphs, true);
+    terminal::AppendCellRows(out, screen.cells, glyphs,
+                             !terminal::NoColorAsked(std::getenv("NO_COLOR")));
   }
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
     ReportFatal("write error on standard output");

@@ -53,6 +53,7 @@ TerminalEnvironment Environment() {
   environment.term = term != nullptr ? term : "";
   environment.tmux = std::getenv("TMUX") != nullptr;
   environment.screen = std::getenv("STY") != nullptr;
+  environment.no_color = NoColorAsked(std::getenv("NO_COLOR"));
   return environment;
 }
 
@@ -467,9 +468,8 @@ TerminalTooSmall::TerminalTooSmall(int cols, int rows)
 void TerminalBackend::WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
-  // has only 8 colours and as bold where it has none.
-  const int colors = TerminfoColors();
-  std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
+  // has only 8 colours and as bold where it has none (or NO_COLOR is set).
+  std::string out = SgrFor(0x0F, impl_->caps.colors);
   out += "\033[H\033[2J";
   const TerminalCaps& caps = impl_->caps;
   TerminalState state;

@@ -59,19 +59,25 @@ TEST(TextOutputTest, ViewToAPipeWritesEveryScreen) {
   std::string ans = "\033[2J\033[1;33;44mTop\033[0m\r\n";
   for (int n = 2; n <= 30; ++n) ans += "Row " + std::to_string(n) + "\r\n";
   test_support::WriteBytes(dir / "NEWS.ANS", ans);
-  const std::string command = "cd '" + dir.path() + "' && LANG=C.UTF-8 '" + WREN_SLATE_PATH +
-                              "' --view NEWS.ANS </dev/null 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
-  std::string expected = "\033[0;1;33;44mTop\033[0m\n";
-  for (int n = 2; n <= 30; ++n) expected += "Row " + std::to_string(n) + "\n";
-  EXPECT_EQ(out, expected);
+  std::string rows;
+  for (int n = 2; n <= 30; ++n) rows += "Row " + std::to_string(n) + "\n";
+  // NO_COLOR leaves the colours out.
+  for (const char* no_color : {"", "1"}) {
+    SCOPED_TRACE(no_color);
+    const std::string command = "cd '" + dir.path() + "' && LANG=C.UTF-8 NO_COLOR=" + no_color +
+                                " '" + WREN_SLATE_PATH + "' --view NEWS.ANS </dev/null 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(out, (*no_color != 0 ? "Top\n" : "\033[0;1;33;44mTop\033[0m\n") + rows);
+  }
 }
 
 }  // namespace
