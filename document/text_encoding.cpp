@@ -1,5 +1,7 @@
 #include "document/text_encoding.h"
 
+#include <cstring>
+
 #include "ui/cp437.h"
 
 namespace document {
@@ -11,9 +13,17 @@ constexpr char32_t kByteOrderMark = 0xFEFF;
 }  // namespace
 
 void Utf8Scan::Feed(std::string_view bytes) {
-  for (const char ch : bytes) {
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
     if (failed_) return;
-    const auto b = static_cast<std::uint8_t>(ch);
+    // Runs of ASCII, most of any text, eight bytes at a time.
+    while (need_ == 0 && bytes.size() - at >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, 8);
+      if ((word & 0x8080808080808080u) != 0) break;
+      at += 8;
+    }
+    if (at == bytes.size()) return;
+    const auto b = static_cast<std::uint8_t>(bytes[at]);
     if (need_ > 0) {
       if (b < low_ || b > high_) {
         failed_ = true;
