@@ -36,6 +36,9 @@ struct AppState {
   // why they are refused (then Generate writes nothing).
   generator::OutputSettings output_settings;
   std::optional<std::string> settings_error;
+  // What reading the configuration file has to tell, for the first editor
+  // screen of the run; empty once shown.
+  std::string start_notice;
   ui::PopupMenu main_menu;
   std::uint8_t menu_choice = 0;
   // The mode of the Generate/Save dialog while it runs.

@@ -1,5 +1,7 @@
 #include "app/bulletin_operands.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -37,6 +39,13 @@ std::vector<std::string> BulletinsNamedBy(const std::string& operand) {
   paths.reserve(names.size());
   for (const std::string& name : names) paths.push_back(directory + name);
   return paths;
+}
+
+bool NamesADisplayFile(const std::string& name) {
+  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
+  const std::string_view extension = std::string_view(name).substr(name.size() - 3);
+  return ::strncasecmp(extension.data(), "ASC", 3) == 0 ||
+         ::strncasecmp(extension.data(), "ANS", 3) == 0;
 }
 
 }  // namespace app

@@ -20,4 +20,8 @@ bool IsBulletinFileName(const std::string& name);
 // Throws os::FileError (open) when the directory cannot be read.
 std::vector<std::string> BulletinsNamedBy(const std::string& operand);
 
+// True when `name` ends in ".ASC" or ".ANS" in any case: a display file,
+// which is written and never read as a bulletin.
+bool NamesADisplayFile(const std::string& name);
+
 }  // namespace app

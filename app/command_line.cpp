@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <getopt.h>
-#include <strings.h>
 
 #include <filesystem>
 #include <optional>
@@ -97,15 +96,6 @@ int RunView(const std::string& file, const std::vector<std::string>& rest, bool 
   return view(file, bytes);
 }
 
-// True when `name` ends in ".ASC" or ".ANS" in any case: a display file,
-// which --generate writes and never reads.
-bool NamesADisplayFile(const std::string& name) {
-  if (name.size() < 4 || name[name.size() - 4] != '.') return false;
-  const std::string_view extension = std::string_view(name).substr(name.size() - 3);
-  return ::strncasecmp(extension.data(), "ASC", 3) == 0 ||
-         ::strncasecmp(extension.data(), "ANS", 3) == 0;
-}
-
 // The bulletin that a display file's name points to: beside it under the
 // same base name, ".BUL" or, failing that, ".bul" when only that exists.
 std::string MeantBulletin(const std::string& display_file) {
@@ -123,11 +113,14 @@ std::string CurrentDirectory() {
 // opens, before Generate can run; what did not fit is reported on `err`.
 document::Bulletin LoadForGenerate(const std::string& bulletin_file, std::FILE* err) {
   document::Bulletin bulletin;
-  const std::uint64_t left_out = document::ReadBulletinFile(bulletin_file, bulletin);
-  // The files are still written, with all that fits; the line says what
+  const document::BulletinRead read = document::ReadBulletinFile(bulletin_file, bulletin);
+  // The files are still written, with all that fits; the lines say what
   // they lack.
-  if (left_out != 0)
-    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(left_out) + "\n");
+  if (read.replaced != 0)
+    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + ReplacedText(read.replaced) + "\n");
+  if (read.left_out != 0)
+    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(read.left_out) + "\n");
+  // The editor re-wraps the text as it opens, before Generate can run.
   editor::RewrapAll(bulletin.lines);
   return bulletin;
 }
@@ -184,13 +177,14 @@ int GenerateIndexed(const std::string& operand, const std::vector<std::string>& 
 }  // namespace
 
 std::string UsageText() {
-  return "Usage: wren-slate\n"
+  return "Usage: wren-slate [FILE.BUL]\n"
          "  or:  wren-slate --generate [--clear-screen] [--target=LIST] [--sauce]\n"
          "                  [--lower-case] FILE.BUL|DIRECTORY...\n"
          "  or:  wren-slate --generate --index [OPTION]... DIRECTORY...\n"
          "  or:  wren-slate --view FILE.ANS|FILE.ASC\n"
          "Compose a bulletin-board system's bulletins on a terminal of 80x24 or more.\n"
-         "Without options, opens the bulletin editor on the terminal.\n"
+         "Without options, opens the bulletin editor on the terminal, on FILE.BUL\n"
+         "when it is named (an empty bulletin when there is no such file).\n"
          "\n"
          "  -g, --generate      write FILE.ASC and FILE.ANS beside each FILE.BUL, as\n"
          "                      Load, the editor and Generate write them, with the\n"
@@ -256,12 +250,14 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   std::string bbs_name;
   generator::OutputSettings settings;
   try {
-    ReadBbsName(configuration, bbs_name);
+    const std::uint64_t replaced = ReadBbsName(configuration, bbs_name);
     generator::SettingsError bad;
     if (!ReadOutputSettings(configuration, settings, bad)) {
       Put(err, Prefix() + bad.what + "; nothing written\n");
       return kUsageExitCode;
     }
+    if (replaced != 0)
+      Put(err, Prefix() + QuotedName(configuration) + ": " + ReplacedText(replaced) + "\n");
   } catch (const os::FileError& error) {
     Put(err, RuntimeErrorReport(error));
     return error.code();
@@ -294,8 +290,8 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
 }
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
-                                  std::FILE* err, const os::Clock& clock,
-                                  const DisplayViewer& view) {
+                                  std::FILE* err, const os::Clock& clock, const DisplayViewer& view,
+                                  std::string* edit_file) {
   // getopt_long reorders its array, so it works on copies.
   std::vector<std::string> words;
   words.reserve(args.size() + 1);
@@ -361,8 +357,13 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   }
   if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
   if (!generate) {
-    if (!operands.empty()) return Misuse(err, "extra operand " + QuotedOperand(operands.front()));
+    // One bulletin to open, as `nano NAME` opens one.
+    const std::size_t takes = edit_file != nullptr ? 1 : 0;
+    if (operands.size() > takes) {
+      return Misuse(err, "extra operand " + QuotedOperand(operands[takes]));
+    }
     if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+    if (!operands.empty()) *edit_file = operands.front();
     return std::nullopt;
   }
   if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
@@ -382,10 +383,12 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   return GenerateFiles(operands, clear_screen, clock, err, settings);
 }
 
-std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view) {
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view,
+                                     std::string& edit_file) {
   if (argc <= 1) return std::nullopt;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const std::optional<int> code = RunCommandLine(args, stdout, stderr, os::LocalDate, view);
+  const std::optional<int> code =
+      RunCommandLine(args, stdout, stderr, os::LocalDate, view, &edit_file);
   // The text asked for must not vanish unnoticed (a full disk, a closed pipe).
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     Put(stderr, std::string(kCommandName) + ": write error on standard output\n");

@@ -2,7 +2,8 @@
 // command line, the configuration file and the rescue of unsaved text.
 //
 // What the program does with options. Without any it is the interactive
-// program; with them it answers at once and never touches the terminal:
+// program, opened on the bulletin FILE when one is named; with them it
+// answers at once and never touches the terminal:
 //   -h, --help            the usage text on standard output, 0
 //   -V, --version         "Wren-Slate " and the version, 0
 //   -g, --generate FILE...
@@ -95,15 +96,18 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
 using DisplayViewer = std::function<int(const std::string& name, const std::string& bytes)>;
 
 // The arguments after the program's name. Nothing when they ask for the
-// interactive program (none at all, or only "--"); otherwise the exit code.
-// --view reads its file (a failure is reported like --generate's) and hands
-// it to `view`; without one it reports that there is no terminal, 1.
+// interactive program (none at all, only "--", or one operand, the bulletin
+// to open, which goes to `edit_file`; without `edit_file` an operand is
+// refused); otherwise the exit code. --view reads its file (a failure is
+// reported like --generate's) and hands it to `view`; without one it
+// reports that there is no terminal, 1.
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
                                   std::FILE* err, const os::Clock& clock,
-                                  const DisplayViewer& view = {});
+                                  const DisplayViewer& view = {}, std::string* edit_file = nullptr);
 
 // For main(): RunCommandLine on the real streams and today's date; 1 when
 // standard output did not take the text.
-std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view);
+std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view,
+                                     std::string& edit_file);
 
 }  // namespace app

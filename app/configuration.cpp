@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/text_encoding.h"
 #include "os/directory_listing.h"
 #include "os/file_io.h"
 #include "os/new_file.h"
@@ -21,16 +22,20 @@ std::string FindConfigurationFile(const std::string& dir) {
   return os::FirstNameInAnyCase(dir, exact).value_or(exact);
 }
 
-void ReadBbsName(const std::string& name, std::string& bbs_name) {
+std::uint64_t ReadBbsName(const std::string& name, std::string& bbs_name) {
   os::InputFile file = os::InputFile::Open(name);
+  document::TextReader text(file, document::TextIsUtf8(file));
   std::string line;
   // CR LF, LF alone and CR alone each end the line: a file written with
   // `echo` is read as one written by the program.
-  for (int c = file.Get(); c != -1 && c != 0x0D && c != 0x0A && c != 0x1A; c = file.Get()) {
-    if (line.size() < kNameCapacity) line.push_back(static_cast<char>(c));
+  for (int c = text.Peek();
+       c != -1 && c != 0x0D && c != 0x0A && c != 0x1A && line.size() < kNameCapacity;
+       c = text.Peek()) {
+    line.push_back(static_cast<char>(text.Get()));
   }
   file.Close();
   bbs_name = line;
+  return text.Replaced();
 }
 
 bool ReadOutputSettings(const std::string& name, generator::OutputSettings& settings,
@@ -57,7 +62,7 @@ bool ReadOutputSettings(const std::string& name, generator::OutputSettings& sett
   return false;
 }
 
-void ReadConfiguration(std::string& bbs_name) {
+std::uint64_t ReadConfiguration(std::string& bbs_name) {
   // The exact name, the usual case, takes one look; a name in another case
   // is then looked for, and at (its entry may be a link to nothing).
   std::string name = kConfigurationFileName;
@@ -66,10 +71,7 @@ void ReadConfiguration(std::string& bbs_name) {
     name = FindConfigurationFile(".");
     exists = os::FileExists(name);
   }
-  if (exists) {
-    ReadBbsName(name, bbs_name);
-    return;
-  }
+  if (exists) return ReadBbsName(name, bbs_name);
   // Created anew, never through a link (a dangling one planted by someone
   // else would make the program create a file of their choosing).
   const std::string bytes = std::string(kDefaultBbsName) + "\r\n";
@@ -81,6 +83,7 @@ void ReadConfiguration(std::string& bbs_name) {
   if (written.error != 0) os::ThrowFileError(written.error, os::FileOp::kWrite, name);
   // The name just written heads this run's bulletins too.
   bbs_name = kDefaultBbsName;
+  return 0;
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 // The configuration file: the board's name on its first line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "generator/output_settings.h"
@@ -19,9 +20,12 @@ inline constexpr const char* kDefaultBbsName = "The Lantern Hollow Board";
 std::string FindConfigurationFile(const std::string& dir);
 
 // Reads the board's name from the first line of the existing file `name`
-// into `bbs_name`: the bytes up to the first CR, LF or 0x1A, at most 255 of
-// them. Throws os::FileError (error 2 when there is no such file).
-void ReadBbsName(const std::string& name, std::string& bbs_name);
+// into `bbs_name`: the characters up to the first CR, LF or 0x1A, at most
+// 255 of them, from a UTF-8 text each one as its code page 437 byte
+// (document/text_encoding.h), from any other the bytes as they stand.
+// Returns how many characters code page 437 lacks, each read as '?'. Throws
+// os::FileError (error 2 when there is no such file).
+std::uint64_t ReadBbsName(const std::string& name, std::string& bbs_name);
 
 // Reads the board's settings, the lines after the first of the existing
 // file `name` (generator::ParseSettingsLines), over `settings`. False, with
@@ -32,8 +36,8 @@ bool ReadOutputSettings(const std::string& name, generator::OutputSettings& sett
 
 // Reads the board's name from the configuration file in the current
 // directory into `bbs_name`, or creates the file with the default name,
-// which `bbs_name` then takes. Throws os::FileError on the first failed file
-// operation.
-void ReadConfiguration(std::string& bbs_name);
+// which `bbs_name` then takes. Returns ReadBbsName's count of '?', or 0.
+// Throws os::FileError on the first failed file operation.
+std::uint64_t ReadConfiguration(std::string& bbs_name);
 
 }  // namespace app

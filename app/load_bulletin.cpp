@@ -27,8 +27,8 @@ struct ReadCancelled {};
 // kReadingNotice in its own colours until the read is over, and between
 // buffers the read hears Esc, which cancels it (ReadCancelled), and the
 // signals that end the program (ui::Interrupted).
-std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
-                                  document::Bulletin& bulletin) {
+document::BulletinRead ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
+                                           document::Bulletin& bulletin) {
   const std::optional<std::uint64_t> size = os::RegularFileSize(name);
   if (!size || *size < kLongReadBytes) return document::ReadBulletinFile(name, bulletin);
   ui::Screen& screen = toolkit.screen();
@@ -53,9 +53,9 @@ std::uint64_t ReadShowingProgress(ui::Toolkit& toolkit, const std::string& name,
 
 }  // namespace
 
-void LoadBulletin(
-    ui::Toolkit& toolkit,
-    const std::function<void(document::Bulletin& loaded, std::uint64_t left_out)>& open) {
+void LoadBulletin(ui::Toolkit& toolkit,
+                  const std::function<void(document::Bulletin& loaded,
+                                           const document::BulletinRead& read)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
   ui::FileChooser chooser;
@@ -63,18 +63,23 @@ void LoadBulletin(
   // The chosen name is a path from the root: the directory shown and the
   // name typed or picked there. A name that cannot be read (no such file)
   // is reported by the FileError of the read, not passed over in silence.
-  const std::string name = chooser.FileName();
+  LoadNamedBulletin(toolkit, chooser.FileName(), open);
+}
+
+void LoadNamedBulletin(ui::Toolkit& toolkit, const std::string& name,
+                       const std::function<void(document::Bulletin& loaded,
+                                                const document::BulletinRead& read)>& open) {
   document::Bulletin loaded;
-  std::uint64_t left_out = 0;
+  document::BulletinRead read;
   try {
-    left_out = ReadShowingProgress(toolkit, name, loaded);
+    read = ReadShowingProgress(toolkit, name, loaded);
   } catch (const ReadCancelled&) {
     ui::ShowMessageBox(
         toolkit, "Load",
         {"Reading was cancelled: nothing was loaded.", "", "The bulletin in memory is unchanged."});
     return;
   }
-  open(loaded, left_out);
+  open(loaded, read);
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 // The program: the shell on the real terminal. Every way out of the shell
 // passes through here, and each one puts the terminal back first.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,9 +18,13 @@
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "app/view_display_file.h"
+#include "generator/board_file_view.h"
+#include "generator/display_file.h"
 #include "os/clock.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_description.h"
+#include "terminal/text_output.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -48,10 +55,30 @@ std::unique_ptr<terminal::TerminalBackend> OpenTerminal() {
   }
 }
 
-// --view: the display file on the real terminal, put back on every way out.
+// --view to a pipe or a file, as less and man write to one: every screen in
+// turn as text, without the prompt; 1 when standard output did not take it.
+int ViewAsText(const std::string& name, const std::string& bytes) {
+  const terminal::GlyphSet glyphs = terminal::LocaleGlyphs();
+  std::string out;
+  for (const generator::DisplayScreen& screen :
+       generator::DisplayFileScreens(generator::AnsiOfBoardFile(name, bytes), app::ViewRows(1))) {
+    terminal::AppendCellRows(out, screen.cells, glyphs,
+                             !terminal::NoColorAsked(std::getenv("NO_COLOR")));
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    ReportFatal("write error on standard output");
+    return 1;
+  }
+  return 0;
+}
+
+// --view: the display file on the real terminal, put back on every way out;
+// as text when standard output is not a terminal.
 int ViewOnTerminal(const std::string& name, const std::string& bytes) {
+  if (::isatty(STDOUT_FILENO) == 0) return ViewAsText(name, bytes);
   const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
   if (terminal == nullptr) return 1;
+  terminal->SetNothingToKeep();
   ui::Toolkit toolkit(*terminal);
   try {
     app::ViewDisplayFile(toolkit, name, bytes);
@@ -91,7 +118,10 @@ int main(int argc, char** argv) {
   // (EFBIG), not end the program with the operator's text in it.
   std::signal(SIGXFSZ, SIG_IGN);
   // Arguments are answered before the terminal is touched.
-  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal)) return *code;
+  std::string edit_file;
+  if (const auto code = app::HandleCommandLine(argc, argv, ViewOnTerminal, edit_file)) {
+    return *code;
+  }
 
   const std::unique_ptr<terminal::TerminalBackend> terminal = OpenTerminal();
   if (terminal == nullptr) return 1;
@@ -121,7 +151,7 @@ int main(int argc, char** argv) {
     terminal::SetCrashRescueBytes(bytes);
   });
   try {
-    const app::ShellOutcome outcome = app::RunShell(state);
+    const app::ShellOutcome outcome = app::RunShell(state, edit_file);
     terminal::SetCrashRescueBytes("");
     terminal->Restore();
     if (outcome.farewell) {

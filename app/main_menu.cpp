@@ -13,9 +13,10 @@ ui::PopupMenu BuildMainMenu() {
   ui::MenuSettings settings;
   settings.title = std::string(kProgramName) + " " + document::kVersion;
   settings.margin = 3;
-  // Not on row 1, which a terminal of 24 rows does not show: the window
-  // could not be grabbed there.
-  settings.move_area = ui::Rect{1, 2, ui::kScreenCols, ui::kScreenRows};
+  // The whole screen. On a terminal of 24 rows, which does not show row 1,
+  // the window stays off it all the same: it is dragged by its top row, and
+  // the pointer there never reaches row 1.
+  settings.move_area = ui::kWholeScreen;
   return ui::PopupMenu(settings, {
                                      blank,
                                      item(" ~1~   New Bulletin         ", kMenuNew, '1'),

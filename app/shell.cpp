@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bulletin_operands.h"
 #include "app/configuration.h"
 #include "app/load_bulletin.h"
 #include "app/main_menu.h"
@@ -26,6 +27,9 @@ constexpr std::uint8_t kDesktopChar = 0xB0;
 constexpr std::uint8_t kStatusAttr = 0x15;
 constexpr std::uint8_t kStatusTextAttr = 0x1B;
 constexpr const char* kStatusText = "Written by Otto Brenvik";
+// The widest line of the error window: a long path is shortened in its
+// middle to fit, so that what failed and the file's name both show.
+constexpr int kErrorLineWidth = 60;
 
 void PaintDesktop(ui::Screen& screen) {
   screen.FillScreen(kPlainAttr, kDesktopChar);
@@ -33,7 +37,13 @@ void PaintDesktop(ui::Screen& screen) {
   screen.WriteCentered(ui::kScreenRows, kStatusTextAttr, kStatusText);
 }
 
-void EditInPlace(AppState& state, const std::vector<std::string>& notices = {}) {
+// The first editor screen of the run also says what the configuration file
+// could not show.
+void EditInPlace(AppState& state, std::vector<std::string> notices = {}) {
+  if (!state.start_notice.empty()) {
+    notices.insert(notices.begin(), state.start_notice);
+    state.start_notice.clear();
+  }
   editor::EditBulletin(state.toolkit, state.bulletin, state.bbs_name, state.clock, notices,
                        &state.undo);
 }
@@ -90,6 +100,46 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   }
 }
 
+// The end of a Load: the file's text replaces the whole bulletin, and the
+// editor opens on it.
+void OpenLoaded(AppState& state, document::Bulletin& loaded, const document::BulletinRead& read) {
+  std::vector<std::string> notices;
+  if (read.replaced != 0) notices.push_back(ReplacedText(read.replaced) + ".");
+  if (!KeepUnsavedText(state, notices)) return;
+  // The file holds this text as the editor is about to show it, filled
+  // into paragraphs: opening it changes nothing that is not saved.
+  editor::RewrapAll(loaded.lines);
+  state.bulletin = loaded;
+  state.saved_bulletin = loaded;
+  state.undo.Clear();  // the text it replaced is in the rescue file
+  if (read.left_out != 0) notices.push_back(LeftOutText(read.left_out) + ".");
+  EditInPlace(state, notices);
+}
+
+// The bulletin named on the command line, opened as Load opens a file; a
+// name that is not there yet is a new bulletin, which Save then writes.
+void OpenNamedFile(AppState& state, const std::string& name) {
+  if (NamesADisplayFile(name)) {
+    const std::string what = "Could not open ";
+    ui::ShowMessageBox(state.toolkit, "Error",
+                       {what + ui::ShortenInMiddle(ui::DisplayName(name),
+                                                   kErrorLineWidth - static_cast<int>(what.size())),
+                        "It is a display file, which Generate writes; name its .BUL.", "",
+                        "The bulletin in memory is unchanged."});
+    return;
+  }
+  try {
+    LoadNamedBulletin(state.toolkit, name,
+                      [&](document::Bulletin& loaded, const document::BulletinRead& read) {
+                        OpenLoaded(state, loaded, read);
+                      });
+  } catch (const os::FileError& error) {
+    // Error 2: no such file in a directory that is there.
+    if (error.code() != 2 || error.op() != os::FileOp::kOpen || error.path() != name) throw;
+    EditInPlace(state, {"New file"});
+  }
+}
+
 void Dispatch(AppState& state) {
   std::vector<std::string> notices;
   switch (state.menu_choice) {
@@ -100,18 +150,10 @@ void Dispatch(AppState& state) {
       EditInPlace(state, notices);
       break;
     case kMenuLoad:
-      // The file's text replaces the whole bulletin.
-      LoadBulletin(state.toolkit, [&](document::Bulletin& loaded, std::uint64_t left_out) {
-        if (!KeepUnsavedText(state, notices)) return;
-        // The file holds this text as the editor is about to show it, filled
-        // into paragraphs: opening it changes nothing that is not saved.
-        editor::RewrapAll(loaded.lines);
-        state.bulletin = loaded;
-        state.saved_bulletin = loaded;
-        state.undo.Clear();
-        if (left_out != 0) notices.push_back(LeftOutText(left_out) + ".");
-        EditInPlace(state, notices);
-      });
+      LoadBulletin(state.toolkit,
+                   [&](document::Bulletin& loaded, const document::BulletinRead& read) {
+                     OpenLoaded(state, loaded, read);
+                   });
       break;
     case kMenuEdit:
       EditInPlace(state);
@@ -126,10 +168,6 @@ void Dispatch(AppState& state) {
       break;
   }
 }
-
-// The widest line of the error window: a long path is shortened in its
-// middle to fit, so that what failed and the file's name both show.
-constexpr int kErrorLineWidth = 60;
 
 // A failed file operation inside a command stops that command only: the
 // operator learns what failed and keeps the bulletin.
@@ -157,11 +195,35 @@ bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
   return key == 'q' || key == 'Q' || key == ui::key::kEsc;
 }
 
+// A command run from the main loop: a failed file operation or a lack of
+// memory stops only the command.
+template <typename Command>
+void RunCommand(AppState& state, const Command& command) {
+  try {
+    command();
+  } catch (const os::FileError& error) {
+    ShowFileError(state.toolkit, error);
+  } catch (const std::bad_alloc&) {
+    // A command that ran out of memory (the chooser in a directory of
+    // millions of names) stops; what it had taken is free again by now.
+    ui::ShowMessageBox(
+        state.toolkit, "Error",
+        {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
+  }
+}
+
 }  // namespace
 
 std::string LeftOutText(std::uint64_t bytes) {
   return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
          " of text did not fit in 100 lines and were left out";
+}
+
+std::string ReplacedText(std::uint64_t characters) {
+  return std::to_string(characters) +
+         (characters == 1 ? " character not in code page 437 was"
+                          : " characters not in code page 437 were") +
+         " read as '?'";
 }
 
 std::string RuntimeErrorReport(const os::FileError& error) {
@@ -170,10 +232,12 @@ std::string RuntimeErrorReport(const os::FileError& error) {
          QuotedName(error.path()) + (error.detail().empty() ? "" : ": " + error.detail()) + "\n";
 }
 
-ShellOutcome RunShell(AppState& state) {
+ShellOutcome RunShell(AppState& state, const std::string& start_file) {
   ui::Screen& screen = state.toolkit.screen();
   try {
-    ReadConfiguration(state.bbs_name);
+    const std::uint64_t replaced = ReadConfiguration(state.bbs_name);
+    if (replaced != 0)
+      state.start_notice = kConfigurationFileName + (": " + ReplacedText(replaced)) + ".";
     const std::string configuration = FindConfigurationFile(".");
     generator::SettingsError bad;
     if (os::FileExists(configuration) &&
@@ -191,6 +255,15 @@ ShellOutcome RunShell(AppState& state) {
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
   state.undo.Clear();
+  if (!start_file.empty()) {
+    // The file named opens as Load would open it, over the menu, to which
+    // Esc and F10 then go.
+    state.main_menu.Draw(state.toolkit);
+    state.desktop_image = screen.Save();
+    screen.ResetRegion();
+    state.menu_choice = kMenuLoad;
+    RunCommand(state, [&] { OpenNamedFile(state, start_file); });
+  }
 
   std::optional<Rescue> rescue;
   for (;;) {
@@ -199,17 +272,7 @@ ShellOutcome RunShell(AppState& state) {
     state.desktop_image = screen.Save();
     screen.ResetRegion();
     state.dialog_mode.reset();
-    try {
-      Dispatch(state);
-    } catch (const os::FileError& error) {
-      ShowFileError(state.toolkit, error);
-    } catch (const std::bad_alloc&) {
-      // A command that ran out of memory (the chooser in a directory of
-      // millions of names) stops; what it had taken is free again by now.
-      ui::ShowMessageBox(
-          state.toolkit, "Error",
-          {"Not enough memory to finish the command.", "", "The bulletin in memory is kept."});
-    }
+    RunCommand(state, [&state] { Dispatch(state); });
     if (state.menu_choice == kMenuEscape || state.menu_choice == kMenuQuit) {
       // Nothing the operator typed goes with the quit; text that can be kept
       // nowhere keeps the program running unless the operator says otherwise.

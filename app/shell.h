@@ -29,6 +29,10 @@ std::string RuntimeErrorReport(const os::FileError& error);
 // fit in 100 lines and were left out".
 std::string LeftOutText(std::uint64_t bytes);
 
+// What a read of a UTF-8 text could not show in code page 437, for the same
+// places: "3 characters not in code page 437 were read as '?'".
+std::string ReplacedText(std::uint64_t characters);
+
 struct ShellOutcome {
   int exit_code = 0;
   // After the farewell: the farewell text, left on the screen model and to
@@ -45,7 +49,11 @@ struct ShellOutcome {
 // Runs the whole program on `state.toolkit`. A failed file operation inside
 // a command shows the error window and returns to the menu; one at start-up
 // ends the run with its error number. A quit with unsaved edits writes the
-// rescue file. ui::Interrupted passes through.
-ShellOutcome RunShell(AppState& state);
+// rescue file. ui::Interrupted passes through. A `start_file` (the
+// command line's operand) is opened first, as Load opens a file, with the
+// menu behind it: a name that is not there opens an empty bulletin that
+// says "New file"; a directory, an unreadable file or a display file's name
+// shows the error window over the menu.
+ShellOutcome RunShell(AppState& state, const std::string& start_file = {});
 
 }  // namespace app

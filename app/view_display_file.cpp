@@ -1,5 +1,6 @@
 #include "app/view_display_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "generator/board_file_view.h"
@@ -49,17 +50,34 @@ std::string ViewPrompt(std::string_view name, std::size_t index, std::size_t cou
   return text;
 }
 
+int ViewRows(int first_row_shown) { return ui::kScreenRows - first_row_shown; }
+
 void ViewDisplayFile(ui::Toolkit& toolkit, std::string_view name, std::string_view bytes) {
-  const std::vector<generator::DisplayScreen> screens =
-      generator::DisplayFileScreens(generator::AnsiOfBoardFile(name, bytes), kViewRows);
+  // A board's codes are shown as the ANSI that board sends.
+  const std::string ansi = generator::AnsiOfBoardFile(name, bytes);
+  int first_row = toolkit.first_row_shown();
+  std::vector<generator::DisplayScreen> screens =
+      generator::DisplayFileScreens(ansi, ViewRows(first_row));
   ui::Screen& screen = toolkit.screen();
   screen.ResetRegion();
   screen.SetCursorShape(ui::CursorShape::kHidden);
   std::size_t index = 0;
   for (;;) {
+    if (toolkit.first_row_shown() != first_row) {
+      // Resized between 24 and 25 rows: the file is split anew for the rows
+      // shown, on about the same place in it.
+      const std::size_t top = index * static_cast<std::size_t>(ViewRows(first_row));
+      first_row = toolkit.first_row_shown();
+      screens = generator::DisplayFileScreens(ansi, ViewRows(first_row));
+      index = std::min(top / static_cast<std::size_t>(ViewRows(first_row)), screens.size() - 1);
+    }
     const generator::DisplayScreen& shown = screens[index];
-    for (int row = 1; row <= kViewRows; ++row) {
-      for (int col = 1; col <= ui::kScreenCols; ++col) screen.At(col, row) = shown.At(col, row);
+    const int rows = ViewRows(first_row);
+    screen.FillRect(1, 1, ui::kScreenCols, ui::kScreenRows - 1, 0x07, ' ');
+    for (int row = 1; row <= rows; ++row) {
+      for (int col = 1; col <= ui::kScreenCols; ++col) {
+        screen.At(col, first_row - 1 + row) = shown.At(col, row);
+      }
     }
     screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, kPromptAttr, ' ');
     screen.WriteAt(1, ui::kScreenRows, kPromptAttr,

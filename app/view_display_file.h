@@ -1,10 +1,13 @@
 // --view NAME.ANS (or .ASC, or another board's file): a display file shown
 // on the operator's terminal as a caller's 80-column code page 437 ANSI
 // terminal shows it (generator/display_file.h), a board's codes turned into
-// the ANSI the board sends (generator/board_file_view.h), a screen of 24 rows at a time, with a
-// prompt on the 25th row: a key shows the next screen, PgUp, Up, b or Backspace the one before, Q
-// or Esc ends the view, and a key on the last screen ends it too. The terminal is then restored as
-// the program found it, its colours included.
+// the ANSI the board sends (generator/board_file_view.h), a screen of 24
+// rows at a time (23 on a terminal of 24 rows, which does not show the
+// screen's row 1, so that no row of the file goes unseen), with a prompt on
+// the 25th row: a key shows the next screen, PgUp, Up, b or Backspace the
+// one before, Q or Esc ends the view, and a key on the last screen ends it
+// too. The terminal is then restored as the program found it, its colours
+// included.
 #pragma once
 
 #include <string>
@@ -14,8 +17,9 @@
 
 namespace app {
 
-// The rows of a screen of the file; the row below them holds the prompt.
-inline constexpr int kViewRows = 24;
+// The rows of a screen of the file on a display that shows the screen
+// from `first_row_shown` on; the row below them holds the prompt.
+int ViewRows(int first_row_shown);
 // The most of a file that is read: far more than any display file, and
 // little enough to hold in memory.
 inline constexpr std::size_t kViewMaxBytes = 4 << 20;

@@ -1,7 +1,10 @@
 #include "document/bulletin_file.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
+#include "document/text_encoding.h"
 #include "os/file_io.h"
 
 namespace document {
@@ -63,57 +66,78 @@ void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
   file.Close();
 }
 
-std::uint64_t ReadBulletinText(os::InputFile& file, Bulletin& bulletin) {
+BulletinRead ReadBulletinText(os::InputFile& file, Bulletin& bulletin, bool utf8) {
   // Read into a cleared bulletin, which replaces the given one only once the
   // whole text has been read: a read failing midway leaves it as it was.
   Bulletin read;
+  TextReader text(file, utf8);
+  // Where each character of the line being read began in the file, and
+  // whether it is a '?' for a character that code page 437 lacks: what a
+  // line cut at line 100 leaves out is told in the file's bytes, and only
+  // the '?' kept are counted.
+  struct Origin {
+    std::uint64_t start;
+    bool replaced;
+  };
+  std::vector<Origin> origins;
   int number = 0;
-  while (number < kBulletinLines && !EndsText(file.Peek())) {
+  while (number < kBulletinLines && !EndsText(text.Peek())) {
     // One line of the file: one bulletin line, or more when it is long.
     std::string* line = &read.Line(++number);
-    bool lone_lf = false;
-    for (int c = file.Peek(); !EndsText(c); c = file.Peek()) {
-      file.Get();
+    origins.clear();
+    bool lone_end = false;
+    for (int c = text.Peek(); !EndsText(c); c = text.Peek()) {
+      const std::uint64_t start = text.Offset();
+      const std::uint64_t replaced_before = text.Replaced();
+      text.Get();
       if (EndsLine(c)) {
-        if (c == kCr && file.Peek() == kLf) file.Get();
-        lone_lf = c == kLf;
+        // CR LF is the program's own line end; a CR or an LF alone is the
+        // line end of a hand-written text.
+        lone_end = !(c == kCr && text.Peek() == kLf);
+        if (!lone_end) text.Get();
         break;
       }
       line->push_back(static_cast<char>(c));
+      origins.push_back({start, text.Replaced() != replaced_before});
       if (line->size() > kWidth) {
         const std::size_t keep = SplitPoint(*line);
         std::string rest = line->substr(keep);
         line->resize(keep);
+        const auto cut = origins.begin() + static_cast<std::ptrdiff_t>(keep);
         if (number == kBulletinLines) {
-          const std::uint64_t left_out = SkipRest(file, rest.size());
+          const auto replaced_out =
+              std::count_if(cut, origins.end(), [](const Origin& o) { return o.replaced; });
+          const std::uint64_t left_out = SkipRest(file, text.Offset() - cut->start);
           bulletin = read;
-          return left_out;
+          return {left_out, text.Replaced() - static_cast<std::uint64_t>(replaced_out)};
         }
+        origins.erase(origins.begin(), cut);
         line = &read.Line(++number);
         *line = std::move(rest);
       }
     }
-    if (lone_lf && !line->empty() && line->back() != ' ' && line->size() < kWidth) {
-      const int next = file.Peek();
+    if (lone_end && !line->empty() && line->back() != ' ' && line->size() < kWidth) {
+      const int next = text.Peek();
       if (!EndsText(next) && !EndsLine(next)) line->push_back(' ');
     }
   }
-  const std::uint64_t left_out = number == kBulletinLines ? SkipRest(file, 0) : 0;
+  const std::uint64_t left_out = number == kBulletinLines ? SkipRest(file, text.DropPeeked()) : 0;
   bulletin = read;
-  return left_out;
+  return {left_out, text.Replaced()};
 }
 
-std::uint64_t ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
-                               std::function<void()> between_buffers) {
+BulletinRead ReadBulletinFile(const std::string& file_name, Bulletin& bulletin,
+                              std::function<void()> between_buffers) {
   os::InputFile file = os::InputFile::Open(file_name);
   file.SetBetweenBuffers(std::move(between_buffers));
+  const bool utf8 = TextIsUtf8(file);
   // The close is checked too, and a failure there must not leave a changed
   // bulletin behind either.
   Bulletin read;
-  const std::uint64_t left_out = ReadBulletinText(file, read);
+  const BulletinRead outcome = ReadBulletinText(file, read, utf8);
   file.Close();
   bulletin = read;
-  return left_out;
+  return outcome;
 }
 
 }  // namespace document

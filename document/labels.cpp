@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "document/bulletin.h"
-
 namespace document {
 namespace {
 
@@ -85,18 +83,20 @@ std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
 }
 
 std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
-                             std::string_view date_label) {
+                             std::string_view date_label, int row_columns) {
   // The date label's columns: its bytes but, in the Ansi style, its colour
   // sequences (a date label is never cut at 255 bytes).
   const std::size_t sequences =
       style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
   const std::size_t date_columns = date_label.size() - std::min(sequences, date_label.size());
-  constexpr auto kRow = static_cast<std::size_t>(kLineWidth);
-  const std::size_t columns = date_columns < kRow ? kRow - 1 - date_columns : 0;
-  std::string shown = Shown(style, bbs_name);
-  if (shown.size() <= columns) return TitleLabel(style, bbs_name);
-  shown.resize(columns);
-  return Wrap(style, Which::kTitle, shown);
+  const auto row = static_cast<std::size_t>(std::max(row_columns, 0));
+  // Labels that fill the row exactly touch, as they stand.
+  const std::size_t decoration = Shown(style, "").size();
+  if (bbs_name.size() + decoration + date_columns <= row) return TitleLabel(style, bbs_name);
+  // Cut: the name shortened, its decoration whole, one space before the date.
+  const std::size_t columns = date_columns < row ? row - 1 - date_columns : 0;
+  const std::size_t name_room = columns > decoration ? columns - decoration : 0;
+  return Wrap(style, Which::kTitle, Shown(style, bbs_name.substr(0, name_room)));
 }
 
 std::string DateLabel(LabelStyle style, const os::Clock& clock) {

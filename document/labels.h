@@ -28,14 +28,15 @@ os::CalendarDate DateFromJulianDay(long jdn);
 
 // The board's name in the decoration of `style`, cut at 255 bytes.
 std::string TitleLabel(LabelStyle style, std::string_view bbs_name);
-// The title label for a header row of 61 columns that it shares with
-// `date_label` (of the same style), as the display files write it: cut at
-// its end when it is wider than the row leaves it, so that one space at
-// least stands before the date label, which is whole; on the editing screen
-// the date label covers the end of a long title in the same way. In the
-// Ansi style its colour sequences stay whole around the part shown.
+// The title label for a header row of `row_columns` (the display files' 61,
+// the editor's 63) that it shares with `date_label` (of the same style),
+// the date label at the row's end: whole
+// when both fit in the row, touching when they fill it exactly; otherwise
+// its name is shortened, its decoration kept whole, so that one space stands
+// before the date label, which is whole. In the Ansi style its colour
+// sequences stay whole around it.
 std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
-                             std::string_view date_label);
+                             std::string_view date_label, int row_columns = 61);
 
 // Today's date in the decoration of `style`, cut at 255 bytes.
 std::string DateLabel(LabelStyle style, const os::Clock& clock);

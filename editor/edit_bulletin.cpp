@@ -11,7 +11,10 @@ namespace editor {
 namespace {
 
 constexpr std::uint8_t kHeaderAttr = 0x1E;  // yellow on blue
-constexpr std::uint8_t kPageAttr = 0x04;    // the solid red page: 0xDB, red on black
+// The columns of row 4 that the header labels share.
+constexpr int kHeaderLeft = 9;
+constexpr int kHeaderRight = 71;
+constexpr std::uint8_t kPageAttr = 0x04;  // the solid red page: 0xDB, red on black
 constexpr std::uint8_t kPageChar = 0xDB;
 constexpr std::uint8_t kNoticeAttr = 0x4F;  // white on red
 // The rows outside the frame that hold notices: the bottom one first.
@@ -85,10 +88,13 @@ void EditBulletin(ui::Toolkit& toolkit, document::Bulletin& bulletin, std::strin
                   UndoHistory* history) {
   ui::Screen& screen = toolkit.screen();
   PaintPage(screen);
-  screen.WriteAt(9, 4, kHeaderAttr, document::TitleLabel(document::LabelStyle::kScreen, bbs_name));
-  // Written second, so that the date shows where a long title reaches it.
+  // The labels share columns 9 to 71 of row 4, inside the frame, as the
+  // display files' header row: a long title is cut before the date.
   const std::string date = document::DateLabel(document::LabelStyle::kScreen, clock);
-  screen.WriteAt(72 - static_cast<int>(date.size()), 4, kHeaderAttr, date);
+  screen.WriteAt(kHeaderLeft, 4, kHeaderAttr,
+                 document::HeaderTitleLabel(document::LabelStyle::kScreen, bbs_name, date,
+                                            kHeaderRight + 1 - kHeaderLeft));
+  screen.WriteAt(kHeaderRight + 1 - static_cast<int>(date.size()), 4, kHeaderAttr, date);
   ShowNotices(screen, notices);
   toolkit.ShowMouse();
 

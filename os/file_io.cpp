@@ -823,6 +823,7 @@ InputFile::InputFile(InputFile&& other) noexcept
       pos_(other.pos_),
       len_(other.len_),
       eof_(other.eof_),
+      fills_(other.fills_),
       between_(std::move(other.between_)) {
   other.fd_ = -1;
   other.pos_ = other.len_ = 0;
@@ -849,8 +850,21 @@ bool InputFile::Fill() {
     }
     pos_ = 0;
     len_ = static_cast<std::size_t>(n);
+    if (fills_ < 2) ++fills_;
     return true;
   }
+}
+
+void InputFile::Rewind() {
+  if (fd_ < 0) throw FileError(6, FileOp::kRead, path_);
+  pos_ = 0;
+  // The buffer holds the file from its first byte: the descriptor stands
+  // where it ends.
+  if (fills_ <= 1) return;
+  if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowFileError(errno, FileOp::kRead, path_);
+  len_ = 0;
+  eof_ = false;
+  fills_ = 0;
 }
 
 void InputFile::SkipUntil(std::uint8_t stop, std::uint8_t other_stop) {

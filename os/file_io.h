@@ -207,6 +207,9 @@ class InputFile {
     return {reinterpret_cast<const char*>(buffer_.data() + pos_), len_ - pos_};
   }
   void Consume(std::size_t count) { pos_ += count; }
+  // Back to the file's first byte, for a second pass over a regular file.
+  // A file that one buffer held whole is not read again.
+  void Rewind();
   // Called before each buffer is read, for a long read to hear what goes on
   // meanwhile; what it throws ends the read and passes on.
   void SetBetweenBuffers(std::function<void()> between) { between_ = std::move(between); }
@@ -223,6 +226,7 @@ class InputFile {
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool eof_ = false;
+  int fills_ = 0;  // buffers read, up to 2
   std::function<void()> between_;
 };
 

@@ -58,6 +58,7 @@ TerminalEnvironment Environment() {
   environment.term = term != nullptr ? term : "";
   environment.tmux = std::getenv("TMUX") != nullptr;
   environment.screen = std::getenv("STY") != nullptr;
+  environment.no_color = NoColorAsked(std::getenv("NO_COLOR"));
   return environment;
 }
 
@@ -91,6 +92,7 @@ struct TerminalBackend::Impl {
   bool have_wanted = false;
   bool too_small = false;
   bool notice_shown = false;
+  std::string_view size_notice_quit = kSizeNoticeQuitText;
 
   void Draw();
   void OnResize();
@@ -206,6 +208,12 @@ void TerminalBackend::SetPasteMarked(bool on) {
   if (on) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
   WriteAll(STDOUT_FILENO, on ? kPasteMarkedOn : kPasteMarkedOff);
   if (!on) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
+}
+
+int TerminalBackend::FirstRowShown() const { return impl_->caps.first_row; }
+
+void TerminalBackend::SetNothingToKeep() {
+  impl_->size_notice_quit = kSizeNoticeQuitNothingToKeepText;
 }
 
 void TerminalBackend::Beep() {
@@ -455,7 +463,7 @@ void TerminalBackend::Impl::Draw() {
   if (rows < kLeastRows || cols < ui::kScreenCols) {
     too_small = true;
     if (!notice_shown) {
-      WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term));
+      WriteAll(STDOUT_FILENO, RenderSizeNotice(rows, cols, caps, term, size_notice_quit));
       notice_shown = true;
     }
     return;
@@ -482,9 +490,8 @@ TerminalTooSmall::TerminalTooSmall(int cols, int rows)
 void TerminalBackend::WriteFarewell(std::string_view text) {
   std::fflush(stdout);
   // Attribute 0x0F: bright white on black, as bold white where the terminal
-  // has only 8 colours and as bold where it has none.
-  const int colors = TerminfoColors();
-  std::string out = SgrFor(0x0F, colors >= 16 ? 16 : colors);
+  // has only 8 colours and as bold where it has none (or NO_COLOR is set).
+  std::string out = SgrFor(0x0F, impl_->caps.colors);
   out += "\033[H\033[2J";
   const TerminalCaps& caps = impl_->caps;
   TerminalState state;

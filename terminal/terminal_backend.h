@@ -124,6 +124,7 @@ class TerminalBackend : public ui::Backend {
   // and the terminal is the program's; off again on every way out, as the
   // other modes are.
   void SetPasteMarked(bool on) override;
+  int FirstRowShown() const override;
 
   // Puts the terminal back as it was found; safe to call more than once.
   void Restore();
@@ -133,6 +134,10 @@ class TerminalBackend : public ui::Backend {
   // column 1, resets the colours and ends the line so that the shell's
   // prompt starts on the next one.
   void WriteFarewell(std::string_view text);
+
+  // For a session with no text to keep (--view): the notice of a terminal
+  // too small says only how to leave it.
+  void SetNothingToKeep();
 
   // Called each time the program is about to wait for an event: the moment
   // to prepare what a crash would need (crash_signals.h).

@@ -36,7 +36,8 @@ TerminalDescription Describe(const TerminfoEntry& entry, const TerminalEnvironme
   TerminalCaps& caps = description.caps;
   const bool can_color = (NonEmpty(entry.setaf) && NonEmpty(entry.setab)) ||
                          (NonEmpty(entry.setf) && NonEmpty(entry.setb));
-  caps.colors = entry.colors > 0 && can_color ? (entry.colors >= 16 ? 16 : 8) : 0;
+  caps.colors =
+      entry.colors > 0 && can_color && !environment.no_color ? (entry.colors >= 16 ? 16 : 8) : 0;
   caps.sets_cursor_shape = NonEmpty(entry.ss);
   caps.civis = Or(entry.civis);
   caps.cnorm = Or(entry.cnorm);

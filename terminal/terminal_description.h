@@ -48,10 +48,17 @@ struct TerminfoEntry {
 };
 
 // What of the environment tells about the terminal.
+// Whether the value of NO_COLOR (null when unset) asks for no colours: any
+// value but the empty one, as the convention has it.
+inline bool NoColorAsked(const char* no_color) { return no_color != nullptr && *no_color != 0; }
+
 struct TerminalEnvironment {
   std::string term;     // TERM
   bool tmux = false;    // TMUX is set: inside tmux
   bool screen = false;  // STY is set: inside GNU screen
+  // NO_COLOR is set and not empty (NoColorAsked): the terminal is drawn
+  // as one without colours.
+  bool no_color = false;
   // The character set of the locale, or the one the terminal said it takes.
   Charset charset;
   // The locale is C or POSIX, which says nothing of the terminal: whether

@@ -139,7 +139,8 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   return std::move(*best);
 }
 
-std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state) {
+std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state,
+                             std::string_view quit_text) {
   // Autowrap is off while it is written: a line as wide as the terminal at
   // its bottom would scroll it.
   std::string out;
@@ -152,7 +153,7 @@ std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, Termi
   size += " x ";
   size += std::to_string(rows);
   size += ").";
-  const std::string paragraphs[] = {size, kSizeNoticeQuitText};
+  const std::string paragraphs[] = {size, std::string(quit_text)};
   render::AppendShift(out, caps, state, false);
   // Each paragraph broken at spaces into lines of the width there is; a
   // word longer than a line, and lines past the bottom, are cut.

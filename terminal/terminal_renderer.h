@@ -57,6 +57,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "terminal/terminal_glyphs.h"
 #include "ui/screen.h"
@@ -180,14 +181,17 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
 // its row 1 holding nothing but the desktop's background.
 inline constexpr int kLeastRows = ui::kScreenRows - 1;
 
-// The line of the size notice that tells how to leave it.
+// The line of the size notice that tells how to leave it, and the same for
+// a session with no text to keep (--view).
 inline constexpr const char* kSizeNoticeQuitText =
     "Press Ctrl+Q to quit; unsaved text goes to a rescue file.";
+inline constexpr const char* kSizeNoticeQuitNothingToKeepText = "Press Ctrl+Q to quit.";
 
 // The bytes that replace everything on a terminal of `rows` x `cols` (too
 // small for the screen) with a notice asking for 80 x 24, and below it how
-// to leave, in light grey on black, the cursor hidden. Leaves `state` with
-// the cells unknown.
-std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state);
+// to leave (`quit_text`), in light grey on black, the cursor hidden. Leaves
+// `state` with the cells unknown.
+std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state,
+                             std::string_view quit_text = kSizeNoticeQuitText);
 
 }  // namespace terminal

@@ -45,6 +45,10 @@ class Backend {
   // event instead of as keys, where the terminal marks its pastes. Off at
   // the start.
   virtual void SetPasteMarked(bool /*on*/) {}
+  // The screen's first row that the display shows: 2 on a terminal of 24
+  // rows, which leaves row 1 out; 1 otherwise. It may change between two
+  // waits (the terminal resized).
+  virtual int FirstRowShown() const { return 1; }
 };
 
 // The session cannot go on: a signal arrived (signal() holds its number) or

@@ -126,9 +126,10 @@ void PopupMenu::MoveTo(Screen& screen, int left, int top) {
   screen.SetCursorShape(shape);
 }
 
-unsigned PopupMenu::Run(Toolkit& toolkit) {
+void PopupMenu::Draw(Toolkit& toolkit) {
+  if (drawn_) return;
   Screen& screen = toolkit.screen();
-  if (!drawn_) {
+  {
     const int first = NextItem(static_cast<int>(lines_.size()), 1);
     if (highlighted_ < 1 || highlighted_ > static_cast<int>(lines_.size()) ||
         lines_[static_cast<std::size_t>(highlighted_ - 1)].blank) {
@@ -140,6 +141,11 @@ unsigned PopupMenu::Run(Toolkit& toolkit) {
     toolkit.ShowMouse();
     drawn_ = true;
   }
+}
+
+unsigned PopupMenu::Run(Toolkit& toolkit) {
+  Screen& screen = toolkit.screen();
+  Draw(toolkit);
   // A monochrome display keeps its cursor as it is.
   if (!toolkit.monochrome()) screen.SetCursorShape(CursorShape::kHidden);
 

@@ -37,6 +37,9 @@ class PopupMenu {
   // screen having been restored as the previous run left it), then waits.
   // Returns the chosen item's code, or 0 for Escape.
   unsigned Run(Toolkit& toolkit);
+  // The first run's drawing without the wait, for a screen that shows the
+  // menu behind a command that runs before it; nothing once drawn.
+  void Draw(Toolkit& toolkit);
 
   int highlighted() const { return highlighted_; }  // 1-based line number
   bool drawn() const { return drawn_; }

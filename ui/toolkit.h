@@ -66,6 +66,7 @@ class Toolkit {
   void HideMouse() { mouse_shown_ = false; }
   bool mouse_shown() const { return mouse_shown_; }
   bool monochrome() const { return monochrome_; }
+  int first_row_shown() const { return backend_->FirstRowShown(); }
 
   // Pastes come whole, as EventKind::kPaste, while at least one PasteScope
   // lives; otherwise as keys, as a terminal types them.

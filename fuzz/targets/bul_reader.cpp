@@ -11,6 +11,7 @@
 
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
+#include "document/text_encoding.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -22,24 +23,31 @@ struct ByTheRules {
   std::uint64_t left_out = 0;
 };
 
+bool IsUtf8Text(std::string_view bytes) {
+  document::Utf8Scan scan;
+  scan.Feed(bytes.substr(0, bytes.find('\x1A')));
+  return scan.IsUtf8();
+}
+
 ByTheRules ReadByTheRules(std::string_view bytes) {
   const std::string_view text = bytes.substr(0, bytes.find('\x1A'));
   // The lines of the file: CR LF, LF and CR each end one.
   struct FileLine {
     std::size_t start;
     std::string_view chars;
-    bool lone_lf;
+    bool lone_end;  // LF or CR alone, not CR LF
   };
   std::vector<FileLine> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
-    FileLine line{at, text.substr(at, end - at), end < text.size() && text[end] == '\n'};
+    FileLine line{at, text.substr(at, end - at),
+                  end < text.size() && text.compare(end, 2, "\r\n") != 0};
     at = end;
     if (at < text.size()) at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
     lines.push_back(line);
   }
   // Each broken after the last space among its first 61 characters, or
-  // after the 61st; a lone LF between two lines with text stands for a space.
+  // after the 61st; a lone LF or CR between two lines with text stands for a space.
   std::vector<std::pair<std::size_t, std::string>> pieces;  // start, text
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view rest = lines[i].chars;
@@ -52,7 +60,7 @@ ByTheRules ReadByTheRules(std::string_view bytes) {
       start += keep;
     }
     std::string last(rest);
-    if (lines[i].lone_lf && !last.empty() && last.back() != ' ' &&
+    if (lines[i].lone_end && !last.empty() && last.back() != ' ' &&
         last.size() < document::kLineWidth && i + 1 < lines.size() && !lines[i + 1].chars.empty()) {
       last += ' ';
     }
@@ -95,18 +103,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string in_path = dir + "/in.txt";
   fuzz::WriteFile(in_path, bytes);
   document::Bulletin read = before;
-  const std::uint64_t left_out = document::ReadBulletinFile(in_path, read);
-  const ByTheRules expected = ReadByTheRules(bytes);
-  FUZZ_CHECK(read == expected.bulletin);
-  FUZZ_CHECK(left_out == expected.left_out);
+  const document::BulletinRead outcome = document::ReadBulletinFile(in_path, read);
+  // The model reads byte for byte; a UTF-8 text is read as its characters.
+  if (!IsUtf8Text(bytes)) {
+    const ByTheRules expected = ReadByTheRules(bytes);
+    FUZZ_CHECK(read == expected.bulletin);
+    FUZZ_CHECK(outcome.left_out == expected.left_out);
+    FUZZ_CHECK(outcome.replaced == 0);
+  }
   for (const std::string& line : read.lines) FUZZ_CHECK(line.size() <= document::kLineWidth);
 
   // Written out and read back over itself, the bulletin stays as it is.
   document::WriteBulletinFile(dir + "/out", read);
   const std::string written = fuzz::ReadFile(dir + "/out.BUL");
   FUZZ_CHECK(written == document::BulletinFileBytes(read));
-  document::Bulletin again = read;
-  document::ReadBulletinFile(dir + "/out.BUL", again);
-  FUZZ_CHECK(again == read);
+  // Unless its code page 437 bytes happen to form UTF-8.
+  if (!IsUtf8Text(written)) {
+    document::Bulletin again = read;
+    document::ReadBulletinFile(dir + "/out.BUL", again);
+    FUZZ_CHECK(again == read);
+  }
   return 0;
 }

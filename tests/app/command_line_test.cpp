@@ -60,11 +60,14 @@ class CommandLineTest : public ::testing::Test {
     std::optional<int> code;  // nothing: the interactive program runs
     std::string out;
     std::string err;
+    std::string edit_file = {};  // the bulletin it opens
   };
   Result Run(const std::vector<std::string>& args) {
     MemoryStream out, err;
-    const std::optional<int> code = RunCommandLine(args, out.stream, err.stream, kClock);
-    return {code, out.Text(), err.Text()};
+    std::string edit_file;
+    const std::optional<int> code =
+        RunCommandLine(args, out.stream, err.stream, kClock, {}, &edit_file);
+    return {code, out.Text(), err.Text(), edit_file};
   }
   bool DirectoryIsEmpty() const { return fs::is_empty(dir_.path()); }
 
@@ -81,6 +84,7 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
     std::optional<int> code;
     std::string out;
     std::string err;
+    std::string edit_file = {};
   };
   const std::string usage = UsageText();
   const std::string version = "Wren-Slate v1.00.g\n";
@@ -103,10 +107,13 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
       {{"-g", "-xV"}, 2, "", Misuse("invalid option -- 'x'")},
       {{"--help=yes"}, 2, "", Misuse("option '--help' doesn't allow an argument")},
       {{"--gen=NEWS.BUL"}, 2, "", Misuse("option '--generate' doesn't allow an argument")},
-      {{"NEWS.BUL"}, 2, "", Misuse("extra operand 'NEWS.BUL'")},
-      {{"--", "--help"}, 2, "", Misuse("extra operand '--help'")},
+      // One bulletin for the editor to open, as nano opens one.
+      {{"NEWS.BUL"}, std::nullopt, "", "", "NEWS.BUL"},
+      {{"--", "--help"}, std::nullopt, "", "", "--help"},
+      {{"A.BUL", "B.BUL"}, 2, "", Misuse("extra operand 'B.BUL'")},
+      {{"A.BUL", "--clear-screen"}, 2, "", Misuse("option '--clear-screen' needs '--generate'")},
       // A name's control characters never reach the terminal as they are.
-      {{"NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
+      {{"A", "NEWS\x1b[2J"}, 2, "", Misuse("extra operand 'NEWS'$'\\033''[2J'")},
       {{"--x\ny"}, 2, "", Misuse("unrecognized option '--x'$'\\n''y'")},
       {{"--generate"}, 2, "", Misuse("missing file operand after '--generate'")},
       {{"-g", "--clear-screen", "--"}, 2, "", Misuse("missing file operand after '--generate'")},
@@ -118,6 +125,7 @@ TEST_F(CommandLineTest, InformationAndMisuseTouchNoFile) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.edit_file, c.edit_file);
     EXPECT_TRUE(DirectoryIsEmpty());
   }
   for (const char* option : {"-h, --help", "-V, --version", "-g, --generate", "--clear-screen"}) {
@@ -388,6 +396,22 @@ TEST_F(CommandLineTest, GenerateReadsLinuxTextAndSaysWhatDidNotFit) {
   for (const std::string& row : rows) EXPECT_EQ(row.find('\n'), std::string::npos);
   EXPECT_NE(ReadBytes("LONG.ANS").find("line 100"), std::string::npos);
   EXPECT_EQ(ReadBytes("LONG.ANS").find("line 101"), std::string::npos);
+}
+
+// Files written in UTF-8: the display files carry code page 437, and a line
+// on standard error counts the characters it lacks, in each file.
+TEST_F(CommandLineTest, GenerateReadsUtf8AndCountsWhatCodePage437Lacks) {
+  WriteBytes("Wrenslt.CFG", "Caf\xC3\xA9 \xE2\x82\xAC BBS\n");
+  WriteBytes("NEWS.BUL", "\xC2\xBD price, \xE2\x82\xAC\xE2\x82\xAC 5\n");
+  const Result r = Run({"--generate", "NEWS.BUL"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.err,
+            "wren-slate: Wrenslt.CFG: 1 character not in code page 437 was read as '?'\n"
+            "wren-slate: NEWS.BUL: 2 characters not in code page 437 were read as '?'\n");
+  const std::vector<std::string> rows = generator::SplitRows(ReadBytes("NEWS.ASC"));
+  ASSERT_GT(rows.size(), 4u);
+  EXPECT_EQ(rows[2].substr(8, 16), "-= Caf\x82 ? BBS =-");
+  EXPECT_EQ(rows[4].substr(8, 13), "\xAB price, ?? 5");
 }
 
 // A display file's name, as tab completion gives it, is never read as the

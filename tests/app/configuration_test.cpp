@@ -27,11 +27,18 @@ TEST(ConfigurationTest, MissingFileIsCreatedWithTheNameThatThisRunUses) {
   EXPECT_EQ(name, "The Lantern Hollow Board");
 }
 
+std::string Repeat(const std::string& unit, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += unit;
+  return out;
+}
+
 TEST(ConfigurationTest, FirstLineRules) {
   const struct {
     const char* what;
     std::string bytes;
     std::string name;
+    std::uint64_t replaced = 0;
   } cases[] = {
       {"first line only", "Board One\r\nsecond\r\n", "Board One"},
       {"empty file", "", ""},
@@ -44,12 +51,21 @@ TEST(ConfigurationTest, FirstLineRules) {
       {"0x1A ends the name", "Short\x1aTail\r\n", "Short"},
       {"300 characters keep 255", std::string(300, 'x') + "\r\n", std::string(255, 'x')},
       {"high bytes kept", "\xB0\xB1\xDB Board\r\n", "\xB0\xB1\xDB Board"},
+      {"UTF-8 as code page 437",
+       "Caf\xC3\xA9 \xC3\x91"
+       "and\xC3\xBA BBS\n",
+       "Caf\x82 \xA5"
+       "and\xA3 BBS"},
+      {"UTF-8 that code page 437 lacks", "\xE2\x82\xAC Board \xE2\x99\xAA\n", "? Board ?", 2},
+      {"255 characters of UTF-8", Repeat("\xC3\xA9", 300) + "\xE2\x82\xAC",
+       std::string(255, '\x82')},
+      {"a later line decides the encoding too", "\xC3\xA9\r\n\xFF", "\xC3\xA9"},
   };
   for (const auto& c : cases) {
     TempDirCwd dir;
     WriteBytes("Wrenslt.CFG", c.bytes);
     std::string name = "stale";
-    app::ReadConfiguration(name);
+    EXPECT_EQ(app::ReadConfiguration(name), c.replaced) << c.what;
     EXPECT_EQ(name, c.name) << c.what;
     EXPECT_EQ(ReadBytes("Wrenslt.CFG"), c.bytes) << c.what << ": the file is never written";
   }

@@ -43,11 +43,11 @@ class LoadBulletinTest : public ::testing::Test {
   // by then.
   void Load() {
     const ui::ScreenImage before = toolkit_.screen().Save();
-    LoadBulletin(toolkit_, [&](Bulletin& loaded, std::uint64_t left_out) {
+    LoadBulletin(toolkit_, [&](Bulletin& loaded, const document::BulletinRead& read) {
       EXPECT_EQ(toolkit_.screen().Save(), before);
       ++edits_;
       bulletin_ = loaded;
-      left_out_ = left_out;
+      left_out_ = read.left_out;
     });
   }
 
@@ -128,7 +128,7 @@ TEST_F(LoadBulletinTest, ALongReadIsCancelledByEscAndKeepsOtherKeysTypedAhead) {
   TypeName("BIG.TXT");
   backend_.PushText("xy");
   std::string editor_got;
-  LoadBulletin(toolkit_, [&](Bulletin& loaded, std::uint64_t) {
+  LoadBulletin(toolkit_, [&](Bulletin& loaded, const document::BulletinRead&) {
     bulletin_ = loaded;
     editor_got += static_cast<char>(toolkit_.WaitEvent().key);
     editor_got += static_cast<char>(toolkit_.WaitEvent().key);
@@ -155,7 +155,7 @@ TEST_F(LoadBulletinTest, ASignalDuringALongReadEndsItWithTheBulletinUntouched) {
   backend.PushKey(ui::key::kEnter);
   const Bulletin before = bulletin_;
   try {
-    LoadBulletin(toolkit, [&](Bulletin&, std::uint64_t) { ++edits_; });
+    LoadBulletin(toolkit, [&](Bulletin&, const document::BulletinRead&) { ++edits_; });
     ADD_FAILURE() << "read to its end";
   } catch (const ui::Interrupted& interrupted) {
     EXPECT_EQ(interrupted.signal(), SIGTERM);
@@ -313,10 +313,11 @@ TEST_F(LoadBulletinTest, BinaryFileIsReadByTheTextRules) {
   TypeName("DATA.BIN");
   Load();
   EXPECT_EQ(edits_, 1);
-  // The LF at 0x0A ends line 1, which gets its space before the next text;
-  // the CR at 0x0D ends line 2; 0x1A ends the text within line 3.
+  // The LF at 0x0A ends line 1 and the CR at 0x0D line 2, each of which
+  // gets its space before the next text; 0x1A ends the text within line 3.
+  // The bytes are not UTF-8, and are read as they stand.
   EXPECT_EQ(bulletin_.Line(1), bytes.substr(0, 10) + " ");
-  EXPECT_EQ(bulletin_.Line(2), bytes.substr(11, 2));
+  EXPECT_EQ(bulletin_.Line(2), bytes.substr(11, 2) + " ");
   EXPECT_EQ(bulletin_.Line(3), bytes.substr(14, 0x1A - 14));
   EXPECT_EQ(bulletin_.Line(4), "");
 }

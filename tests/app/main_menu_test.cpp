@@ -258,16 +258,17 @@ TEST_F(MenuFixture, TopRowDragsTheWindowWithinTheScreen) {
   EXPECT_EQ(s.cursor_shape(), ui::CursorShape::kHidden);
 }
 
-// Row 1, which a terminal of 24 rows does not show, keeps the desktop.
-TEST_F(MenuFixture, TheWindowIsNotDraggedOntoRowOne) {
+// On 25 rows the window may go onto row 1, the top of the screen. (On 24
+// rows the pointer never reports row 1: tests/tmux/test_24_rows.sh.)
+TEST_F(MenuFixture, TheWindowIsDraggedOntoRowOne) {
   backend.Push(Event::Mouse(EventKind::kMouseDown, 30, 6));
   backend.Push(Event::Mouse(EventKind::kMouseDrag, 1, 1));
   backend.Push(Event::Mouse(EventKind::kMouseUp, 1, 1));
   backend.PushKey(key::kEsc);
   Run();
-  EXPECT_EQ(state.main_menu.place(), (ui::Rect{1, 2, 35, 13}));
-  EXPECT_EQ(screen().Text(1, 1, 80), std::string(80, '\xB0'));
-  EXPECT_EQ(screen().At(1, 2), (ui::Cell{0xDF, 0x17}));
+  EXPECT_EQ(state.main_menu.place(), (ui::Rect{1, 1, 35, 12}));
+  EXPECT_EQ(screen().At(1, 1), (ui::Cell{0xDF, 0x17}));
+  EXPECT_EQ(screen().Text(30, 13, 10), std::string(10, '\xB0'));
 }
 
 TEST_F(MenuFixture, LaterRunDrawsNothingAndStartsOnTheLastChoice) {

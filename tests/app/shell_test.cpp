@@ -284,6 +284,112 @@ TEST_F(ShellFixture, LoadTellsHowMuchTextDidNotFit) {
   EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
 }
 
+// UTF-8 in the configuration file and in a bulletin: the first editor
+// screen says what code page 437 lacks in each, until the first key.
+TEST_F(ShellFixture, LoadOfUtf8TellsHowManyCharactersBecameQuestionMarks) {
+  test_support::WriteBytes("Wrenslt.CFG", "\xE2\x82\xAC Board\n");
+  test_support::WriteBytes("UTF8.BUL", "Caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87\n");
+  backend.PushKey('2');
+  for (int i = 0; i < 3; ++i) backend.PushKey(key::kBackspace);  // the "*.*"
+  backend.PushText("UTF8.BUL");
+  backend.PushKey(key::kEnter);
+  backend.PushKey(key::kDown);
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  app::RunShell(state);
+  EXPECT_EQ(state.bbs_name, "? Board");
+  EXPECT_EQ(state.bulletin.Line(1), "Caf\x82 ??");
+  const auto& frames = backend.frames();
+  std::size_t shown = frames.size();
+  for (std::size_t i = 0; i < frames.size() && shown == frames.size(); ++i) {
+    if (test_support::TextAt(frames[i], 9, 6, 4) == "Caf\x82") shown = i;
+  }
+  ASSERT_LT(shown + 1, frames.size());
+  const std::string bottom = test_support::TextAt(frames[shown], 1, 25, 80);
+  EXPECT_NE(bottom.find(" Wrenslt.CFG: 1 character not in code page 437 was read as '?'. "),
+            std::string::npos)
+      << bottom;
+  const std::string top = test_support::TextAt(frames[shown], 1, 1, 80);
+  EXPECT_NE(top.find(" 2 characters not in code page 437 were read as '?'. "), std::string::npos)
+      << top;
+  EXPECT_EQ(test_support::TextAt(frames[shown + 1], 1, 25, 80), std::string(80, '\xDB'));
+}
+
+// The first frame, from `from` on, whose whole text holds `text`; the
+// number of frames when none does.
+std::size_t FirstFrameWith(const std::vector<ui::ScreenImage>& frames, const std::string& text,
+                           std::size_t from = 0) {
+  for (std::size_t i = from; i < frames.size(); ++i) {
+    if (test_support::FrameText(frames[i]).find(text) != std::string::npos) return i;
+  }
+  return frames.size();
+}
+
+// `wren-slate NEWS.BUL`: the editor opens on the file as Load opens it, and
+// Esc goes to the menu, which was drawn behind it; Save writes the file.
+TEST_F(ShellFixture, AFileNamedAtStartOpensInTheEditorWithTheMenuBehind) {
+  test_support::WriteBytes("NEWS.BUL", "Board news\nfor all\r\n");
+  backend.PushKey(key::kEnd);
+  backend.PushText(" today");
+  backend.PushKey(key::kEsc);
+  backend.PushKey('5');
+  backend.PushText("NEWS");
+  backend.PushKey(key::kF10);
+  backend.PushKey('q');
+  const app::ShellOutcome out = app::RunShell(state, "NEWS.BUL");
+  EXPECT_FALSE(out.rescue.has_value());  // saved: nothing to rescue
+  EXPECT_EQ(test_support::ReadBytes("NEWS.BUL"), "Board news for all today\r\n");
+  const auto& frames = backend.frames();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(test_support::TextAt(frames.front(), 9, 6, 22), "Board news for all    ");
+  const std::size_t menu = FirstFrameWith(frames, "Load a Bulletin");
+  ASSERT_LT(menu, frames.size());
+  EXPECT_GT(menu, 0u);  // after the editor
+}
+
+// A name that is not there is a new bulletin; what cannot be read as one
+// shows the error window over the menu, and the bulletin stays empty.
+TEST_F(ShellFixture, AFileNamedAtStartThatIsMissingOrCannotBeRead) {
+  {
+    backend.PushText("typed");
+    backend.PushKey(key::kEsc);
+    backend.PushKey('q');
+    app::RunShell(state, "FRESH.BUL");
+    const auto& frames = backend.frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(test_support::TextAt(frames.front(), 1, 25, 80).find(" New file "),
+              std::string::npos);
+    EXPECT_EQ(state.bulletin.Line(1), "typed");
+    EXPECT_FALSE(std::filesystem::exists("FRESH.BUL"));
+  }
+  std::filesystem::create_directory("DIR.BUL");
+  test_support::WriteBytes("NEWS.ANS", "\x1b[2J");
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      {"DIR.BUL", "Error 5: File access denied"},
+      {"NEWS.ANS", "It is a display file"},
+      {"no/such/dir.BUL", "Error 3: Path not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ScriptedBackend scripted;
+    scripted.RecordFrames(true);
+    ui::Toolkit tk(scripted);
+    app::AppState fresh(tk, [] { return os::CalendarDate{1994, 1, 5}; });
+    scripted.PushKey(key::kEnter);  // the window
+    scripted.PushKey('q');
+    const app::ShellOutcome out = app::RunShell(fresh, c.name);
+    EXPECT_EQ(out.exit_code, 0);
+    const std::size_t shown = FirstFrameWith(scripted.frames(), c.error);
+    ASSERT_LT(shown, scripted.frames().size());
+    // The menu's title bar above the window.
+    EXPECT_EQ(test_support::TextAt(scripted.frames()[shown], 30, 7, 18), "Wren-Slate v1.00.g");
+    EXPECT_EQ(fresh.bulletin, document::Bulletin{});
+  }
+}
+
 // Type on line 1 and on line 100, save, load it back: both lines come back.
 TEST_F(ShellFixture, SaveKeepsTextBelowALongRunOfEmptyLines) {
   backend.PushKey('1');
@@ -321,9 +427,10 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     const char* what;
     std::optional<std::string> configuration;  // nothing: the first run
     std::string name_shown;                    // of the name in both files
+    std::string name_on_screen;                // and in the editor
   } cases[] = {
-      {"first run", std::nullopt, "The Lantern Hollow Board"},
-      {"60 characters", sixty + "\r\n", sixty.substr(0, 36)},
+      {"first run", std::nullopt, "The Lantern Hollow Board", "The Lantern Hollow Board"},
+      {"60 characters", sixty + "\r\n", sixty.substr(0, 33), sixty.substr(0, 35)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,20 +449,21 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     backend.PushKey('q');
     ASSERT_EQ(app::RunShell(state).exit_code, 0);
 
-    // The editor: the title from column 9, the date label (21 characters)
-    // written over its end, from column 51.
-    const std::string name = c.configuration ? sixty : "The Lantern Hollow Board";
+    // The editor: the title from column 9, its name cut so that its
+    // decoration and one space stand before the date label (21
+    // characters), which ends at column 71 inside the frame.
     const ui::ScreenImage* editor = nullptr;
     for (const ui::ScreenImage& frame : backend.frames()) {
       if (test_support::TextAt(frame, 9, 6, 5) == "Hello") editor = &frame;
     }
     ASSERT_NE(editor, nullptr);
-    const std::string title = "\xFE\xDD " + name + " \xDE\xFE";
+    const std::string title = "\xFE\xDD " + c.name_on_screen + " \xDE\xFE";
     const std::string date = "\xFE\xDD January 5, 1994 \xDE\xFE";
     const std::string row4 = test_support::TextAt(*editor, 9, 4, 63);
     EXPECT_EQ(row4.substr(42), date);
-    EXPECT_EQ(row4.substr(0, std::min<std::size_t>(42, title.size())),
-              title.substr(0, std::min<std::size_t>(42, title.size())));
+    EXPECT_EQ(row4.substr(0, title.size()), title);
+    EXPECT_EQ(row4.substr(title.size(), 42 - title.size()), std::string(42 - title.size(), ' '));
+    EXPECT_EQ(test_support::TextAt(*editor, 72, 4, 5), "  \xB3o\xB3");  // the frame
 
     // Both files: the name cut the same way, one space at least, the date
     // label whole, every row within the frame.
@@ -366,8 +474,9 @@ TEST(ShellHeaderTest, TheBoardsNameInTheEditorAndBothFiles) {
     for (const std::string& row : ansi) EXPECT_EQ(test_support::VisibleColumns(row), 79u);
     const std::string ascii_header = ascii.at(2).substr(8, 61);
     const std::string ansi_header = test_support::VisibleText(ansi.at(3)).substr(8, 61);
-    EXPECT_EQ(ascii_header.substr(0, 3 + c.name_shown.size()), "-= " + c.name_shown);
-    EXPECT_EQ(ansi_header.substr(0, 3 + c.name_shown.size()), "\xFE\xDD " + c.name_shown);
+    EXPECT_EQ(ascii_header.substr(0, 6 + c.name_shown.size()), "-= " + c.name_shown + " =-");
+    EXPECT_EQ(ansi_header.substr(0, 6 + c.name_shown.size()),
+              "\xFE\xDD " + c.name_shown + " \xDE\xFE");
     EXPECT_EQ(ascii_header.substr(39), " -= January 5, 1994 =-");
     EXPECT_EQ(ansi_header.substr(39), " \xFE\xDD January 5, 1994 \xDE\xFE");
   }

@@ -100,7 +100,10 @@ TEST(ReadBulletinFileTest, ReadingRules) {
   const std::vector<Case> cases = {
       {"empty file gives an empty bulletin", "", {}},
       {"CR LF", "one\r\ntwo\r\n", {"one", "two"}},
-      {"CR alone", "one\rtwo\r", {"one", "two"}},
+      {"CR alone ends a line, and stands between words", "one\rtwo\r", {"one ", "two"}},
+      {"CR alone: no space before an empty line or after a space",
+       "a\r\rb \rc",
+       {"a", "", "b ", "c"}},
       {"LF alone ends a line, and stands between words", "one\ntwo\n", {"one ", "two"}},
       {"a paragraph hard-wrapped in vim",
        "walked down\nfor bread\n\nNext one\n",
@@ -111,9 +114,9 @@ TEST(ReadBulletinFileTest, ReadingRules) {
       {"no room for the space on a line of 61",
        std::string(61, 'f') + "\nnext",
        {std::string(61, 'f'), "next"}},
-      {"mixed line ends; CR LF and CR lines as they stand",
+      {"mixed line ends; CR LF lines as they stand",
        "crlf\r\nlf\ncr\rend",
-       {"crlf", "lf ", "cr", "end"}},
+       {"crlf", "lf ", "cr ", "end"}},
       {"an LF after a CR LF ends an empty line", "a\r\n\nb", {"a", "", "b"}},
       {"LF then CR: two line ends", "a\n\rb", {"a", "", "b"}},
       {"no line end at the end of the file", "one\r\ntwo", {"one", "two"}},
@@ -158,9 +161,79 @@ TEST(ReadBulletinFileTest, ReadingRules) {
     ScratchDir dir;
     WriteBytes(dir / "in.txt", c.bytes);
     Bulletin bulletin = FullOldBulletin();
-    const std::uint64_t left_out = ReadBulletinFile(dir / "in.txt", bulletin);
+    const BulletinRead read = ReadBulletinFile(dir / "in.txt", bulletin);
     EXPECT_EQ(bulletin, BulletinOf(c.lines)) << c.name;
-    EXPECT_EQ(left_out, c.left_out) << c.name;
+    EXPECT_EQ(read.left_out, c.left_out) << c.name;
+    EXPECT_EQ(read.replaced, 0u) << c.name;
+  }
+}
+
+TEST(ReadBulletinFileTest, AUtf8TextIsReadAsItsCharactersInCodePage437) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::uint64_t replaced = 0;
+    std::uint64_t left_out = 0;
+  };
+  std::string ninety_nine;
+  for (int i = 1; i <= 99; ++i) ninety_nine += "file " + std::to_string(i) + "\r\n";
+  std::vector<std::string> ninety_nine_lines;
+  for (int i = 1; i <= 99; ++i) ninety_nine_lines.push_back("file " + std::to_string(i));
+  std::vector<std::string> then_x = ninety_nine_lines;
+  then_x.push_back(std::string(61, 'x'));
+  std::string e_acute_61;
+  for (int i = 0; i < 61; ++i) e_acute_61 += "\xC3\xA9";
+  // A sequence across the read buffer's end (128 KiB), in the text left out
+  // below line 100; the line ends of lines 2 to 100 are read.
+  const std::string across = "caf\xC3\xA9\r\n" + std::string(131071 - 7, '\n');
+  const std::uint64_t across_left_out = across.size() - 7 - 99;
+
+  const std::vector<Case> cases = {
+      {"letters of code page 437",
+       "Caf\xC3\xA9 \xC3\x91"
+       "and\xC3\xBA \xC2\xBD\n\xE2\x94\x80",
+       {"Caf\x82 \xA5"
+        "and\xA3 \xAB ",
+        "\xC4"}},
+      {"characters that code page 437 lacks are '?', and counted",
+       "5\xE2\x82\xAC \xE4\xB8\xAD?\r\n",
+       {"5? ??"},
+       2},
+      {"the glyphs of control codes are '?', never a line end or 0x1A",
+       "\xE2\x99\xAA\xE2\x86\x92\xE2\x97\x99 \xC3\xA9",
+       {"??? \x82"},
+       3},
+      {"a byte order mark at the start is left out", "\xEF\xBB\xBFhi \xC3\xA9", {"hi \x82"}},
+      {"61 two-byte characters fill one line",
+       e_acute_61 + "\nnext",
+       {std::string(61, '\x82'), "next"}},
+      {"only the text before 0x1A decides", "caf\xC3\xA9\x1A\xFF", {"caf\x82"}},
+      {"left out in bytes of the file; '?' counted only where kept",
+       ninety_nine + std::string(61, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\r\n\xC3\xA9", then_x, 0,
+       3 + 3 + 2 + 2},
+      {"a sequence across two buffers", across + "\xC3\xA9", {"caf\x82"}, 0, across_left_out + 2},
+      // Read byte for byte.
+      {"code page 437", "\x82t\x82 \xB3\xC4\r\n", {"\x82t\x82 \xB3\xC4"}},
+      {"one byte that is not UTF-8", "caf\xC3\xA9 \xFF", {"caf\xC3\xA9 \xFF"}},
+      {"one byte that is not UTF-8 past the first buffer",
+       across + "\xFF",
+       {"caf\xC3\xA9"},
+       0,
+       across_left_out + 1},
+      {"an overlong form", "\xC3\xA9\xC0\xAF", {"\xC3\xA9\xC0\xAF"}},
+      {"a surrogate", "\xC3\xA9\xED\xA0\x80", {"\xC3\xA9\xED\xA0\x80"}},
+      {"past U+10FFFF", "\xC3\xA9\xF4\x90\x80\x80", {"\xC3\xA9\xF4\x90\x80\x80"}},
+      {"a sequence cut short at the end", "\xC3\xA9\xE2\x82", {"\xC3\xA9\xE2\x82"}},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    WriteBytes(dir / "in.txt", c.bytes);
+    Bulletin bulletin = FullOldBulletin();
+    const BulletinRead read = ReadBulletinFile(dir / "in.txt", bulletin);
+    EXPECT_EQ(bulletin, BulletinOf(c.lines)) << c.name;
+    EXPECT_EQ(read.replaced, c.replaced) << c.name;
+    EXPECT_EQ(read.left_out, c.left_out) << c.name;
   }
 }
 
@@ -176,7 +249,7 @@ TEST(ReadBulletinFileTest, WriteThenReadGivesTheSameLines) {
     ScratchDir dir;
     WriteBulletinFile(dir / "ROUND", written);
     Bulletin read = FullOldBulletin();
-    EXPECT_EQ(ReadBulletinFile(dir / "ROUND.BUL", read), 0u);
+    EXPECT_EQ(ReadBulletinFile(dir / "ROUND.BUL", read).left_out, 0u);
     EXPECT_EQ(read, written);
   }
 }
@@ -236,7 +309,7 @@ TEST(ReadBulletinFileTest, AHugeFileWithoutLineEndsIsReadInConstantMemory) {
 
   const long peak_before = MaxResidentKilobytes();
   Bulletin bulletin = FullOldBulletin();
-  EXPECT_EQ(ReadBulletinFile(name, bulletin), static_cast<std::uint64_t>(kSize) - 6100);
+  EXPECT_EQ(ReadBulletinFile(name, bulletin).left_out, static_cast<std::uint64_t>(kSize) - 6100);
   EXPECT_LT(MaxResidentKilobytes() - peak_before, 16 * 1024);
 
   Bulletin expected;

@@ -116,21 +116,26 @@ TEST_F(EditorTest, PaintsThePageLabelsAndAnEmptyField) {
   EXPECT_EQ(bulletin_, document::Bulletin{});
 }
 
-TEST_F(EditorTest, DateLabelCoversALongTitle) {
-  const std::string name(40, 'N');
-  Run(name);
-  const ui::ScreenImage after = toolkit_.screen().Save();
-  EXPECT_EQ(TextAt(after, 9, 4, 42), "\xFE\xDD " + X(39, 'N'));
-  EXPECT_EQ(TextAt(after, 51, 4, 21), "\xFE\xDD January 5, 1994 \xDE\xFE");
-  EXPECT_EQ(CellAt(after, 72, 4), (ui::Cell{' ', 0x30}));
-
-  // The longest name that ends on row 4: past the date it runs over the
-  // frame's side strip and shadow to column 80.
-  Run(X(60, 'N') + "ABCDEF");
-  const ui::ScreenImage longest = toolkit_.screen().Save();
-  EXPECT_EQ(TextAt(longest, 72, 4, 9), "ABCDEF \xDE\xFE");
-  for (int col = 72; col <= 80; ++col) EXPECT_EQ(CellAt(longest, col, 4).attr, 0x1E) << col;
-  EXPECT_EQ(CellAt(longest, 80, 3), (ui::Cell{0xDB, 0x04}));
+// A title too long for the room before the date label loses the end of its
+// name, never its decoration, and never reaches the frame (columns 74 to 76)
+// or the shadow beyond it, however long the name.
+TEST_F(EditorTest, ALongTitleIsCutBeforeTheDateLabel) {
+  for (const std::size_t length :
+       {std::size_t{37}, std::size_t{40}, std::size_t{66}, std::size_t{255}}) {
+    SCOPED_TRACE(length);
+    Run(std::string(length, 'N'));
+    const ui::ScreenImage after = toolkit_.screen().Save();
+    EXPECT_EQ(TextAt(after, 9, 4, 42), "\xFE\xDD " + X(35, 'N') + " \xDE\xFE ");
+    EXPECT_EQ(TextAt(after, 51, 4, 21), "\xFE\xDD January 5, 1994 \xDE\xFE");
+    for (int col = 72; col <= 73; ++col) EXPECT_EQ(CellAt(after, col, 4), (ui::Cell{' ', 0x30}));
+    EXPECT_EQ(TextAt(after, 74, 4, 3), "\xB3o\xB3");
+    EXPECT_EQ(CellAt(after, 74, 4).attr, 0x30);
+    EXPECT_EQ(CellAt(after, 77, 4).attr, 0x40);  // the shadow
+  }
+  // 36 characters fill columns 9 to 71 with the date label: whole, touching.
+  Run(std::string(36, 'N'));
+  EXPECT_EQ(TextAt(toolkit_.screen().Save(), 9, 4, 63),
+            "\xFE\xDD " + X(36, 'N') + " \xDE\xFE\xFE\xDD January 5, 1994 \xDE\xFE");
 }
 
 TEST_F(EditorTest, OpensWithParagraphsFilledAndShowsTheText) {

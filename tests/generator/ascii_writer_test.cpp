@@ -72,24 +72,33 @@ TEST(AsciiBulletinBytesTest, RowsForEachShapeOfBulletin) {
     std::string bbs_name;
     std::size_t rows;
     std::string title_shown;  // what the header row shows of the title label
+    std::size_t gap;          // the spaces between it and the date label
   };
   std::vector<std::string> hundred(100, "text");
   const std::vector<Case> cases = {
-      {"empty bulletin", {}, kLantern, 8, Title(kLantern)},
-      {"one line", {"one"}, kLantern, 9, Title(kLantern)},
-      {"a hundred lines", hundred, kLantern, 108, Title(kLantern)},
-      {"one space left", {"one"}, std::string(33, 'B'), 9, Title(std::string(33, 'B'))},
-      {"labels that would touch: the title loses its last column",
+      {"empty bulletin", {}, kLantern, 8, Title(kLantern), 10},
+      {"one line", {"one"}, kLantern, 9, Title(kLantern), 10},
+      {"a hundred lines", hundred, kLantern, 108, Title(kLantern), 10},
+      {"one space left", {"one"}, std::string(33, 'B'), 9, Title(std::string(33, 'B')), 1},
+      {"labels of 49 characters together touch, whole",
        {"one"},
        std::string(34, 'B'),
        9,
-       "-= " + std::string(34, 'B') + " ="},
-      {"a long name is cut where the date label begins",
+       Title(std::string(34, 'B')),
+       0},
+      {"one more: the name is cut, its decoration kept, one space left",
+       {"one"},
+       std::string(35, 'B'),
+       9,
+       Title(std::string(33, 'B')),
+       1},
+      {"a long name is cut in the same way",
        {"one"},
        std::string(40, 'B'),
        9,
-       "-= " + std::string(36, 'B')},
-      {"empty name", {"one"}, "", 9, "-=  =-"},
+       Title(std::string(33, 'B')),
+       1},
+      {"empty name", {"one"}, "", 9, "-=  =-", 34},
   };
   for (const auto& c : cases) {
     document::Bulletin bulletin;
@@ -100,10 +109,9 @@ TEST(AsciiBulletinBytesTest, RowsForEachShapeOfBulletin) {
     EXPECT_EQ(rows[0], kTop) << c.name;
     EXPECT_EQ(rows[1], kBlank) << c.name;
     EXPECT_EQ(rows[2].size(), 77u) << c.name;
-    // The title at the left, at least one space, the date label whole.
-    EXPECT_EQ(rows[2].substr(0, 8 + c.title_shown.size() + 1), "  :o:   " + c.title_shown + " ")
+    // The title at the left, the gap, the date label whole.
+    EXPECT_EQ(rows[2], "  :o:   " + c.title_shown + std::string(c.gap, ' ') + Date() + "   :o:XX")
         << c.name;
-    EXPECT_EQ(rows[2].substr(rows[2].size() - 21 - 8), Date() + "   :o:XX") << c.name;
     EXPECT_EQ(rows[3], kBlankShadow) << c.name;
     for (std::size_t j = 1; j <= c.lines.size(); ++j) {
       EXPECT_EQ(rows[3 + j].size(), 77u) << c.name << " row of line " << j;

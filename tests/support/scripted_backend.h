@@ -42,6 +42,9 @@ class ScriptedBackend : public ui::Backend {
   // Whether pastes were to come marked when each event was taken, in order.
   const std::vector<bool>& paste_marked_at_events() const { return paste_marked_at_; }
   bool paste_marked() const { return paste_marked_; }
+  // A terminal of 24 rows: 2.
+  void SetFirstRowShown(int row) { first_row_shown_ = row; }
+  int FirstRowShown() const override { return first_row_shown_; }
 
   // When set, every presented frame is kept: frames()[i] is the screen as
   // it stood when event i was taken (every wait presents first).
@@ -62,6 +65,7 @@ class ScriptedBackend : public ui::Backend {
   bool monochrome_ = false;
   bool paste_marked_ = false;
   std::vector<bool> paste_marked_at_;
+  int first_row_shown_ = 1;
   std::vector<ui::ScreenImage> frames_;
 };
 

@@ -215,6 +215,19 @@ TEST(TerminalDescriptionTest, StringsComeFromTheEntryOrTheirDefaults) {
   EXPECT_EQ(plain.tab_width, 8) << "without it, every 8 columns";
 }
 
+// NO_COLOR set to anything but the empty string: the terminal is drawn as
+// one without colours, whatever its entry has.
+TEST(TerminalDescriptionTest, NoColorGivesTheLookOfATerminalWithoutColours) {
+  EXPECT_FALSE(NoColorAsked(nullptr));
+  EXPECT_FALSE(NoColorAsked(""));
+  EXPECT_TRUE(NoColorAsked("1"));
+  EXPECT_TRUE(NoColorAsked("0"));
+  TerminalEnvironment no_color = Env("xterm-256color");
+  no_color.no_color = true;
+  EXPECT_EQ(Describe(Xterm256(), Env("xterm-256color")).caps.colors, 16);
+  EXPECT_EQ(Describe(Xterm256(), no_color).caps.colors, 0);
+}
+
 // 24 rows show the screen from its row 2, and are then all of it.
 TEST(TerminalDescriptionTest, TheTerminalsSizeDecidesRegionsWrapsAndTheFirstRow) {
   const TerminalCaps described = Describe(Xterm256(), Env("xterm-256color", false, false)).caps;

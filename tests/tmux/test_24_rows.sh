@@ -4,7 +4,8 @@
 # cursor on the same cell one row up, in the main menu, the editor, the Save
 # dialog, the chooser, its help and an error window; mouse rows are the
 # screen's (every step is reached by a click at the pane's row, one less
-# than the screen's); the menu's window is not dragged above row 2; Ctrl+L
+# than the screen's); the menu's window is not dragged above row 2 there,
+# and goes onto row 1 on 25 rows; Ctrl+L
 # and a resize to 25 rows and back paint it right; the farewell stands on
 # row 1. The same walk runs first on 80 x 25 to record each screen.
 # Usage: test_24_rows.sh PATH/TO/wren-slate
@@ -138,12 +139,12 @@ walk() {
   tt_keys F10
   tt_wait_text "$(at 7)" 30 "Wren-Slate v1.00.g" || tt_finish
 
-  # The menu's window dragged by its title bar to the pane's top row and
-  # past it: its top stops at the screen's row 2.
+  # The menu's window dragged by its title bar to the screen's row 2, on
+  # 24 rows the pane's top row: the same screen on both.
   tt_mouse_press 30 "$(at 6)"
   tt_mouse_drag 31 3
-  tt_mouse_drag 31 1
-  tt_mouse_release 31 1
+  tt_mouse_drag 31 "$(at 2)"
+  tt_mouse_release 31 "$(at 2)"
   tt_wait_text "$(at 3)" 31 "Wren-Slate v1.00.g" || tt_finish
   shot dragged
 
@@ -153,6 +154,15 @@ walk() {
   tt_wait_screen_has "stray bytes" || tt_finish
   tt_keys C-l
   expect_recorded dragged
+
+  # Past the top, and 4 columns right: on 24 rows the pointer stays on the
+  # pane's top row, which is the screen's row 2, and so does the window; on
+  # 25 rows the window goes onto row 1. Either way its title is on the
+  # pane's row 2.
+  tt_mouse_press 31 "$(at 2)"
+  tt_mouse_drag 35 1
+  tt_mouse_release 35 1
+  tt_wait_text 2 35 "Wren-Slate v1.00.g" || tt_finish
 }
 
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"

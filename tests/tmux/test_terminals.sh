@@ -4,7 +4,7 @@
 # reverse video between markers and gets only the cursor movements and modes
 # its description has; a Latin-1 locale draws in Latin-1 and the terminal's
 # line-drawing set; the C locale, on a terminal that takes UTF-8, draws as
-# UTF-8.
+# UTF-8; NO_COLOR gives the look of a terminal without colours.
 # Usage: test_terminals.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
 
@@ -70,6 +70,17 @@ tt_expect_eq "the screen was recorded" yes "$([[ "$out" == *'Wren-Slate v1.00.g'
 tt_expect_eq "no column address (ESC [ n G)" "" "$(grep -o '\^\[\[[0-9]*G' <<<"$out" | head -3)"
 tt_expect_eq "no mouse modes" "" "$(grep -o '\^\[\[?100[0-6][hl]' <<<"$out" | head -3)"
 tt_expect_eq "no colours" "" "$(grep -oE '\^\[\[([0-9;]*;)?(3|4|9|10)[0-7](;[0-9;]*)?m' <<<"$out" | head -3)"
+
+# --- NO_COLOR on xterm's description: the look of a VT100 ---------------
+# (Set for the program alone: tmux passes the client's environment on only
+# to a new server.)
+tt_start env NO_COLOR=1 "$PROGRAM"
+tt_wait_text 7 30 "Wren-Slate v1.00.g" || tt_finish
+expect_mono_highlight 10
+tt_keys q
+tt_wait_text 1 1 "Thanks for using Wren-Slate v1.00.g"
+tt_expect_eq "NO_COLOR: farewell bold without colours" "39 49 bold" "$(tt_colors_at 1 1)"
+tt_wait_exit
 
 # The same session on xterm's description asks for the mouse and gives it
 # back.
