@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "editor/field_editing.h"
 #include "editor/paste_text.h"
 #include "ui/backend.h"
 #include "ui/keys.h"
@@ -16,206 +17,6 @@ constexpr std::uint8_t kBarUp = 0x18;
 constexpr std::uint8_t kBarDown = 0x19;
 constexpr std::uint8_t kBarTrack = 0xB0;
 constexpr std::uint8_t kBarElevator = 0x08;
-
-int Length(const std::string& text) { return static_cast<int>(text.size()); }
-
-// The key handlers, working on a trial copy of the lines and the cursor.
-// Each returns true when the edit lost text and must not be kept. The lines
-// are copied only when the edit first changes one of them: most keys change
-// the cursor's copy of its line alone.
-class Editing {
- public:
-  Editing(const Lines& lines, Lines& trial, WrapField::Cursor& cursor, int height)
-      : original_(lines), trial_(trial), c_(cursor), height_(height) {}
-
-  // True once the trial copy of the lines holds the edit.
-  bool copied() const { return copied_; }
-
-  bool Key(int key) {
-    const int line = Line();
-    switch (key) {
-      case ui::key::kEnter:
-        return Enter();
-      case ui::key::kBackspace:
-        if (line == 1 && c_.col == 1) return false;
-        Left();
-        return Del();
-      case ui::key::kDel:
-        return Del();
-      case ui::key::kIns:
-        c_.insert = !c_.insert;
-        return false;
-      case ui::key::kLeft:
-        Left();
-        return false;
-      case ui::key::kRight:
-        if (c_.col <= Length(c_.current)) {
-          ++c_.col;
-        } else if (line < kLineCount) {
-          GoTo(line + 1, 1);
-        }
-        return false;
-      case ui::key::kUp:
-        if (line > 1) GoTo(line - 1, c_.col);
-        return false;
-      case ui::key::kDown:
-        if (line < kLineCount) GoTo(line + 1, c_.col);
-        return false;
-      case ui::key::kHome:
-        c_.col = 1;
-        return false;
-      case ui::key::kEnd:
-        c_.col = Length(c_.current) + 1;
-        return false;
-      case ui::key::kPgUp:
-        MoveWindow(c_.top - height_);
-        return false;
-      case ui::key::kPgDn:
-        MoveWindow(c_.top + height_);
-        return false;
-      case ui::key::kCtrlPgUp:
-        GoTo(1, 1);
-        return false;
-      case ui::key::kCtrlPgDn:
-        GoTo(kLineCount, c_.col);
-        return false;
-      default:
-        if (key >= 32 && key <= 255) return Type(static_cast<char>(key));
-        return false;
-    }
-  }
-
-  // `text` (EditorPasteText's) put in at the cursor, which goes to its end.
-  bool Paste(std::string_view text) {
-    Store();
-    TextMark mark{Line(), c_.col - 1};
-    const bool lost = PasteInto(Change(), mark, text, c_.insert);
-    Show(mark.line);
-    c_.current = LineAt(View(), mark.line);
-    c_.col = std::min(mark.offset, Length(c_.current)) + 1;
-    return lost;
-  }
-
-  // A click on the text area at window row `row` (1-based), column `col` of
-  // the line.
-  void ClickText(int row, int col) { GoTo(c_.top + row - 1, col); }
-
-  // A click on the scroll bar's track between its two end cells: `index` 1 is
-  // the first cell below the up arrow, `span` the number of track steps. The
-  // window moves in proportion; the cursor keeps its row.
-  void ClickTrack(int index, int span) {
-    const int max_top = kLineCount - height_ + 1;
-    MoveWindow(1 + (index * (max_top - 1) + span / 2) / span);
-  }
-
- private:
-  int Line() const { return c_.top + c_.row - 1; }
-  // The lines as the edit has them so far, to read.
-  const Lines& View() const { return copied_ ? trial_ : original_; }
-  // The lines to change: the trial copy, made now if need be.
-  Lines& Change() {
-    if (!copied_) {
-      trial_ = original_;
-      copied_ = true;
-    }
-    return trial_;
-  }
-  void Store() { LineAt(Change(), Line()) = c_.current; }
-
-  // Scrolls as little as needed to show `line`, and puts the cursor's row on it.
-  void Show(int line) {
-    if (line < c_.top) c_.top = line;
-    if (line > c_.top + height_ - 1) c_.top = line - height_ + 1;
-    c_.row = line - c_.top + 1;
-  }
-
-  // The cursor to `line`, column `col` limited to one past the line's end.
-  void GoTo(int line, int col) {
-    Store();
-    Show(line);
-    c_.current = LineAt(View(), line);
-    c_.col = std::clamp(col, 1, Length(c_.current) + 1);
-  }
-
-  void MoveWindow(int top) {
-    Store();
-    c_.top = std::clamp(top, 1, kLineCount - height_ + 1);
-    c_.current = LineAt(View(), Line());
-    c_.col = std::min(c_.col, Length(c_.current) + 1);
-  }
-
-  void Left() {
-    if (c_.col > 1) {
-      --c_.col;
-    } else if (Line() > 1) {
-      GoTo(Line() - 1, kWrapWidth + 1);
-    }
-  }
-
-  // Re-wraps from line `first` on; the cursor stays with the text it stood in.
-  bool RewrapFromLine(int first) {
-    Store();
-    TextMark mark{Line(), c_.col - 1};
-    const bool lost = RewrapFrom(Change(), first, &mark);
-    Show(mark.line);
-    c_.current = LineAt(View(), mark.line);
-    c_.col = std::min(mark.offset, Length(c_.current)) + 1;
-    return lost;
-  }
-
-  bool Type(char ch) {
-    const int line = Line();
-    if (line == kLineCount && c_.col > kWrapWidth) return false;
-    const auto pos = static_cast<std::size_t>(c_.col - 1);
-    if (c_.insert) {
-      c_.current.insert(pos, 1, ch);
-    } else if (pos < c_.current.size()) {
-      c_.current[pos] = ch;
-    } else {
-      c_.current.push_back(ch);
-    }
-    ++c_.col;
-    const bool too_long = Length(c_.current) > kWrapWidth;
-    // A first space lets the word before it move up to the line above.
-    const bool first_space = ch == ' ' && c_.current.find(' ') == pos && c_.row != 1;
-    if (!too_long && !first_space) return false;
-    return RewrapFromLine(c_.insert && too_long ? line : std::max(1, line - 1));
-  }
-
-  bool Enter() {
-    const int line = Line();
-    if (line >= kLineCount - 1) return false;
-    std::string rest = c_.current.substr(static_cast<std::size_t>(c_.col - 1));
-    c_.current.resize(static_cast<std::size_t>(c_.col - 1));
-    Store();
-    const bool lost = InsertLine(Change(), line + 1);
-    LineAt(Change(), line + 1) = rest;
-    Show(line + 1);
-    c_.current = std::move(rest);
-    c_.col = 1;
-    return RewrapFromLine(line + 1) || lost;
-  }
-
-  bool Del() {
-    const int line = Line();
-    if (!c_.current.empty()) {
-      if (c_.col <= Length(c_.current)) c_.current.erase(static_cast<std::size_t>(c_.col - 1), 1);
-      return RewrapFromLine(std::max(1, line - 1));
-    }
-    DeleteLine(Change(), line);
-    c_.current = LineAt(View(), line);
-    c_.col = 1;
-    if (c_.row == 1) return false;
-    GoTo(line - 1, kWrapWidth + 1);
-    return RewrapFromLine(line - 1);
-  }
-
-  const Lines& original_;
-  Lines& trial_;
-  bool copied_ = false;
-  WrapField::Cursor& c_;
-  int height_;
-};
 
 UndoHistory::Place PlaceOf(const WrapField::Cursor& cursor) {
   return {TextMark{cursor.top + cursor.row - 1, cursor.col - 1}};
@@ -230,7 +31,7 @@ template <typename Trial, typename Edit>
 bool TryEdit(Lines& lines, WrapField::Cursor& cursor, Trial& trial, int height, Edit edit,
              UndoHistory* history = nullptr, char typed = 0) {
   trial.cursor = cursor;
-  Editing editing(lines, trial.lines, trial.cursor, height);
+  FieldEditing editing(lines, trial.lines, trial.cursor, height);
   if (edit(editing)) return true;
   const bool copied = editing.copied();
   if (copied) lines.swap(trial.lines);
@@ -341,8 +142,9 @@ void WrapField::HandlePaste(std::string_view paste, int left_out) {
     before = *lines_;
   }
   const auto paste_prefix = [&](std::size_t length) {
-    return !TryEdit(*lines_, cursor_, trial_, height_,
-                    [&](Editing& e) { return e.Paste(std::string_view(text).substr(0, length)); });
+    return !TryEdit(*lines_, cursor_, trial_, height_, [&](FieldEditing& e) {
+      return e.Paste(std::string_view(text).substr(0, length));
+    });
   };
   std::size_t taken = text.size();
   if (!paste_prefix(taken)) {
@@ -413,8 +215,8 @@ void WrapField::HandleKey(int key) {
   }
   const char typed = key >= 32 && key <= 255 ? static_cast<char>(key) : 0;
   if (TryEdit(
-          *lines_, cursor_, trial_, height_, [key](Editing& e) { return e.Key(key); }, history_,
-          typed)) {
+          *lines_, cursor_, trial_, height_, [key](FieldEditing& e) { return e.Key(key); },
+          history_, typed)) {
     toolkit_.Beep();
   }
 }
@@ -441,7 +243,7 @@ void WrapField::HandleClick(int col, int row) {
   if (row < row_ || row > bottom || col < col_ || col > bar_col) return;
   if (history_ != nullptr) history_->EndTyping();
   if (col < bar_col) {
-    TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
+    TryEdit(*lines_, cursor_, trial_, height_, [&](FieldEditing& e) {
       e.ClickText(row - row_ + 1, col - col_ + 1);
       return false;
     });
@@ -456,7 +258,7 @@ void WrapField::HandleClick(int col, int row) {
   } else if (row == bottom - 1) {
     HandleKey(ui::key::kCtrlPgDn);
   } else {
-    TryEdit(*lines_, cursor_, trial_, height_, [&](Editing& e) {
+    TryEdit(*lines_, cursor_, trial_, height_, [&](FieldEditing& e) {
       e.ClickTrack(row - row_ - 1, height_ - 3);
       return false;
     });
