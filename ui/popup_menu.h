@@ -1,6 +1,6 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A vertical pop-up menu in a window with a title bar, centred on the
 // screen. Built once; each Run() waits for a choice and returns its code.

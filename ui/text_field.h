@@ -1,6 +1,6 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A single-line text field of a form, with an optional label. It shows
 // `shown_width` cells of its text, scrolling sideways to keep the cursor in
