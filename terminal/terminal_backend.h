@@ -1,5 +1,5 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
+// terminal/: the real terminal behind ui's Backend; the only code that
+// touches terminfo or termios.
 //
 // The real terminal. Its description comes from terminfo (ncursesw); the
 // only file that touches curses is terminfo.cpp. This backend wires its
