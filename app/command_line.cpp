@@ -20,6 +20,11 @@
 #include "os/directory_listing.h"
 #include "os/file_io.h"
 
+// The text goes to C streams, not C++ ones: <iostream> would construct its
+// streams and the C++ locales at every start of the interactive program,
+// and the C++ library's stream and locale code linked in would cost the
+// binding of some fifty more C library functions at each start.
+
 namespace app {
 namespace {
 

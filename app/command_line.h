@@ -22,11 +22,6 @@
 //   --                    the end of the options
 // A bad option or operand is named on standard error, with a pointer to
 // --help, and gives 2.
-//
-// The text goes to C streams, not C++ ones: <iostream> would construct its
-// streams and the C++ locales at every start of the interactive program,
-// and the C++ library's stream and locale code linked in would cost the
-// binding of some fifty more C library functions at each start.
 #pragma once
 
 #include <cstdio>

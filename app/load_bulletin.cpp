@@ -6,9 +6,9 @@
 #include <string_view>
 #include <utility>
 
+#include "chooser/file_chooser.h"
 #include "document/bulletin_file.h"
 #include "os/file_io.h"
-#include "ui/file_chooser.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
 
@@ -58,7 +58,7 @@ void LoadBulletin(ui::Toolkit& toolkit,
                                            const document::BulletinRead& read)>& open) {
   // The chooser lives for this one Load; its window is off the screen once
   // Run returns, before the editor opens.
-  ui::FileChooser chooser;
+  chooser::FileChooser chooser;
   if (chooser.Run(toolkit) != ui::kFormAccepted) return;
   // The chosen name is a path from the root: the directory shown and the
   // name typed or picked there. A name that cannot be read (no such file)

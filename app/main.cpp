@@ -98,10 +98,10 @@ int ViewOnTerminal(const std::string& name, const std::string& bytes) {
   }
 }
 
-// The files a crash may write the unsaved text to, in `places` in turn.
+// The files a crash may write the unsaved text to, as the crash handler
+// takes them.
 std::vector<terminal::CrashRescueFile> CrashRescueFiles(
-    const std::vector<app::RescuePlace>& places) {
-  std::vector<app::RescueCandidate> candidates = app::CrashRescueCandidates(places);
+    std::vector<app::RescueCandidate> candidates) {
   std::vector<terminal::CrashRescueFile> files;
   files.reserve(candidates.size());
   for (app::RescueCandidate& c : candidates) {
@@ -129,27 +129,13 @@ int main(int argc, char** argv) {
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
   // Should the program crash, the text as of its last wait for a key goes to
-  // the first file that can be made in these places, looked at now. Their
-  // files, a few hundred names, are worked out the first time there is text
-  // to keep, before the handler is given that text: a session that never
-  // has any does not pay for them. The bytes are made anew at every wait, in
-  // memory kept from one to the next. Unsaved edits, as HasUnsavedEdits has
-  // them, are a bulletin unlike the one saved whose rescue bytes are not
-  // empty: those bytes say it at once.
-  const std::vector<app::RescuePlace> crash_places = app::CrashRescuePlaces(app::RescuePlaces());
-  bool crash_files_set = false;
-  terminal->SetWaitHook([&state, &crash_places, &crash_files_set, bytes = std::string()]() mutable {
-    if (state.bulletin != state.saved_bulletin) {
-      app::RescueBytes(state.bulletin, bytes);
-    } else {
-      bytes.clear();
-    }
-    if (!bytes.empty() && !crash_files_set) {
-      terminal::SetCrashRescueFiles(CrashRescueFiles(crash_places));
-      crash_files_set = true;
-    }
-    terminal::SetCrashRescueBytes(bytes);
-  });
+  // the first file that can be made in these places, looked at now.
+  terminal->SetWaitHook(app::CrashRescueWaitHook(
+      state, app::CrashRescuePlaces(app::RescuePlaces()),
+      [](std::vector<app::RescueCandidate> candidates) {
+        terminal::SetCrashRescueFiles(CrashRescueFiles(std::move(candidates)));
+      },
+      terminal::SetCrashRescueBytes));
   try {
     const app::ShellOutcome outcome = app::RunShell(state, edit_file);
     terminal::SetCrashRescueBytes("");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "app/quoted_name.h"
 #include "app/shell.h"
@@ -95,6 +96,25 @@ std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace
     }
   }
   return candidates;
+}
+
+std::function<void()> CrashRescueWaitHook(
+    const AppState& state, std::vector<RescuePlace> places,
+    std::function<void(std::vector<RescueCandidate>)> set_files,
+    std::function<void(std::string_view)> set_bytes) {
+  return [&state, places = std::move(places), set_files = std::move(set_files),
+          set_bytes = std::move(set_bytes), files_set = false, bytes = std::string()]() mutable {
+    if (state.bulletin != state.saved_bulletin) {
+      RescueBytes(state.bulletin, bytes);
+    } else {
+      bytes.clear();
+    }
+    if (!bytes.empty() && !files_set) {
+      set_files(CrashRescueCandidates(places));
+      files_set = true;
+    }
+    set_bytes(bytes);
+  };
 }
 
 std::vector<std::string> RescuePlaces() {

@@ -7,8 +7,10 @@
 // reads like any bulletin.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -66,6 +68,20 @@ struct RescueCandidate {
 // first hundred in the user's own directory, a few random ones in a shared
 // one).
 std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace>& places);
+
+// The terminal's wait hook for a session on `state`: each time the program
+// is about to wait for an event it hands `set_bytes` the text a crash is to
+// keep, the rescue bytes of a bulletin unlike the one saved (empty when
+// there is none: HasUnsavedEdits says the same, as a bulletin without text
+// has no bytes). The first time there are bytes it hands `set_files` the
+// files WriteRescueFile would try in `places` (CrashRescueCandidates)
+// before them, so that a session that never has any text does not pay for
+// the names. The bytes are made anew at every wait, in memory kept from one
+// to the next.
+std::function<void()> CrashRescueWaitHook(
+    const AppState& state, std::vector<RescuePlace> places,
+    std::function<void(std::vector<RescueCandidate>)> set_files,
+    std::function<void(std::string_view)> set_bytes);
 
 struct Rescue {
   std::string path;                // the file written; empty when none could be

@@ -15,7 +15,7 @@
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
 #include "os/file_io.h"
-#include "ui/file_mask.h"
+#include "ui/display_name.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
 

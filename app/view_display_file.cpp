@@ -6,8 +6,8 @@
 #include "generator/board_file_view.h"
 #include "generator/display_file.h"
 #include "os/file_io.h"
+#include "ui/display_name.h"
 #include "ui/event.h"
-#include "ui/file_mask.h"
 #include "ui/keys.h"
 
 namespace app {

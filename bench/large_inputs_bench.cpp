@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "app/configuration.h"
+#include "chooser/file_chooser.h"
 #include "document/bulletin_file.h"
 #include "ui/backend.h"
-#include "ui/file_chooser.h"
 #include "ui/keys.h"
 #include "ui/toolkit.h"
 
@@ -147,7 +147,7 @@ void MillionFilesFigures(const fs::path& base) {
     ours.push_back(InChild([&dir](double& reported_ms) {
       TimingBackend backend({key::kEsc});
       ui::Toolkit toolkit(backend);
-      ui::FileChooser chooser(dir.string());
+      chooser::FileChooser chooser(dir.string());
       backend.Start();
       chooser.Run(toolkit);
       reported_ms = backend.latencies().at(0);
@@ -186,7 +186,7 @@ void ChooserFigures(const fs::path& base) {
 
   TimingBackend backend(keys);
   ui::Toolkit toolkit(backend);
-  ui::FileChooser chooser(dir.string());
+  chooser::FileChooser chooser(dir.string());
   backend.Start();
   const int result = chooser.Run(toolkit);
   const std::vector<double>& t = backend.latencies();

@@ -25,4 +25,4 @@ function(wren_library name)
 endfunction()
 
 # Lowest first: each layer uses only the ones before it in this list.
-set(wren_layers os ui terminal document editor generator app)
+set(wren_layers os ui chooser terminal document editor generator app)

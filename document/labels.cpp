@@ -18,6 +18,7 @@ enum class Which { kTitle, kDate };
 constexpr std::string_view kAnsiOpen = "\x1b[1m\x1b[33;44m";
 constexpr std::string_view kAnsiTitleClose = "\x1b[0m\x1b[34;46m";
 constexpr std::string_view kAnsiDateClose = "\x1b[0m\x1b[30;46m";
+static_assert(kAnsiTitleClose.size() == kAnsiDateClose.size());
 
 // What a label shows: the text in its visible decoration.
 std::string Shown(LabelStyle style, std::string_view text) {
@@ -84,11 +85,8 @@ std::string TitleLabel(LabelStyle style, std::string_view bbs_name) {
 
 std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
                              std::string_view date_label, int row_columns) {
-  // The date label's columns: its bytes but, in the Ansi style, its colour
-  // sequences (a date label is never cut at 255 bytes).
-  const std::size_t sequences =
-      style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
-  const std::size_t date_columns = date_label.size() - std::min(sequences, date_label.size());
+  // A date label is never cut at 255 bytes.
+  const std::size_t date_columns = LabelColumns(style, date_label);
   const auto row = static_cast<std::size_t>(std::max(row_columns, 0));
   // Labels that fill the row exactly touch, as they stand.
   const std::size_t decoration = Shown(style, "").size();
@@ -101,6 +99,12 @@ std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
 
 std::string DateLabel(LabelStyle style, const os::Clock& clock) {
   return Decorate(style, Which::kDate, DateText(clock));
+}
+
+std::size_t LabelColumns(LabelStyle style, std::string_view label) {
+  const std::size_t sequences =
+      style == LabelStyle::kAnsi ? kAnsiOpen.size() + kAnsiDateClose.size() : 0;
+  return label.size() - std::min(sequences, label.size());
 }
 
 }  // namespace document

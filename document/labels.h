@@ -4,6 +4,7 @@
 // both display files, and today's date as text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,10 @@ std::string HeaderTitleLabel(LabelStyle style, std::string_view bbs_name,
 
 // Today's date in the decoration of `style`, cut at 255 bytes.
 std::string DateLabel(LabelStyle style, const os::Clock& clock);
+
+// The columns `label` (a title or date label of `style`, not cut at 255
+// bytes) takes on its row: its bytes but, in the Ansi style, its colour
+// sequences.
+std::size_t LabelColumns(LabelStyle style, std::string_view label);
 
 }  // namespace document

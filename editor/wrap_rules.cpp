@@ -35,86 +35,87 @@ void DeleteLine(Lines& lines, int number, TextMark* mark) {
   }
 }
 
-bool Split(Lines& lines, int i, std::string& c, std::string& f, TextMark* mark) {
-  const std::size_t p = document::SplitPoint(c);
+bool Split(Lines& lines, int number, std::string& current, std::string& following, TextMark* mark) {
+  const std::size_t split_at = document::SplitPoint(current);
   bool lost = false;
-  if (f.empty()) lost = InsertLine(lines, i + 1, mark);
-  std::string tail = c.substr(p);
-  c.resize(p);
+  if (following.empty()) lost = InsertLine(lines, number + 1, mark);
+  std::string tail = current.substr(split_at);
+  current.resize(split_at);
   if (mark != nullptr) {
-    if (mark->line == i && mark->offset > static_cast<int>(p)) {
-      mark->line = i + 1;
-      mark->offset -= static_cast<int>(p);
-    } else if (mark->line == i + 1) {
+    if (mark->line == number && mark->offset > static_cast<int>(split_at)) {
+      mark->line = number + 1;
+      mark->offset -= static_cast<int>(split_at);
+    } else if (mark->line == number + 1) {
       mark->offset += static_cast<int>(tail.size());
     }
   }
-  f = tail + f;
-  if (f.size() > kCarryCapacity) {
+  following = tail + following;
+  if (following.size() > kCarryCapacity) {
     lost = true;
-    f.resize(kCarryCapacity);
-    if (mark != nullptr && mark->line == i + 1) {
+    following.resize(kCarryCapacity);
+    if (mark != nullptr && mark->line == number + 1) {
       mark->offset = std::min(mark->offset, static_cast<int>(kCarryCapacity));
     }
   }
   return lost;
 }
 
-void PullUp(Lines& lines, int i, std::string& c, std::string& f, TextMark* mark) {
-  // Moves the first k characters of F to the end of C. A mark inside them,
-  // or right after them, goes along: the moved text and the mark stay
-  // together.
-  auto move_front = [&](std::size_t k) {
-    if (mark != nullptr && mark->line == i + 1) {
-      if (mark->offset <= static_cast<int>(k)) {
-        mark->line = i;
-        mark->offset += static_cast<int>(c.size());
+void PullUp(Lines& lines, int number, std::string& current, std::string& following,
+            TextMark* mark) {
+  // Moves the first `count` characters of the following line to the end of
+  // the current one. A mark inside them, or right after them, goes along:
+  // the moved text and the mark stay together.
+  auto move_front = [&](std::size_t count) {
+    if (mark != nullptr && mark->line == number + 1) {
+      if (mark->offset <= static_cast<int>(count)) {
+        mark->line = number;
+        mark->offset += static_cast<int>(current.size());
       } else {
-        mark->offset -= static_cast<int>(k);
+        mark->offset -= static_cast<int>(count);
       }
     }
-    c.append(f, 0, k);
-    f.erase(0, k);
+    current.append(following, 0, count);
+    following.erase(0, count);
   };
   for (;;) {
-    while (!f.empty() && f.front() == ' ' && c.size() < kWidth) move_front(1);
-    if (c.size() >= kWidth) return;
-    const std::size_t room = kWidth - c.size();
-    const std::size_t space = f.find(' ');
-    const std::size_t k = space == std::string::npos ? f.size() : space + 1;
-    if (k == 0 || k > room) return;
-    move_front(k);
-    if (f.empty()) {
-      DeleteLine(lines, i + 1, mark);
-      f = LineAt(lines, i + 1);
+    while (!following.empty() && following.front() == ' ' && current.size() < kWidth) move_front(1);
+    if (current.size() >= kWidth) return;
+    const std::size_t room = kWidth - current.size();
+    const std::size_t space = following.find(' ');
+    const std::size_t word = space == std::string::npos ? following.size() : space + 1;
+    if (word == 0 || word > room) return;
+    move_front(word);
+    if (following.empty()) {
+      DeleteLine(lines, number + 1, mark);
+      following = LineAt(lines, number + 1);
     }
   }
 }
 
 bool RewrapFrom(Lines& lines, int first, TextMark* mark) {
   bool lost = false;
-  int i = first;
-  std::string c = LineAt(lines, i);
-  std::string f = i < kLineCount ? LineAt(lines, i + 1) : std::string();
-  while (i < kLineCount) {
-    if (c.size() > kWidth) {
-      lost = Split(lines, i, c, f, mark) || lost;
-    } else if (!c.empty()) {
-      PullUp(lines, i, c, f, mark);
+  int number = first;
+  std::string current = LineAt(lines, number);
+  std::string following = number < kLineCount ? LineAt(lines, number + 1) : std::string();
+  while (number < kLineCount) {
+    if (current.size() > kWidth) {
+      lost = Split(lines, number, current, following, mark) || lost;
+    } else if (!current.empty()) {
+      PullUp(lines, number, current, following, mark);
     }
-    LineAt(lines, i) = std::move(c);
-    ++i;
-    c = std::move(f);
-    f = i < kLineCount ? LineAt(lines, i + 1) : std::string();
+    LineAt(lines, number) = std::move(current);
+    ++number;
+    current = std::move(following);
+    following = number < kLineCount ? LineAt(lines, number + 1) : std::string();
   }
-  if (c.size() > kWidth) {
+  if (current.size() > kWidth) {
     lost = true;
-    c.resize(kWidth);
+    current.resize(kWidth);
     if (mark != nullptr && mark->line == kLineCount) {
       mark->offset = std::min(mark->offset, kWrapWidth);
     }
   }
-  LineAt(lines, kLineCount) = std::move(c);
+  LineAt(lines, kLineCount) = std::move(current);
   return lost;
 }
 

@@ -52,20 +52,25 @@ bool InsertLine(Lines& lines, int number, TextMark* mark = nullptr);
 // empty. Nothing is lost.
 void DeleteLine(Lines& lines, int number, TextMark* mark = nullptr);
 
-// The split of C (line i, longer than W) against its follower F (line i+1):
-// C keeps its first p characters, p being the last space at a position
-// 1..min(W, length - 1) or W when there is none; the rest is put in front of
-// F (cut at 255 characters). An empty F gets a fresh empty line inserted at
-// i+1 first. `c` and `f` are the working copies of lines i and i+1; the
-// slots of those two lines in `lines` are not read.
-bool Split(Lines& lines, int i, std::string& c, std::string& f, TextMark* mark = nullptr);
+// The split of `current` (line `number`, longer than W) against `following`
+// (line number + 1): the current line keeps its first p characters, p being
+// the last space at a position 1..min(W, length - 1) or W when there is
+// none; the rest is put in front of the following line (cut at 255
+// characters). An empty following line gets a fresh empty line inserted at
+// number + 1 first. `current` and `following` are the working copies of the
+// two lines; their slots in `lines` are not read.
+bool Split(Lines& lines, int number, std::string& current, std::string& following,
+           TextMark* mark = nullptr);
 
-// Pull-up of words from F into a non-empty C of at most W characters:
-// leading spaces of F move one by one while C is shorter than W, then the
-// first word of F with its trailing space (or all of F) moves when it fits,
-// appended with no separator. An F emptied by a moved word is removed and
-// the next line becomes F. Repeats until nothing more moves.
-void PullUp(Lines& lines, int i, std::string& c, std::string& f, TextMark* mark = nullptr);
+// Pull-up of words from `following` into a non-empty `current` (line
+// `number`) of at most W characters: leading spaces of the following line
+// move one by one while the current one is shorter than W, then the first
+// word of the following line with its trailing space (or all of it) moves
+// when it fits, appended with no separator. A following line emptied by a
+// moved word is removed and the next line becomes the following one.
+// Repeats until nothing more moves.
+void PullUp(Lines& lines, int number, std::string& current, std::string& following,
+            TextMark* mark = nullptr);
 
 // The re-wrap from line `first` down to line 100: each line is split when
 // longer than W, otherwise (when not empty) pulls up from its follower, and

@@ -2,6 +2,7 @@
 
 #include "document/labels.h"
 #include "document/version.h"
+#include "generator/frame.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -26,11 +27,7 @@ constexpr std::string_view kFooterLead = "Wrenslt ";
 constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
-constexpr std::size_t kInside = 67;
 constexpr std::size_t kScreenWidth = 79;
-// The bytes of both labels' decorations and the 49 columns left for their
-// texts: the gap is the same as the ASCII file's.
-constexpr long kHeaderBytes = 109;
 
 std::string Border(char left, char branch, char right) {
   std::string out(kBoxColour);
@@ -48,12 +45,6 @@ std::string BlankPanel() {
   std::string out(kBlankPanelColour);
   out.append(kInside, ' ');
   return out;
-}
-
-std::size_t HeaderGap(std::string_view title_label, std::string_view date_label) {
-  const long gap =
-      kHeaderBytes - static_cast<long>(title_label.size()) - static_cast<long>(date_label.size());
-  return gap > 0 ? static_cast<std::size_t>(gap) : 0;
 }
 
 void EndRow(std::string& out) { out += kRowEnd; }
@@ -87,7 +78,7 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
   out += kMargin;
   out += kHeaderStart;
   out += title_label;
-  out.append(HeaderGap(title_label, date_label), ' ');
+  out.append(HeaderGap(document::LabelStyle::kAnsi, title_label, date_label), ' ');
   out += date_label;
   out += kHeaderFinish;
   out += kShadowEnd;
@@ -110,8 +101,7 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
     out += kSide;
     out += number % 2 == 1 ? kOddLead : kEvenLead;
     out += line;
-    out += "   ";
-    out.append(static_cast<std::size_t>(document::kLineWidth) - line.size(), ' ');
+    out.append(kPadding + kTextColumns - line.size(), ' ');
     out += kSide;
     out += kShadowEnd;
     EndRow(out);

@@ -2,6 +2,7 @@
 
 #include "document/labels.h"
 #include "document/version.h"
+#include "generator/frame.h"
 #include "os/file_io.h"
 
 namespace generator {
@@ -19,13 +20,8 @@ constexpr std::string_view kFooterLead = "                  Wrenslt ";
 constexpr std::string_view kFooterTail = " * Written by Otto Brenvik";
 constexpr std::string_view kRowEnd = "\r\n";
 
-// The header gap: what the labels leave of the 61 content columns, one
-// space at least once the title is cut to fit.
-std::size_t HeaderGap(std::string_view title_label, std::string_view date_label) {
-  const long gap = static_cast<long>(document::kLineWidth) - static_cast<long>(title_label.size()) -
-                   static_cast<long>(date_label.size());
-  return gap > 0 ? static_cast<std::size_t>(gap) : 0;
-}
+// A line's row is as wide as the blank row, and the shadow's two columns.
+static_assert(kLeftEdge.size() + kTextColumns + kRightEdge.size() == kBlankRow.size() + 2);
 
 void AddRow(std::string& out, std::string_view row) {
   out += row;
@@ -44,7 +40,7 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 
   out += kLeftEdge;
   out += title_label;
-  out.append(HeaderGap(title_label, date_label), ' ');
+  out.append(HeaderGap(document::LabelStyle::kAscii, title_label, date_label), ' ');
   out += date_label;
   out += kRightEdge;
   out += kRowEnd;
@@ -57,7 +53,7 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
     const std::string& line = bulletin.Line(number);
     out += kLeftEdge;
     out += line;
-    out.append(static_cast<std::size_t>(document::kLineWidth) - line.size(), ' ');
+    out.append(kTextColumns - line.size(), ' ');
     out += kRightEdge;
     out += kRowEnd;
   }

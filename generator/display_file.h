@@ -6,19 +6,6 @@
 // terminal), played on screens of a given height. Pure: bytes in, screens
 // out, for --view to show one after another.
 //
-// What is understood: every byte as its code page 437 glyph, except the
-// controls CR, LF, BS, TAB, BEL and NUL (which show nothing), ESC, and 0x1A,
-// which ends the text (what follows it is no part of the display: a SAUCE
-// record, say); and the sequences ESC [ ... m (colours: 0, 1 and 22 bold
-// for a bright foreground, 5 and 25 blink, 7 and 27 reverse, 30-37 and 39,
-// 40-47 and 49), J (2: the screen cleared and the cursor home; 0 and 1:
-// below and above the cursor), K (the row, from, up to, or all of it), H
-// and f (the cursor's position), A, B, C, D (its moves), s and u (saved and
-// restored). Other sequences are skipped. A glyph written in the 80th
-// column leaves the cursor there, and the next glyph goes to column 1 of
-// the row below (the wrap of VT100s and their heirs). Erasing fills with
-// spaces in the colours in effect.
-//
 // Where the caller's terminal would scroll, the viewer's screen is full: the
 // screen so far is one of the result, and the text goes on at the top of a
 // blank one. ESC [ 2 J likewise starts a new screen, after the one it clears

@@ -4,7 +4,7 @@
 #include "generator/board_outputs.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
-#include "ui/file_mask.h"
+#include "ui/display_name.h"
 #include "ui/form.h"
 #include "ui/keys.h"
 #include "ui/text_field.h"

@@ -1,5 +1,5 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
+// terminal/: the real terminal behind ui's Backend; the only code that
+// touches terminfo or termios.
 //
 // Turns the bytes a terminal sends into the toolkit's events. Bytes go in
 // through Add() and events come out of Next(); the terminal backend does the

@@ -1,74 +1,13 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
+// terminal/: the real terminal behind ui's Backend; the only code that
+// touches terminfo or termios.
 //
-// The real terminal. Its description comes from terminfo (ncursesw); the
-// only file that touches curses is terminfo.cpp. This backend wires its
-// parts together: the signals (signals.h), the terminal's modes and job
-// control (terminal_modes.h), the terminal's description
-// (terminal_description.h, terminfo.h), the locale (terminal_locale.h), the
-// input loop (input_loop.h) and the renderer (terminal_renderer.h).
-//
-// It presents the screen model through TerminalRenderer (code page 437 shown
-// as Unicode, DOS colours mapped to the terminal's, only the cells that
-// changed, one write per frame), and turns what the terminal sends into the
-// toolkit's key codes and mouse events (InputDecoder; an ESC waits for the
-// rest of a key's sequence the milliseconds that ESCDELAY gives, 50 when it
-// gives none, as in ncurses programs). Every terminal mode
-// it sets is undone by Restore(), which also runs from the destructor, so
-// every way out leaves the terminal as it was found.
-//
-// Screen size: the 80 x 25 cells stand at the top left of a larger terminal.
-// A terminal of 24 rows (80 x 24, the default of most terminals, or what a
-// status line leaves of 25 rows) shows the screen's rows 2 to 25: row 1
-// holds only the desktop's background in every screen, and mouse rows are
-// the screen's (a click on the terminal's row 1 is on the screen's row 2).
-// A smaller terminal shows a notice asking for 80 x 24 until it is resized,
-// and input is dropped meanwhile, since the operator cannot see what it
-// would do; only Ctrl+Q is taken, to leave the notice (TerminalTooSmall).
-// Mouse events outside the cells shown are dropped, except that a release
-// or a drag is held to the nearest cell.
-//
-// The terminal: its description (TERM) must place the cursor as ANSI
-// terminals do; the renderer then moves it only in the forms the description
-// has. Mouse reports are asked for where the description knows a mouse
-// (kmous) or TERM names an xterm. Without colours the toolkit is told the
-// display is monochrome.
-//
-// Character set: the locale's (terminal_locale.h), the screen drawn in it as
-// terminal_glyphs.h says. In the C or POSIX locale (LANG unset, as over SSH
-// or from cron) the terminal is asked once, as the program enters it,
-// whether it takes UTF-8 (é written, the cursor's position read back, 200 ms
-// at most): where it says it does not, the screen is drawn in ASCII and the
-// terminal's line-drawing set; where it says it does or gives no answer, in
-// UTF-8. Keys typed meanwhile are kept.
-//
-// Cursor: as terminal_renderer.h says; where the terminal description says
-// the terminal sets the cursor's shape (Ss), the terminal's own shape comes
-// back at Restore.
-//
-// Output: every byte of a frame reaches the terminal, waiting for it when
-// its descriptor is in non-blocking mode and it takes no more for now.
-//
-// Signals: every signal whose default action ends the process and that can
-// be caught (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGPIPE, SIGALRM,
-// SIGXCPU, the real-time signals, ...) only marks the signal, unless it was
-// ignored when the backend started; NextEvent() then throws Interrupted with
-// its number. Those that report a fault of the program (SIGSEGV, SIGABRT,
-// ...) keep the unsaved text and give the terminal back before they take
-// their default action (crash_signals.h), and SIGXFSZ is left alone. The end of the
-// terminal's input (end of file, hang-up, a read error) throws
-// Interrupted(0).
-//
-// Job control: the keyboard's suspend character (Ctrl+Z) and SIGTSTP (where
-// it would stop the process) give the terminal back before the process
-// stops; the interrupt and quit characters are off, so that Ctrl+C and
-// Ctrl+\ are keys. After every continue, however the process was stopped, the
-// program's modes are set anew and the whole screen is painted anew, once
-// the process is in the terminal's foreground: in the background it neither
-// reads nor writes the terminal, and waits. After SIGWINCH the whole screen
-// is painted anew too, and so it is after Ctrl+L in any screen (the notice
-// for a terminal too small included), which is no key of the toolkit's. Terminal modes are set at
-// once (never waiting for output to drain) and set again when a signal interrupts the call.
+// The real terminal: ui's Backend on the terminal of standard input and
+// output, wiring its parts together (signals.h, terminal_modes.h,
+// terminal_description.h, terminfo.h, terminal_locale.h, input_loop.h,
+// terminal_renderer.h). Every terminal mode it sets is undone by Restore(),
+// which also runs from the destructor, so every way out leaves the terminal
+// as it was found. What it does about the terminal's size, its character
+// set, signals and job control: docs/architecture.md, "The terminal".
 #pragma once
 
 #include <functional>

@@ -1,5 +1,5 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
+// terminal/: the real terminal behind ui's Backend; the only code that
+// touches terminfo or termios.
 //
 // The bytes that bring a terminal from what it shows to a new screen. Pure:
 // the terminal backend hands in the screen, what the terminal can do and

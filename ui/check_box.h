@@ -1,6 +1,6 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A group of check boxes in a form: a title on the group's first row and one
 // item per row below it, each shown as "[ ] text" or "[X] text" with the

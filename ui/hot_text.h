@@ -1,6 +1,6 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A caption with its hot-key letter marked between two '~' ("~N~ew"), as
 // menus, buttons and check boxes show them.

@@ -1,6 +1,6 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A scrolling list of names in a box of fixed size, with one highlighted
 // entry and a scroll bar in the column to its right. It holds any number of

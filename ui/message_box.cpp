@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/file_mask.h"
+#include "ui/display_name.h"
 #include "ui/window.h"
 
 namespace ui {

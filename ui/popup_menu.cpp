@@ -1,6 +1,7 @@
 #include "ui/popup_menu.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ui/hot_text.h"
 
@@ -126,102 +127,109 @@ void PopupMenu::MoveTo(Screen& screen, int left, int top) {
   screen.SetCursorShape(shape);
 }
 
-void PopupMenu::Draw(Toolkit& toolkit) {
-  if (drawn_) return;
+void PopupMenu::DrawFirst(Toolkit& toolkit) {
   Screen& screen = toolkit.screen();
-  {
-    const int first = NextItem(static_cast<int>(lines_.size()), 1);
-    if (highlighted_ < 1 || highlighted_ > static_cast<int>(lines_.size()) ||
-        lines_[static_cast<std::size_t>(highlighted_ - 1)].blank) {
-      highlighted_ = first;
-    }
-    beneath_ = screen.Save();
-    monochrome_ = toolkit.monochrome();
-    DrawWindow(screen);
-    toolkit.ShowMouse();
-    drawn_ = true;
+  const int first = NextItem(static_cast<int>(lines_.size()), 1);
+  if (highlighted_ < 1 || highlighted_ > static_cast<int>(lines_.size()) ||
+      lines_[static_cast<std::size_t>(highlighted_ - 1)].blank) {
+    highlighted_ = first;
   }
+  beneath_ = screen.Save();
+  monochrome_ = toolkit.monochrome();
+  DrawWindow(screen);
+  toolkit.ShowMouse();
+  drawn_ = true;
+}
+
+void PopupMenu::Draw(Toolkit& toolkit) {
+  if (!drawn_) DrawFirst(toolkit);
+}
+
+unsigned PopupMenu::HighlightedCode() const {
+  return lines_[static_cast<std::size_t>(highlighted_ - 1)].code;
+}
+
+std::optional<unsigned> PopupMenu::OnKey(Toolkit& toolkit, int key) {
+  Screen& screen = toolkit.screen();
+  const int upper = UpperCase(key);
+  for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) {
+    const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
+    if (!item.blank && upper < key::kExtended && UpperCase(item.hot_key) == upper) {
+      Highlight(screen, line);
+      return item.code;
+    }
+  }
+  switch (key) {
+    case key::kEnter:
+      return HighlightedCode();
+    case key::kEsc:
+      return 0;
+    case key::kDown:
+      Highlight(screen, NextItem(highlighted_, 1));
+      break;
+    case key::kUp:
+      Highlight(screen, NextItem(highlighted_, -1));
+      break;
+    case key::kHome:
+      Highlight(screen, NextItem(static_cast<int>(lines_.size()), 1));
+      break;
+    case key::kEnd:
+      Highlight(screen, NextItem(1, -1));
+      break;
+    case key::kF1:
+      toolkit.Beep();
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<unsigned> PopupMenu::OnMouse(Screen& screen, const Event& e, Press& press) {
+  switch (press.held) {
+    case Press::Held::kNothing:
+      if (e.kind != EventKind::kMouseDown) break;
+      if (e.row == place_.top && e.col >= place_.left && e.col <= place_.right) {
+        press = {Press::Held::kWindow, e.col - place_.left, e.row - place_.top};
+      } else if (const int pressed = LineAt(e.col, e.row); pressed != 0) {
+        press.held = Press::Held::kItem;
+        Highlight(screen, pressed);
+      }
+      break;
+    case Press::Held::kItem:
+      if (e.kind == EventKind::kMouseUp) return HighlightedCode();
+      if (e.kind == EventKind::kMouseDrag || e.kind == EventKind::kMouseDown) {
+        const int over = LineAt(e.col, e.row);
+        if (over != 0) Highlight(screen, over);
+      }
+      break;
+    case Press::Held::kWindow:
+      if (e.kind == EventKind::kMouseUp) press.held = Press::Held::kNothing;
+      if (e.kind == EventKind::kMouseDrag) {
+        MoveTo(screen, e.col - press.grab_dx, e.row - press.grab_dy);
+      }
+      break;
+  }
+  return std::nullopt;
 }
 
 unsigned PopupMenu::Run(Toolkit& toolkit) {
-  Screen& screen = toolkit.screen();
-  Draw(toolkit);
+  if (!drawn_) DrawFirst(toolkit);
   // A monochrome display keeps its cursor as it is.
-  if (!toolkit.monochrome()) screen.SetCursorShape(CursorShape::kHidden);
-
-  const auto code_of = [this](int line) -> unsigned {
-    return lines_[static_cast<std::size_t>(line - 1)].code;
-  };
-  // What the left button holds since its press: nothing, an item (the
-  // release chooses the one highlighted) or the top row (the window follows
-  // the pointer, held where it was grabbed).
-  enum class Held { kNothing, kItem, kWindow };
-  Held held = Held::kNothing;
-  int grab_dx = 0;
-  int grab_dy = 0;
+  if (!toolkit.monochrome()) toolkit.screen().SetCursorShape(CursorShape::kHidden);
+  Press press;
   for (;;) {
     const Event e = toolkit.WaitEvent();
+    std::optional<unsigned> chosen;
     if (e.kind == EventKind::kKey) {
       // A key ends whatever the button held: the terminal may never report
       // the release (the pointer left its window), and the keys must work.
-      held = Held::kNothing;
-      const int key = UpperCase(e.key);
-      for (int line = 1; line <= static_cast<int>(lines_.size()); ++line) {
-        const MenuLine& item = lines_[static_cast<std::size_t>(line - 1)];
-        if (!item.blank && key < key::kExtended && UpperCase(item.hot_key) == key) {
-          Highlight(screen, line);
-          return item.code;
-        }
-      }
-      switch (e.key) {
-        case key::kEnter:
-          return code_of(highlighted_);
-        case key::kEsc:
-          return 0;
-        case key::kDown:
-          Highlight(screen, NextItem(highlighted_, 1));
-          break;
-        case key::kUp:
-          Highlight(screen, NextItem(highlighted_, -1));
-          break;
-        case key::kHome:
-          Highlight(screen, NextItem(static_cast<int>(lines_.size()), 1));
-          break;
-        case key::kEnd:
-          Highlight(screen, NextItem(1, -1));
-          break;
-        case key::kF1:
-          toolkit.Beep();
-          break;
-        default:
-          break;
-      }
-      continue;
+      press.held = Press::Held::kNothing;
+      chosen = OnKey(toolkit, e.key);
+    } else {
+      chosen = OnMouse(toolkit.screen(), e, press);
     }
-    switch (held) {
-      case Held::kNothing:
-        if (e.kind != EventKind::kMouseDown) break;
-        if (e.row == place_.top && e.col >= place_.left && e.col <= place_.right) {
-          held = Held::kWindow;
-          grab_dx = e.col - place_.left;
-          grab_dy = e.row - place_.top;
-        } else if (const int pressed = LineAt(e.col, e.row); pressed != 0) {
-          held = Held::kItem;
-          Highlight(screen, pressed);
-        }
-        break;
-      case Held::kItem:
-        if (e.kind == EventKind::kMouseUp) return code_of(highlighted_);
-        if (e.kind == EventKind::kMouseDrag || e.kind == EventKind::kMouseDown) {
-          const int over = LineAt(e.col, e.row);
-          if (over != 0) Highlight(screen, over);
-        }
-        break;
-      case Held::kWindow:
-        if (e.kind == EventKind::kMouseUp) held = Held::kNothing;
-        if (e.kind == EventKind::kMouseDrag) MoveTo(screen, e.col - grab_dx, e.row - grab_dy);
-        break;
-    }
+    if (chosen) return *chosen;
   }
 }
 

@@ -1,15 +1,17 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A vertical pop-up menu in a window with a title bar, centred on the
 // screen. Built once; each Run() waits for a choice and returns its code.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/event.h"
 #include "ui/screen.h"
 #include "ui/toolkit.h"
 
@@ -46,6 +48,26 @@ class PopupMenu {
   const Rect& place() const { return place_; }
 
  private:
+  // What the left button holds since its press: nothing, an item (the
+  // release chooses the one highlighted) or the top row (the window follows
+  // the pointer, held where it was grabbed: `grab_dx`, `grab_dy` from the
+  // window's top left).
+  struct Press {
+    enum class Held { kNothing, kItem, kWindow };
+    Held held = Held::kNothing;
+    int grab_dx = 0;
+    int grab_dy = 0;
+  };
+
+  // The first run's drawing: the highlight on an item, the screen beneath
+  // kept, the window drawn.
+  void DrawFirst(Toolkit& toolkit);
+  unsigned HighlightedCode() const;
+  // A key's effect: the code it chooses (0 for Escape), or nothing while the
+  // menu goes on.
+  std::optional<unsigned> OnKey(Toolkit& toolkit, int key);
+  // A mouse event's effect, `press` following the left button.
+  std::optional<unsigned> OnMouse(Screen& screen, const Event& e, Press& press);
   Rect Interior() const;
   void DrawWindow(Screen& screen);
   void DrawLine(Screen& screen, int line) const;

@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+// Keys while focused: codes 32 to 255 are entered at the cursor (in
+// overwrite mode replacing the character under it, in insert mode pushing it
+// right; at the end of the text both append); Left, Right, Home, End move;
+// Backspace deletes before the cursor, Del under it; Ins switches between
+// overwrite (the start, as in the editor) and insert, the cursor showing as
+// an underline and as the lower half of the cell as in the editor. A
+// character that cannot be typed (key::kUntypable) is refused with a beep,
+// as one too many is. At the end of a full text the cursor stands in the cell
+// just after the field. Enter is taken and does nothing. A click focuses the
+// field and puts the cursor at the clicked character.
+
 namespace ui {
 
 std::uint8_t DialogBackground(const FieldColors& fields,

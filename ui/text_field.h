@@ -1,24 +1,12 @@
 // ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// menus and forms. It draws into the screen model and reads events from a
+// Backend; it never talks to a terminal itself.
 //
 // A single-line text field of a form, with an optional label. It shows
 // `shown_width` cells of its text, scrolling sideways to keep the cursor in
 // view, and holds at most `max_length` characters: a character that would go
 // beyond is refused with a beep. It is drawn in the toolkit-wide field
 // colours, active while it has the focus and inactive otherwise.
-//
-// Keys while focused: codes 32 to 255 are entered at the cursor (in
-// overwrite mode replacing the character under it, in insert mode pushing it
-// right; at the end of the text both append); Left, Right, Home, End move;
-// Backspace deletes before the cursor, Del under it; Ins switches between
-// overwrite (the start, as in the editor) and insert, the cursor showing as
-// an underline and as the lower half of the cell as in the editor. A
-// character that cannot be typed (key::kUntypable) is refused with a beep,
-// as one too many is. At the end of a full text the cursor stands in the cell
-// just after the field. Enter is
-// taken and does nothing. A click focuses the field and puts the cursor at the clicked
-// character.
 //
 // A paste (EventKind::kPaste) is its first line typed at the cursor, each
 // character as if typed: a control code is left out, and a character that

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "chooser/file_mask.h"
 #include "fuzz_support.h"
-#include "ui/file_mask.h"
+#include "ui/display_name.h"
 
 namespace {
 
@@ -99,15 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(input.Take(input.Below(40)));
   const std::string typed(input.Rest());
 
-  FUZZ_CHECK(ui::MatchesMask(name, mask) == MatchesByTable(name, mask));
+  FUZZ_CHECK(chooser::MatchesMask(name, mask) == MatchesByTable(name, mask));
   if (!name.empty() && name[0] != '.') {
-    FUZZ_CHECK(ui::MatchesMask(name, "*.*"));
-    FUZZ_CHECK(ui::MatchesMask(name, std::string(Characters(name).size(), '?')));
+    FUZZ_CHECK(chooser::MatchesMask(name, "*.*"));
+    FUZZ_CHECK(chooser::MatchesMask(name, std::string(Characters(name).size(), '?')));
   }
-  if (!ui::HasWildcard(name)) {
+  if (!chooser::HasWildcard(name)) {
     std::string upper = name;
     for (char& c : upper) c = Upper(c);
-    FUZZ_CHECK(ui::MatchesMask(upper, name));
+    FUZZ_CHECK(chooser::MatchesMask(upper, name));
   }
 
   // A typed name comes back from the file system's spelling byte for byte.
@@ -115,22 +116,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::erase(typed_name, '\0');
   FUZZ_CHECK(ui::DisplayName(ui::FileSystemName(typed_name)) == typed_name);
 
-  const ui::SplitName split = ui::SplitAtLastSlash(typed);
+  const chooser::SplitName split = chooser::SplitAtLastSlash(typed);
   FUZZ_CHECK(split.directory + split.file == typed);
   FUZZ_CHECK(split.file.find('/') == std::string::npos);
   FUZZ_CHECK(split.directory.empty() || split.directory.back() == '/');
 
   // The shown directory is always one the chooser resolved itself.
-  shown = ui::ResolveDirectory("/", shown);
+  shown = chooser::ResolveDirectory("/", shown);
   FUZZ_CHECK(IsNormalDirectory(shown));
-  FUZZ_CHECK(IsNormalDirectory(ui::ResolveDirectory(shown, split.directory)));
+  FUZZ_CHECK(IsNormalDirectory(chooser::ResolveDirectory(shown, split.directory)));
 
-  const ui::NameBoxAction action = ui::NameBoxEnter(typed, shown);
+  const chooser::NameBoxAction action = chooser::NameBoxEnter(typed, shown);
   FUZZ_CHECK(IsNormalDirectory(action.directory));
   FUZZ_CHECK(action.mask == (split.file.empty() ? "*.*" : split.file));
 
-  const std::string chosen = ui::ChosenName(typed, shown, file);
-  if (!typed.empty() && !ui::HasWildcard(typed)) {
+  const std::string chosen = chooser::ChosenName(typed, shown, file);
+  if (!typed.empty() && !chooser::HasWildcard(typed)) {
     FUZZ_CHECK(chosen ==
                (typed.front() == '/' ? typed : (shown == "/" ? "/" : shown + "/") + typed));
   } else {

@@ -1,5 +1,5 @@
 // The file chooser run on a scripted backend over a temporary directory tree.
-#include "ui/file_chooser.h"
+#include "chooser/file_chooser.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,10 +17,17 @@
 #include "support/scripted_backend.h"
 #include "ui/keys.h"
 
-namespace ui {
+namespace chooser {
 namespace {
 
 using test_support::ScriptedBackend;
+using ui::CursorShape;
+using ui::Event;
+using ui::EventKind;
+using ui::FieldColors;
+using ui::ScreenImage;
+using ui::Toolkit;
+namespace key = ui::key;
 
 // Screen positions: the window's interior starts at column 19, row 4.
 constexpr int kNameCol = 21, kNameRow = 5;
@@ -604,4 +611,4 @@ TEST_F(FileChooserTest, UnreadableDirectoryBeepsAndStays) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace chooser

@@ -1,4 +1,4 @@
-#include "ui/directory_view.h"
+#include "chooser/directory_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "chooser/file_mask.h"
 #include "ui/ascii.h"
-#include "ui/file_mask.h"
 
-namespace ui {
+namespace chooser {
 namespace {
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -88,13 +88,13 @@ void SortNames(std::vector<std::string>::iterator first, std::vector<std::string
     const std::string& name = first[static_cast<std::ptrdiff_t>(i)];
     std::uint64_t head = 0;
     for (std::size_t k = 0; k < kHeadBytes; ++k) {
-      const auto byte = k < name.size() ? static_cast<unsigned char>(AsciiUpper(name[k])) : 0u;
+      const auto byte = k < name.size() ? static_cast<unsigned char>(ui::AsciiUpper(name[k])) : 0u;
       head = (head << 8) | byte;
     }
     keys.push_back({head, static_cast<std::uint32_t>(arena.size()), static_cast<std::uint32_t>(i)});
     const std::size_t rest = name.size() > kHeadBytes ? name.size() - kHeadBytes : 0;
     arena.push_back(static_cast<char>(rest));
-    for (std::size_t k = kHeadBytes; k < name.size(); ++k) arena.push_back(AsciiUpper(name[k]));
+    for (std::size_t k = kHeadBytes; k < name.size(); ++k) arena.push_back(ui::AsciiUpper(name[k]));
   }
 
   const char* const folded = arena.data();
@@ -137,7 +137,7 @@ std::optional<os::DirectoryEntries> ReadDirectory(const std::string& directory,
 bool NameLess(std::string_view a, std::string_view b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const char fa = AsciiUpper(a[i]), fb = AsciiUpper(b[i]);
+    const char fa = ui::AsciiUpper(a[i]), fb = ui::AsciiUpper(b[i]);
     if (fa != fb) return static_cast<unsigned char>(fa) < static_cast<unsigned char>(fb);
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -177,4 +177,4 @@ std::string DetailsText(std::string_view display_name, std::uintmax_t size, cons
   return std::string(date).substr(0, static_cast<std::size_t>(std::max(width, 0)));
 }
 
-}  // namespace ui
+}  // namespace chooser

@@ -1,6 +1,6 @@
-// ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// chooser/: the file chooser, a layer above the toolkit (ui/), as it is the
+// part of the screens that reads directories: its window, its view of a
+// directory and its rules on names.
 //
 // The file chooser's view of a directory: the entries that match a mask, in
 // name order regardless of case, and the details line of a file.
@@ -14,7 +14,7 @@
 
 #include "os/directory_listing.h"
 
-namespace ui {
+namespace chooser {
 
 // The entries of `directory`, an absolute path, keeping the files that match
 // `mask`; nothing when it cannot be opened.
@@ -36,4 +36,4 @@ bool NameLess(std::string_view a, std::string_view b);
 std::string DetailsText(std::string_view display_name, std::uintmax_t size, const std::tm& modified,
                         int width);
 
-}  // namespace ui
+}  // namespace chooser

@@ -1,6 +1,6 @@
-// ui/: the text-mode toolkit: the screen model, keys and events, windows,
-// menus, forms and the file chooser. It draws into the screen model and reads
-// events from a Backend; it never talks to a terminal itself.
+// chooser/: the file chooser, a layer above the toolkit (ui/), as it is the
+// part of the screens that reads directories: its window, its view of a
+// directory and its rules on names.
 //
 // The file chooser's rules on names, as plain functions: which names a mask
 // lets through, what Enter in the name box does, and which name the chooser
@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
+namespace chooser {
 
 // True when `name` matches the DOS-style `mask`, both spelt as the file
-// system spells names (see FileSystemName), ASCII letters compared without
+// system spells names (see ui::FileSystemName), ASCII letters compared without
 // regard to case. "?" stands for exactly one character (one UTF-8 sequence,
 // or one byte that is not part of one) and "*" for any run of characters,
 // dots included, so the whole name is matched at once: in a
@@ -59,24 +59,4 @@ NameBoxAction NameBoxEnter(std::string_view typed, std::string_view shown_direct
 std::string ChosenName(std::string_view typed, std::string_view shown_directory,
                        std::string_view highlighted_file);
 
-// The text cut to at most `width` characters by dropping characters from the
-// left, "..." marking the cut: the end of a long path is the telling part.
-std::string ShortenFromLeft(std::string_view text, int width);
-
-// The text cut to at most `width` characters by dropping characters from its
-// middle, "..." marking the cut: a long path keeps where it starts and, at
-// greater length, the names it ends in.
-std::string ShortenInMiddle(std::string_view text, int width);
-
-// A file name as code page 437 bytes for the screen: UTF-8 sequences become
-// their code page 437 glyph, or "?" when it has none; bytes that are not
-// valid UTF-8 and control characters also show as "?".
-std::string DisplayName(std::string_view name);
-
-// A name typed as code page 437 bytes (the screen's and the keyboard's) as
-// the file system spells it: UTF-8, whatever the locale, ASCII unchanged.
-// DisplayName gives the typed bytes back, so a name shown in the chooser can
-// be typed to find it, and a name typed to create a file shows as typed.
-std::string FileSystemName(std::string_view typed);
-
-}  // namespace ui
+}  // namespace chooser
