@@ -124,7 +124,7 @@ void OpenNamedFile(AppState& state, const std::string& name) {
     ui::ShowMessageBox(state.toolkit, "Error",
                        {what + ui::ShortenInMiddle(ui::DisplayName(name),
                                                    kErrorLineWidth - static_cast<int>(what.size())),
-                        "It is a display file, which Generate writes; name its .BUL.", "",
+                        "It is a display file, which Generate writes; open its .BUL.", "",
                         "The bulletin in memory is unchanged."});
     return;
   }
