@@ -84,6 +84,93 @@ std::string Extension(std::string_view upper, bool lower_case) {
   return ext;
 }
 
+namespace {
+
+// A bulletin's display bytes, each made once when first asked for: the two
+// writers' files (their labels made from the clock, as the writers make
+// them), the cells the .ANS shows, and SAUCE when the settings ask for it.
+class Renderings {
+ public:
+  Renderings(const document::Bulletin& bulletin, bool clear_screen, std::string_view bbs_name,
+             const os::Clock& clock, bool sauce)
+      : bulletin_(bulletin),
+        clear_screen_(clear_screen),
+        bbs_name_(bbs_name),
+        clock_(clock),
+        sauce_(sauce) {}
+
+  const std::string& Ascii() {
+    if (ascii_.empty()) {
+      ascii_ = AsciiBulletinBytes(bulletin_, bbs_name_,
+                                  document::DateLabel(document::LabelStyle::kAscii, clock_));
+    }
+    return ascii_;
+  }
+
+  const std::string& Ansi() {
+    if (ansi_.empty()) {
+      ansi_ = AnsiBulletinBytes(bulletin_, clear_screen_, bbs_name_,
+                                document::DateLabel(document::LabelStyle::kAnsi, clock_));
+    }
+    return ansi_;
+  }
+
+  const CellGrid& Cells() {
+    if (cells_.empty()) cells_ = CellsOfAnsi(Ansi());
+    return cells_;
+  }
+
+  // `bytes`, an ANSI file, with its SAUCE record when one is asked for.
+  std::string Sauced(std::string bytes) {
+    if (!sauce_) return bytes;
+    SauceFields fields;
+    const std::string title = FirstLine(bulletin_);
+    fields.title = title;
+    fields.group = bbs_name_;
+    fields.date = clock_();
+    fields.width = ui::kScreenCols;
+    fields.rows = static_cast<int>(Cells().size());
+    return WithSauce(std::move(bytes), fields);
+  }
+
+  bool clear_screen() const { return clear_screen_; }
+
+ private:
+  const document::Bulletin& bulletin_;
+  bool clear_screen_;
+  std::string_view bbs_name_;
+  const os::Clock& clock_;
+  bool sauce_;
+  std::string ascii_;
+  std::string ansi_;
+  CellGrid cells_;
+};
+
+// The files `target` displays, each as its extension and its bytes.
+std::vector<Named> TargetFiles(Target target, Renderings& shown, bool lower) {
+  switch (target) {
+    case Target::kPlain:
+      return {{Extension(".ASC", lower), shown.Ascii()},
+              {Extension(".ANS", lower), shown.Sauced(shown.Ansi())}};
+    case Target::kSynchronet:
+      return {{Extension(".ASC", lower), CtrlACodedBytes(shown.Cells(), shown.clear_screen())}};
+    case Target::kMystic:
+    case Target::kEnigma:
+    case Target::kRenegade:
+      return {{Extension(".ASC", lower), PipeCodedBytes(shown.Cells())}};
+    case Target::kWwiv:
+      return {{Extension(".MSG", lower), PipeCodedBytes(shown.Cells())}};
+    case Target::kPcboard:
+      return {{"", PcboardCodedBytes(shown.Cells(), shown.clear_screen())}};
+    case Target::kUtf8:
+      return {{Extension(".UTF8", lower),
+               shown.Sauced(AnsiCodedBytes(shown.Cells(), Charset::kUtf8, shown.clear_screen()))}};
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::Bulletin& bulletin,
                                       bool clear_screen, std::string_view bbs_name,
                                       const os::Clock& clock, const OutputSettings& settings,
@@ -91,81 +178,21 @@ std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::B
   const std::string dir = DirectoryOf(base);
   const std::string name = base.substr(dir.size());
   const bool lower = settings.lower_case;
-
-  // The labels are made as the two writers make them, each from the clock.
-  std::string ascii;
-  std::string ansi;
-  CellGrid cells;
-  auto ascii_bytes = [&]() -> const std::string& {
-    if (ascii.empty()) {
-      ascii = AsciiBulletinBytes(bulletin, bbs_name,
-                                 document::DateLabel(document::LabelStyle::kAscii, clock));
-    }
-    return ascii;
-  };
-  auto ansi_bytes = [&]() -> const std::string& {
-    if (ansi.empty()) {
-      ansi = AnsiBulletinBytes(bulletin, clear_screen, bbs_name,
-                               document::DateLabel(document::LabelStyle::kAnsi, clock));
-    }
-    return ansi;
-  };
-  auto grid = [&]() -> const CellGrid& {
-    if (cells.empty()) cells = CellsOfAnsi(ansi_bytes());
-    return cells;
-  };
-  auto sauced = [&](std::string bytes) {
-    if (!settings.sauce) return bytes;
-    const CellGrid& shown = grid();
-    SauceFields fields;
-    const std::string title = FirstLine(bulletin);
-    fields.title = title;
-    fields.group = bbs_name;
-    fields.date = clock();
-    fields.width = ui::kScreenCols;
-    fields.rows = static_cast<int>(shown.size());
-    return WithSauce(std::move(bytes), fields);
-  };
-
+  Renderings shown(bulletin, clear_screen, bbs_name, clock, settings.sauce);
   std::vector<OutputBytes> outputs;
   for (const Target target : settings.targets) {
-    std::vector<Named> files;
-    switch (target) {
-      case Target::kPlain:
-        files.push_back({Extension(".ASC", lower), ascii_bytes()});
-        files.push_back({Extension(".ANS", lower), sauced(ansi_bytes())});
-        break;
-      case Target::kSynchronet:
-        files.push_back({Extension(".ASC", lower), CtrlACodedBytes(grid(), clear_screen)});
-        break;
-      case Target::kMystic:
-      case Target::kEnigma:
-      case Target::kRenegade:
-        files.push_back({Extension(".ASC", lower), PipeCodedBytes(grid())});
-        break;
-      case Target::kWwiv:
-        files.push_back({Extension(".MSG", lower), PipeCodedBytes(grid())});
-        break;
-      case Target::kPcboard:
-        files.push_back({"", PcboardCodedBytes(grid(), clear_screen)});
-        break;
-      case Target::kUtf8:
-        files.push_back({Extension(".UTF8", lower),
-                         sauced(AnsiCodedBytes(grid(), Charset::kUtf8, clear_screen))});
-        break;
-    }
     const std::string folder = TargetFolder(dir, settings, target);
     const std::string where = folder.empty() ? dir : folder + "/";
-    for (Named& file : files) {
+    for (Named& file : TargetFiles(target, shown, lower)) {
       outputs.push_back({folder, where + name + file.name, std::move(file.bytes), target});
     }
     if (target == Target::kRenegade && index_number > 0) {
       // The names the board's bulletin menu takes them by.
       const std::string numbered = where + "BULLET" + std::to_string(index_number);
       outputs.push_back(
-          {folder, numbered + Extension(".ANS", lower), sauced(ansi_bytes()), target});
+          {folder, numbered + Extension(".ANS", lower), shown.Sauced(shown.Ansi()), target});
       outputs.push_back(
-          {folder, numbered + Extension(".ASC", lower), PipeCodedBytes(grid()), target});
+          {folder, numbered + Extension(".ASC", lower), PipeCodedBytes(shown.Cells()), target});
     }
   }
   return outputs;
