@@ -116,6 +116,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   const std::vector<std::string> places =
       state.rescue_places.empty() ? RescuePlaces() : state.rescue_places;
   std::string first_failure;
+  bool over_size_limit = false;
   for (const std::string& dir : places) {
     try {
       const std::string path = WriteRescueFile(dir, state.bulletin);
@@ -125,8 +126,9 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
           {}};
     } catch (const os::FileError& error) {
       if (first_failure.empty()) {
-        first_failure = "error " + std::to_string(error.code()) + " (" +
-                        os::DosErrorText(error.code()) + ") on " + QuotedName(error.path());
+        first_failure = "error " + std::to_string(error.code()) + " (" + error.text() + ") on " +
+                        QuotedName(error.path());
+        over_size_limit = error.OverSizeLimit();
       }
     }
   }
@@ -140,7 +142,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   return Rescue{"",
                 std::string(kCommandName) + ": the unsaved bulletin could not be written: " +
                     first_failure + "; tried " + tried,
-                places};
+                places, over_size_limit};
 }
 
 std::string KeptPlace(const std::string& path) {

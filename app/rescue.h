@@ -71,6 +71,7 @@ struct Rescue {
   std::string path;                // the file written; empty when none could be
   std::string message;             // the line for standard error: where it went, or why not
   std::vector<std::string> tried;  // when none could be: the directories tried
+  bool over_size_limit = false;    // when none could be: the file-size limit stopped the first
 };
 
 // What the program does when the session ends: with unsaved edits, writes

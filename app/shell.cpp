@@ -119,7 +119,7 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
   const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
   const int room = kErrorLineWidth - static_cast<int>(failed.size());
   std::vector<std::string> lines = {
-      "Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+      "Error " + std::to_string(error.code()) + ": " + error.text(),
       failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room)};
   if (!error.detail().empty()) lines.push_back("(" + error.detail() + ")");
   lines.push_back("");
@@ -133,7 +133,13 @@ bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
   std::vector<std::string> lines = {"The unsaved bulletin could not be kept.", "Tried:"};
   for (const std::string& dir : rescue.tried) lines.push_back("  " + ui::DisplayName(dir));
   lines.push_back("");
-  lines.push_back("Make room there, or go back and save it elsewhere.");
+  if (rescue.over_size_limit) {
+    // No other place helps: the limit holds for every file of the process.
+    lines.push_back("Go back and shorten it, or raise the limit (ulimit -f)");
+    lines.push_back("in the shell that starts the program.");
+  } else {
+    lines.push_back("Make room there, or go back and save it elsewhere.");
+  }
   const int key = ui::ShowMessageBox(toolkit, "Text not kept", lines,
                                      "Q or Esc: quit without it.  Any other key: back");
   return key == 'q' || key == 'Q' || key == ui::key::kEsc;

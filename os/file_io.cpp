@@ -67,7 +67,21 @@ FileError::FileError(int code, FileOp op, std::string path, std::string detail)
       code_(code),
       op_(op),
       path_(std::move(path)),
-      detail_(std::move(detail)) {}
+      detail_(std::move(detail)),
+      text_(DosErrorText(code)) {}
+
+FileError::FileError(int code, int err, FileOp op, std::string path)
+    : std::runtime_error((err == EFBIG ? std::string(kSizeLimitText) : DosErrorText(code)) + " (" +
+                         FileOpName(op) + ")"),
+      code_(code),
+      err_(err),
+      op_(op),
+      path_(std::move(path)),
+      text_(err == EFBIG ? std::string(kSizeLimitText) : DosErrorText(code)) {}
+
+FileError FileError::FromErrno(int err, FileOp op, std::string path, const std::string& probed) {
+  return FileError(DosErrorFromErrno(err, op, probed), err, op, std::move(path));
+}
 
 std::string FileError::Address() const {
   char buf[16];
@@ -108,7 +122,7 @@ int DosErrorFromErrno(int err, FileOp op, const std::string& path) {
 }
 
 void ThrowFileError(int err, FileOp op, const std::string& path) {
-  throw FileError(DosErrorFromErrno(err, op, path), op, path);
+  throw FileError::FromErrno(err, op, path, path);
 }
 
 std::string DosErrorText(int code) {
@@ -182,7 +196,7 @@ constexpr int kWaitSliceMs = 100;
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
 [[noreturn]] void Throw(int err, FileOp op, const std::string& shown, const std::string& probed) {
-  throw FileError(DosErrorFromErrno(err, op, probed), op, shown);
+  throw FileError::FromErrno(err, op, shown, probed);
 }
 
 // Everything up to and including the last slash; empty for a bare name.

@@ -6,6 +6,7 @@
 #include <linux/seccomp.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -434,6 +435,33 @@ TEST(OutputFileTest, AFullDiskFailsWith101AndKeepsTheEarlierFile) {
   EXPECT_EQ(ErrorOf([&] { WriteWhole(name, std::string(64 * 1024, 'n')); }), 101);
   EXPECT_EQ(ReadBytes(name), earlier);
   EXPECT_EQ(disk.dir().Names(), std::vector<std::string>{"NEWS.ASC"});
+}
+
+// A write past the file-size limit (in a child of its own) keeps the disk's
+// error number but says what stopped it: the disk is not full.
+TEST(OutputFileTest, AFileSizeLimitIsNamedAsSuchWith101) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ASC";
+  WriteWhole(name, "earlier");
+  const int status = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    try {
+      WriteWhole(name, std::string(4096, 'n'));
+    } catch (const FileError& e) {
+      const bool named = e.code() == 101 && e.OverSizeLimit() && e.text() == kSizeLimitText &&
+                         std::string(e.what()) == std::string(kSizeLimitText) + " (write)";
+      return named ? 0 : 3;
+    }
+    return 4;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(name), "earlier");
+  // Any other cause keeps the words of its number.
+  const FileError full = FileError::FromErrno(ENOSPC, FileOp::kWrite, "x", "x");
+  EXPECT_FALSE(full.OverSizeLimit());
+  EXPECT_EQ(full.text(), "Disk write error");
 }
 
 // A link planted in a sticky directory open to everyone (as /tmp) is
