@@ -782,8 +782,14 @@ InputFile InputFile::Open(const std::string& path) {
   // may never end (/dev/zero) or never open (a FIFO without a writer: hence
   // O_NONBLOCK until the check), and the program would hang for good with
   // the operator's text in it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowFileError(errno, FileOp::kOpen, path);
+  // Links are followed by the same rule as a write's (MayFollow): one that
+  // another user planted in a sticky world-writable directory is refused,
+  // whatever the system's setting, or a file of their choosing (root's
+  // /etc/shadow) would go into display files anyone may read.
+  std::string target;
+  if (const int err = FollowLinks(path, target); err != 0) Throw(err, FileOp::kOpen, path, path);
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Throw(errno, FileOp::kOpen, path, target);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

@@ -181,7 +181,10 @@ class OutputFile {
 class InputFile {
  public:
   // Opens a regular file; anything else (a directory, a device, a FIFO)
-  // fails with 5, since it may never come to an end.
+  // fails with 5, since it may never come to an end. Symbolic links are
+  // followed only as OutputFile follows them: in a sticky world-writable
+  // directory a link that is neither the user's nor the directory owner's
+  // fails with 5, whatever the system's setting.
   static InputFile Open(const std::string& path);
   // Reads from a descriptor opened elsewhere (a pipe, a socket), which the
   // InputFile then owns; `path` names it in errors.

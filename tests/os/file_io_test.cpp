@@ -671,6 +671,52 @@ TEST(InputFileTest, OpenErrors) {
   EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir.path()); }), 5);
 }
 
+// Reads follow links by the writes' rule: another user's link in a sticky
+// world-writable directory is refused, also at the end of a chain of the
+// user's own links.
+TEST(InputFileTest, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 1234;
+  struct Case {
+    const char* name;
+    mode_t dir_mode;
+    uid_t link_owner;
+    int expected;  // -1: read through the link
+  };
+  const std::vector<Case> cases = {
+      {"another's link in a sticky world-writable directory", 01777, kOther, 5},
+      {"the user's own link there", 01777, 0, -1},
+      {"another's link in a directory that is not sticky", 0777, kOther, -1},
+      {"another's link in a sticky directory only its owner writes", 01755, kOther, -1},
+  };
+  const auto read = [](const std::string& path) {
+    InputFile file = InputFile::Open(path);
+    std::string bytes;
+    for (int c = file.Get(); c != -1; c = file.Get()) bytes.push_back(static_cast<char>(c));
+    return bytes;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.dir_mode), 0);
+    WriteBytes(dir / "secret", "secret");
+    const std::string link = shared + "/NEWS.BUL";
+    ASSERT_EQ(::symlink((dir / "secret").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    // The user's own link elsewhere, to the link in the shared directory.
+    ASSERT_EQ(::symlink(link.c_str(), (dir / "MINE.BUL").c_str()), 0);
+    for (const std::string& name : {link, dir / "MINE.BUL"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ErrorOf([&] { read(name); }), c.expected);
+      if (c.expected == -1) {
+        EXPECT_EQ(read(name), "secret");
+      }
+    }
+  }
+}
+
 TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {
   ScratchDir dir;
   std::string bytes;
