@@ -186,15 +186,17 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   }
   int first_failure = 0;
   for (const std::string& operand : bulletin_files) {
-    std::vector<std::string> files;
+    NamedBulletins named;
     try {
-      files = BulletinsNamedBy(operand);
+      named = BulletinsNamedBy(operand);
     } catch (const os::FileError& error) {
       Put(err, RuntimeErrorReport(error));
       if (first_failure == 0) first_failure = error.code();
       continue;
     }
-    for (const std::string& file : files) {
+    for (const std::string& file : named.kept_text)
+      Put(err, Prefix() + QuotedName(file) + ": a copy of unsaved text, not a bulletin; skipped\n");
+    for (const std::string& file : named.bulletins) {
       const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err);
       if (first_failure == 0) first_failure = code;
     }

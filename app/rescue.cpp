@@ -36,10 +36,50 @@ std::string SharedRescueName() {
   return name;
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `name` is `prefix`, then what `middle` accepts, then ".BUL", in
+// any case.
+template <typename Middle>
+bool NameIs(std::string_view name, std::string_view prefix, Middle middle) {
+  constexpr std::string_view kExtension = ".BUL";
+  if (name.size() < prefix.size() + kExtension.size()) return false;
+  const auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return Upper(x) == y; });
+  };
+  return same(name.substr(0, prefix.size()), prefix) &&
+         same(name.substr(name.size() - kExtension.size()), kExtension) &&
+         middle(name.substr(prefix.size(), name.size() - prefix.size() - kExtension.size()));
+}
+
+bool AllOf(std::string_view s, bool (*test)(char)) { return std::all_of(s.begin(), s.end(), test); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
+// "-" and eight hexadecimal digits.
+bool IsRandomPart(std::string_view s) {
+  return s.size() == 9 && s[0] == '-' && AllOf(s.substr(1), IsHex);
+}
+
 }  // namespace
 
 std::string RescueFileName(int attempt) {
   return attempt == 0 ? "RESCUE.BUL" : "RESCUE" + std::to_string(attempt) + ".BUL";
+}
+
+std::string RecoveryFileName() {
+  std::random_device rng;
+  char name[32];
+  std::snprintf(name, sizeof name, "RECOVERY-%08X.BUL", rng());
+  return name;
+}
+
+bool IsRecoveryFileName(std::string_view name) { return NameIs(name, "RECOVERY", IsRandomPart); }
+
+bool IsKeptTextFileName(std::string_view name) {
+  return IsRecoveryFileName(name) || NameIs(name, "RESCUE", [](std::string_view middle) {
+           return AllOf(middle, IsDigit) || IsRandomPart(middle);
+         });
 }
 
 std::string RescueBytes(const document::Bulletin& bulletin) {

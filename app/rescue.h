@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -19,6 +20,16 @@ namespace app {
 // The name of the rescue file for the given attempt: "RESCUE.BUL" for 0,
 // then "RESCUE1.BUL", "RESCUE2.BUL", ...
 std::string RescueFileName(int attempt);
+
+// "RECOVERY-XXXXXXXX.BUL", the Xs eight random hexadecimal digits: the name
+// of a running instance's recovery file.
+std::string RecoveryFileName();
+
+// Whether `name` (without a directory) is one the program gives its rescue
+// files (RescueFileName's, or "RESCUE-XXXXXXXX.BUL") or its recovery files,
+// in any case: copies of unsaved text, not bulletins to publish.
+bool IsKeptTextFileName(std::string_view name);
+bool IsRecoveryFileName(std::string_view name);
 
 // The bytes of the rescue file: those of a .BUL file, lines 1 to the last
 // non-empty one, each followed by CR LF.
