@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "document/bulletin.h"
 #include "generator/generate_dialog.h"
 #include "os/clock.h"
@@ -39,6 +40,8 @@ struct AppState {
   ui::ScreenImage desktop_image;
   // Where unsaved text may be kept; empty for the usual places (rescue.h).
   std::vector<std::string> rescue_places;
+  // The copy of unsaved text kept against a kill (recovery.h).
+  Recovery recovery;
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 // The program: the shell on the real terminal. Every way out of the shell
 // passes through here, and each one puts the terminal back first.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -12,10 +13,12 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/quoted_name.h"
+#include "app/recovery.h"
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "app/view_display_file.h"
 #include "os/clock.h"
+#include "os/directory_listing.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
 #include "ui/toolkit.h"
@@ -28,10 +31,11 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 // before anything can go wrong with a terminal that may be gone; then the
 // terminal is put back and standard error learns of `fault` (when there was
 // one) and of the rescue file.
-void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
-                     const char* fault) {
+void EndSessionEarly(app::AppState& state, terminal::TerminalBackend& terminal, const char* fault) {
   const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
   terminal::SetCrashRescueBytes("");  // kept now, or tried everywhere
+  // The rescue file holds the text now; without one the recovery file stays.
+  if (!rescue || !rescue->path.empty()) app::EndRecovery(state.recovery);
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
@@ -107,6 +111,9 @@ int main(int argc, char** argv) {
   // them, are a bulletin unlike the one saved whose rescue bytes are not
   // empty: those bytes say it at once.
   const std::vector<app::RescuePlace> crash_places = app::CrashRescuePlaces(app::RescuePlaces());
+  // The same bytes go to the recovery copy, written at a wait once due.
+  state.recovery.places = app::RecoveryPlaces();
+  state.recovery.board_directory = os::CurrentDirectory().value_or("");
   bool crash_files_set = false;
   terminal->SetWaitHook([&state, &crash_places, &crash_files_set, bytes = std::string()]() mutable {
     if (state.bulletin != state.saved_bulletin) {
@@ -119,10 +126,14 @@ int main(int argc, char** argv) {
       crash_files_set = true;
     }
     terminal::SetCrashRescueBytes(bytes);
+    return app::KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
   });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);
     terminal::SetCrashRescueBytes("");
+    // A clean quit: the text is in a file, or the operator chose to go
+    // without it, which a recovery file that could be written still keeps.
+    if (!outcome.rescue || !outcome.rescue->path.empty()) app::EndRecovery(state.recovery);
     terminal->Restore();
     if (outcome.farewell) {
       terminal->WriteFarewell(outcome.message);

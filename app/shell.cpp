@@ -8,6 +8,7 @@
 #include "app/load_bulletin.h"
 #include "app/main_menu.h"
 #include "app/quoted_name.h"
+#include "app/recovery_offer.h"
 #include "app/rescue.h"
 #include "document/version.h"
 #include "editor/edit_bulletin.h"
@@ -172,6 +173,11 @@ ShellOutcome RunShell(AppState& state) {
   PaintDesktop(screen);
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
+  // What a killed session left is offered before anything else.
+  if (OfferRecoveries(state)) {
+    screen.ResetRegion();
+    EditInPlace(state, {"Recovered text: no file holds it yet."});
+  }
 
   std::optional<Rescue> rescue;
   for (;;) {

@@ -30,6 +30,9 @@ fi
 TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/wren-tt.XXXXXX")
 TT_DIR="$TT_WORK/cwd"  # the program's current directory, empty at start
 mkdir "$TT_DIR"
+# The program's private state (its recovery files) stays with the test.
+export XDG_STATE_HOME="$TT_WORK/state"
+TT_STATE="$XDG_STATE_HOME/wren-slate"
 TT_SOCKET="wren-tt-$$-$RANDOM"
 TT_SESSION=main
 

@@ -1,0 +1,167 @@
+#include "app/recovery_offer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <string_view>
+
+#include "app/rescue.h"
+#include "document/bulletin_file.h"
+#include "editor/wrap_rules.h"
+#include "os/directory_listing.h"
+#include "os/durable_copy.h"
+#include "os/file_io.h"
+#include "ui/file_mask.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+
+namespace app {
+namespace {
+
+// The widest line of the window's text.
+constexpr int kLineWidth = 56;
+// A recovery file holds at most 100 lines and a path; more is no recovery
+// file of ours.
+constexpr std::size_t kMaxBytes = 64 * 1024;
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// The name a temporary file of a DurableCopy of a recovery file has, or
+// false: ".RECOVERY-XXXXXXXX.BUL.tmp".
+bool IsRecoveryTemporaryName(std::string_view name) {
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() < 2 + kTail.size() || name.front() != '.' ||
+      name.substr(name.size() - kTail.size()) != kTail) {
+    return false;
+  }
+  return IsRecoveryFileName(name.substr(1, name.size() - 1 - kTail.size()));
+}
+
+// Up to kMaxBytes of the file, or nothing when it cannot be read.
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+  try {
+    os::InputFile file = os::InputFile::Open(path);
+    std::string bytes;
+    for (std::string_view chunk = file.Buffered(); !chunk.empty() && bytes.size() < kMaxBytes;
+         chunk = file.Buffered()) {
+      bytes.append(chunk);
+      file.Consume(chunk.size());
+    }
+    file.Close();
+    return bytes;
+  } catch (const os::FileError&) {
+    return std::nullopt;
+  }
+}
+
+std::string LocalTime(std::time_t when) {
+  std::tm tm{};
+  char text[32] = "";
+  if (::localtime_r(&when, &tm) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &tm);
+  return text;
+}
+
+enum class Choice { kLoad, kLater, kDiscard };
+
+Choice Ask(ui::Toolkit& toolkit, const FoundRecovery& found) {
+  const std::string board =
+      found.board_directory.empty() ? std::string("an unknown directory") : found.board_directory;
+  const std::vector<std::string> lines = {
+      "A session that ended without saving left text, kept in",
+      "  " + ui::ShortenInMiddle(ui::DisplayName(JoinPath(found.directory, found.name)),
+                                 kLineWidth - 2),
+      "It ran in",
+      "  " + ui::ShortenInMiddle(ui::DisplayName(board), kLineWidth - 2),
+      "and its text last changed " + LocalTime(found.modified) + ".",
+  };
+  for (;;) {
+    const int key = ui::ShowMessageBox(toolkit, "Unsaved text found", lines,
+                                       "L: load it   Esc: later   D: discard it");
+    if (key == 'l' || key == 'L') return Choice::kLoad;
+    if (key == ui::key::kEsc) return Choice::kLater;
+    if (key == 'd' || key == 'D') {
+      const int sure = ui::ShowMessageBox(toolkit, "Discard unsaved text",
+                                          {"The text will be gone for good.", "",
+                                           "D again: discard it.", "Any other key: keep it."},
+                                          "");
+      if (sure == 'd' || sure == 'D') return Choice::kDiscard;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& places) {
+  std::vector<FoundRecovery> found;
+  for (const std::string& place : places) {
+    const std::optional<os::DirectoryEntries> entries =
+        os::ReadDirectory(place, [](std::string_view name) {
+          return IsRecoveryFileName(name) || IsRecoveryTemporaryName(name);
+        });
+    if (!entries) continue;
+    for (const std::string& name : entries->files) {
+      const std::string path = JoinPath(place, name);
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+          os::HeldByAnInstance(path)) {
+        continue;
+      }
+      if (IsRecoveryTemporaryName(name) || st.st_size == 0) {
+        ::unlink(path.c_str());
+        continue;
+      }
+      const std::optional<std::string> bytes = ReadSmallFile(path);
+      if (!bytes) continue;
+      found.push_back({place, name, BoardDirectoryIn(*bytes), st.st_mtime});
+    }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const FoundRecovery& a, const FoundRecovery& b) {
+    return a.modified > b.modified;
+  });
+  return found;
+}
+
+bool OfferRecoveries(AppState& state) {
+  for (const FoundRecovery& found : FindRecoveryFiles(state.recovery.places)) {
+    const Choice choice = Ask(state.toolkit, found);
+    if (choice == Choice::kLater) continue;
+    // Taken over first, so that no other instance starting now acts on it.
+    std::optional<os::DurableCopy> taken = os::DurableCopy::Adopt(found.directory, found.name);
+    if (!taken) {
+      ui::ShowMessageBox(state.toolkit, "Unsaved text found",
+                         {"Another instance has taken it over meanwhile."});
+      continue;
+    }
+    if (choice == Choice::kDiscard) {
+      taken->Remove();
+      continue;
+    }
+    document::Bulletin loaded;
+    try {
+      document::ReadBulletinFile(taken->path(), loaded);
+    } catch (const os::FileError& error) {
+      ui::ShowMessageBox(state.toolkit, "Error",
+                         {"Error " + std::to_string(error.code()) + ": " + error.text(),
+                          "Could not read it; it stays for the next start."});
+      continue;
+    }
+    editor::RewrapAll(loaded.lines);
+    state.bulletin = loaded;
+    // No file of the board holds it: it is unsaved.
+    document::ClearBulletin(state.saved_bulletin);
+    // This instance's own copy from now on, rewritten at the first wait
+    // with this session's directory.
+    state.recovery.copy = std::move(taken);
+    state.recovery.written.clear();
+    state.recovery.pending_since.reset();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace app
