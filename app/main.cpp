@@ -113,9 +113,12 @@ int main(int argc, char** argv) {
   const std::vector<app::RescuePlace> crash_places = app::CrashRescuePlaces(app::RescuePlaces());
   // The same bytes go to the recovery copy, written at a wait once due.
   state.recovery.places = app::RecoveryPlaces();
+  state.recovery.private_directory = app::PrivateStateDirectory().value_or("");
   state.recovery.board_directory = os::CurrentDirectory().value_or("");
   bool crash_files_set = false;
-  terminal->SetWaitHook([&state, &crash_places, &crash_files_set, bytes = std::string()]() mutable {
+  bool crash_recovery_set = false;
+  terminal->SetWaitHook([&state, &crash_places, &crash_files_set, &crash_recovery_set,
+                         bytes = std::string()]() mutable {
     if (state.bulletin != state.saved_bulletin) {
       app::RescueBytes(state.bulletin, bytes);
     } else {
@@ -126,7 +129,12 @@ int main(int argc, char** argv) {
       crash_files_set = true;
     }
     terminal::SetCrashRescueBytes(bytes);
-    return app::KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
+    const int next = app::KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
+    if (state.recovery.copy && !crash_recovery_set) {
+      terminal::SetCrashRecoveryFile(state.recovery.copy->path());
+      crash_recovery_set = true;
+    }
+    return next;
   });
   try {
     const app::ShellOutcome outcome = app::RunShell(state);

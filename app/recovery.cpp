@@ -45,12 +45,7 @@ std::optional<std::string> PrivateStateDirectory() {
   return dir;
 }
 
-std::vector<std::string> RecoveryPlaces() {
-  std::vector<std::string> places;
-  if (const std::optional<std::string> dir = PrivateStateDirectory()) places.push_back(*dir);
-  for (std::string& place : RescuePlaces()) places.push_back(std::move(place));
-  return places;
-}
+std::vector<std::string> RecoveryPlaces() { return RescuePlaces(); }
 
 std::string RecoveryFileBytes(std::string_view text, std::string_view board_directory) {
   std::string bytes;

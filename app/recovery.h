@@ -41,8 +41,8 @@ std::string StateDirectoryFor(const char* xdg_state_home, const char* home);
 // user's own that no one else may write; nothing otherwise.
 std::optional<std::string> PrivateStateDirectory();
 
-// Where recovery files go, in the order tried: the private state directory,
-// then the rescue places (RescuePlaces) should it be unusable.
+// Where recovery files go, in the order tried: the rescue places
+// (RescuePlaces), the private state directory first.
 std::vector<std::string> RecoveryPlaces();
 
 // The bytes of a recovery file for `text` (a .BUL file's bytes, not empty)
@@ -60,6 +60,9 @@ struct Recovery {
   // Where it may go; empty: no recovery copy is kept (the default, and
   // tests' unless they name a place).
   std::vector<std::string> places;
+  // The private state directory, whose rescue files the start offers too;
+  // empty when there is none.
+  std::string private_directory;
   std::string board_directory;  // the current directory at start
   std::optional<os::DurableCopy> copy;
   std::string written;                      // the text last written (empty: none, or saved)

@@ -69,16 +69,21 @@ std::string LocalTime(std::time_t when) {
 enum class Choice { kLoad, kLater, kDiscard };
 
 Choice Ask(ui::Toolkit& toolkit, const FoundRecovery& found) {
-  const std::string board =
-      found.board_directory.empty() ? std::string("an unknown directory") : found.board_directory;
-  const std::vector<std::string> lines = {
-      "A session that ended without saving left text, kept in",
-      "  " + ui::ShortenInMiddle(ui::DisplayName(JoinPath(found.directory, found.name)),
-                                 kLineWidth - 2),
-      "It ran in",
-      "  " + ui::ShortenInMiddle(ui::DisplayName(board), kLineWidth - 2),
-      "and its text last changed " + LocalTime(found.modified) + ".",
-  };
+  const std::string file =
+      "  " +
+      ui::ShortenInMiddle(ui::DisplayName(JoinPath(found.directory, found.name)), kLineWidth - 2);
+  std::vector<std::string> lines;
+  if (found.rescue) {
+    // A rescue file says nothing of where it was made.
+    lines = {"A session that ended over unsaved text kept it in", file,
+             "at " + LocalTime(found.modified) + "."};
+  } else {
+    const std::string board =
+        found.board_directory.empty() ? std::string("(not recorded)") : found.board_directory;
+    lines = {"A session that ended without saving left text, kept in", file, "It ran in",
+             "  " + ui::ShortenInMiddle(ui::DisplayName(board), kLineWidth - 2),
+             "and its text last changed " + LocalTime(found.modified) + "."};
+  }
   for (;;) {
     const int key = ui::ShowMessageBox(toolkit, "Unsaved text found", lines,
                                        "L: load it   Esc: later   D: discard it");
@@ -96,12 +101,18 @@ Choice Ask(ui::Toolkit& toolkit, const FoundRecovery& found) {
 
 }  // namespace
 
-std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& places) {
+std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& places,
+                                             const std::string& private_directory) {
   std::vector<FoundRecovery> found;
+  std::vector<std::string> looked_at;
   for (const std::string& place : places) {
+    if (std::find(looked_at.begin(), looked_at.end(), place) != looked_at.end()) continue;
+    looked_at.push_back(place);
+    const bool rescues_too = !private_directory.empty() && place == private_directory;
     const std::optional<os::DirectoryEntries> entries =
-        os::ReadDirectory(place, [](std::string_view name) {
-          return IsRecoveryFileName(name) || IsRecoveryTemporaryName(name);
+        os::ReadDirectory(place, [rescues_too](std::string_view name) {
+          return (rescues_too ? IsKeptTextFileName(name) : IsRecoveryFileName(name)) ||
+                 IsRecoveryTemporaryName(name);
         });
     if (!entries) continue;
     for (const std::string& name : entries->files) {
@@ -111,13 +122,19 @@ std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& pla
           os::HeldByAnInstance(path)) {
         continue;
       }
+      if (!IsRecoveryFileName(name) && !IsRecoveryTemporaryName(name)) {
+        // A rescue file: whole by making, never emptied, kept until the
+        // operator says.
+        if (st.st_size > 0) found.push_back({place, name, true, {}, st.st_mtime});
+        continue;
+      }
       if (IsRecoveryTemporaryName(name) || st.st_size == 0) {
         ::unlink(path.c_str());
         continue;
       }
       const std::optional<std::string> bytes = ReadSmallFile(path);
       if (!bytes) continue;
-      found.push_back({place, name, BoardDirectoryIn(*bytes), st.st_mtime});
+      found.push_back({place, name, false, BoardDirectoryIn(*bytes), st.st_mtime});
     }
   }
   std::stable_sort(found.begin(), found.end(), [](const FoundRecovery& a, const FoundRecovery& b) {
@@ -127,11 +144,23 @@ std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& pla
 }
 
 bool OfferRecoveries(AppState& state) {
-  for (const FoundRecovery& found : FindRecoveryFiles(state.recovery.places)) {
+  for (const FoundRecovery& found :
+       FindRecoveryFiles(state.recovery.places, state.recovery.private_directory)) {
     const Choice choice = Ask(state.toolkit, found);
     if (choice == Choice::kLater) continue;
-    // Taken over first, so that no other instance starting now acts on it.
-    std::optional<os::DurableCopy> taken = os::DurableCopy::Adopt(found.directory, found.name);
+    // Taken over first, so that no other instance starting now acts on it:
+    // a rescue file by its rename to a recovery file's name, which only one
+    // can make.
+    std::string name = found.name;
+    if (found.rescue) {
+      name = RecoveryFileName();
+      if (::rename(JoinPath(found.directory, found.name).c_str(),
+                   JoinPath(found.directory, name).c_str()) != 0) {
+        name.clear();
+      }
+    }
+    std::optional<os::DurableCopy> taken =
+        name.empty() ? std::nullopt : os::DurableCopy::Adopt(found.directory, name);
     if (!taken) {
       ui::ShowMessageBox(state.toolkit, "Unsaved text found",
                          {"Another instance has taken it over meanwhile."});

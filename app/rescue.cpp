@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/quoted_name.h"
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/directory_listing.h"
@@ -144,6 +145,9 @@ std::vector<std::string> RescuePlaces() {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (std::find(places.begin(), places.end(), dir) == places.end()) places.push_back(dir);
   };
+  // The private place first: a rescue file in the board directory would be
+  // a draft beside the bulletins, for anyone to see and publish.
+  add(PrivateStateDirectory().value_or(""));
   add(os::CurrentDirectory().value_or(""));
   if (const char* home = std::getenv("HOME")) add(home);
   add(os::TemporaryDirectory());

@@ -52,7 +52,8 @@ bool HasUnsavedEdits(const AppState& state);
 // os::FileError; a partly written file is removed.
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
 
-// Where a rescue file may go, in the order tried: the current directory,
+// Where a rescue file may go, in the order tried: the private state
+// directory (PrivateStateDirectory, recovery.h), then the current directory,
 // $HOME, the temporary directory ($TMPDIR or /tmp) and /dev/shm, each once.
 std::vector<std::string> RescuePlaces();
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,24 @@ TEST(RecoveryTest, TheStateDirectoryFollowsTheXdgRule) {
     EXPECT_EQ(StateDirectoryFor(c.xdg, c.home), c.expected)
         << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
+}
+
+// The private directory is made 0700 and tried first; one that others may
+// write is no private place, and the old places serve alone.
+TEST(RecoveryTest, ThePrivateDirectoryComesFirstWhenItIsTheUsersAlone) {
+  ScratchDir dir;
+  const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  const std::string state = dir / "state/wren-slate";
+  std::vector<std::string> places = RescuePlaces();
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(places[0], state);
+  EXPECT_EQ(test_support::ModeBits(state), 0700u);
+  EXPECT_EQ(places, RecoveryPlaces());
+  ASSERT_EQ(::chmod(state.c_str(), 0777), 0);
+  places = RescuePlaces();
+  EXPECT_EQ(std::find(places.begin(), places.end(), state), places.end());
+  ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
 }
 
 TEST(RecoveryTest, TheFileNamesItsBoardDirectoryAfterTheText) {

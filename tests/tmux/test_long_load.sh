@@ -4,6 +4,9 @@
 # bulletin as it was and a window saying so; SIGTERM ends it within moments
 # too, the unsaved text rescued and the terminal given back.
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 
 { printf 'huge\r\n'; } >"$TT_DIR/HUGE.BUL"
 truncate -s 20G "$TT_DIR/HUGE.BUL" || { echo "SKIP: no room for a sparse 20 GB file"; exit 77; }
