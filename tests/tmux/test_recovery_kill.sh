@@ -2,11 +2,13 @@
 # SIGKILL while typing, at random moments: the recovery file holds a whole
 # version of the text, one of those typed, and none older than 2 seconds
 # before the kill; never a torn one. The next start offers it, and Load gives
-# exactly that text, which a quit then keeps in a rescue file, the recovery
-# file gone.
+# exactly that text, which a quit then keeps in a rescue file beside it, the
+# recovery file gone.
 # Usage: test_recovery_kill.sh PATH/TO/wren-slate [RUNS]
 #   RUNS (default 3, or $WREN_KILL_RUNS): how many kills.
 . "$(dirname "$0")/lib.sh"
+# Each start is to find what the session before left.
+TT_KEEP_STATE=1
 
 PROGRAM=$(realpath "${1:?usage: test_recovery_kill.sh PATH/TO/wren-slate [RUNS]}")
 RUNS=${2:-${WREN_KILL_RUNS:-3}}
@@ -58,13 +60,18 @@ for ((run = 1; run <= RUNS; run++)); do
   tt_expect_eq "run $run: one recovery file" 1 "${#files[@]}"
   file=${files[0]}
   text=$(text_of "$file")
-  kept=$(wc -w <<<"$text")
-  expected=""
-  for ((i = 1; i <= kept; i++)); do expected+="${expected:+ }$(word "$i")"; done
-  tt_expect_eq "run $run: a whole version of the text (of $shown shown)" "$expected" "$text"
+  # The text as it stood at some moment: what was typed up to some byte (a
+  # word's bytes may come in two reads), never a mix of two versions.
+  typed=""
+  for ((i = 1; i <= shown + 1; i++)); do typed+="${typed:+ }$(word "$i")"; done
+  [[ "$typed" == "$text"* ]] || tt_fail "run $run: not a version of the text typed: [${text: -80}]"
+  words=($text)
+  kept=${#words[@]}
+  ((kept > 0)) && [[ "${words[kept - 1]}" != "$(word "$kept")" ]] && kept=$((kept - 1))
   whole "$file" || tt_fail "run $run: the file does not end with its board directory"
   ((kept >= must)) || tt_fail "run $run: $kept words kept, but $must were shown 2 s before the kill"
   ((kept <= shown)) || tt_fail "run $run: $kept words kept, only $shown shown"
+  tt_pass "run $run: a whole version of the text, $kept words of $shown shown"
 
   # The first run with a file and every tenth: the next start offers it,
   # and Load gives it.
@@ -82,13 +89,12 @@ for ((run = 1; run <= RUNS; run++)); do
     tt_wait_exit
     tt_expect_eq "run $run: quit exit code" 0 "$TT_EXIT"
     # The quit keeps the bulletin as loaded: exactly the recovered text.
-    tt_expect_eq "run $run: the rescue file holds the text" "$expected" \
-      "$(tr '\r\n' '  ' <"$TT_DIR/RESCUE.BUL" | xargs)"
-    tt_expect_eq "run $run: the recovery file is gone" "" "$(ls -A "$TT_STATE")"
-    rm -f "$TT_DIR/RESCUE.BUL"
+    tt_expect_eq "run $run: the rescue file holds the text" "$text" \
+      "$(tr '\r\n' '  ' <"$TT_STATE/RESCUE.BUL" | xargs)"
+    tt_expect_eq "run $run: the recovery file is gone" "RESCUE.BUL" "$(ls -A "$TT_STATE")"
   fi
   failures=$([[ -f "$TT_WORK/failures" ]] && wc -l <"$TT_WORK/failures" || echo 0)
-  ((failures > failures_before)) && cat "$TT_WORK/seen" >&2 && echo "killed at $killed_at" >&2
+  ((failures > failures_before)) && tail -n 3 "$TT_WORK/seen" >&2 && echo "killed at $killed_at" >&2
   failures_before=$failures
 done
 tt_finish

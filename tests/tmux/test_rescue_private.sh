@@ -6,6 +6,8 @@
 # recovery file. The board directory holds nothing for --generate to publish.
 # Usage: test_rescue_private.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
+# Each start is to find what the session before left.
+TT_KEEP_STATE=1
 
 PROGRAM=$(realpath "${1:?usage: test_rescue_private.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
