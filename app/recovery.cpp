@@ -66,8 +66,9 @@ std::string BoardDirectoryIn(std::string_view bytes) {
 }
 
 int MsUntilRecoveryDue(SteadyTime pending_since, SteadyTime now) {
+  // Rounded up, so that a caller that waits that long finds it due.
   const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(pending_since + kRecoveryDelay - now);
+      std::chrono::ceil<std::chrono::milliseconds>(pending_since + kRecoveryDelay - now);
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 

@@ -249,8 +249,9 @@ ui::Event TerminalBackend::NextEvent() {
     // While a sequence is unfinished, silence for the escape delay decides it.
     int timeout = input.MsUntilSilence();
     if (hook_ms >= 0) {
+      // Rounded up: a wait of 0 ms for the last fraction of one would spin.
       const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(hook_due - Clock::now()).count();
+          std::chrono::ceil<std::chrono::milliseconds>(hook_due - Clock::now()).count();
       const int hook_left = left > 0 ? static_cast<int>(left) : 0;
       timeout = timeout < 0 ? hook_left : std::min(timeout, hook_left);
     }

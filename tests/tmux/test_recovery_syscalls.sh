@@ -18,7 +18,7 @@ recovery() { local f=("$TT_STATE"/RECOVERY-*.BUL); [[ -e "${f[0]}" ]] && cat "${
 has_text() { recovery | grep -qF "$1"; }
 is_empty() { local f=("$TT_STATE"/RECOVERY-*.BUL); [[ -e "${f[0]}" && ! -s "${f[0]}" ]]; }
 
-tt_start strace -o "$TRACE" -y -e trace=openat,write,fdatasync,fsync,rename,renameat,renameat2 \
+tt_start strace -o "$TRACE" -y -e trace=openat,write,fdatasync,fsync,rename,renameat,renameat2,poll \
   "$PROGRAM"
 tt_wait_screen_has "Load a Bulletin" || tt_finish
 tt_edit_new "First words"
@@ -55,4 +55,8 @@ tt_expect_eq "every write in order: new file, write, data sync, rename, director
   "$([[ "$calls" =~ ^(OW+SRD)+OSRD$ ]]; echo $?)"
 writes=$(grep -o R <<<"$calls" | wc -l)
 tt_expect_eq "two copies of the text and the emptied one, not one a key ($calls)" 3 "$writes"
+# The wait for a key lasts until the copy is due, then writes it: one wait
+# that runs out for each write, not a spin of them.
+timeouts=$(grep -c '^poll(.* = 0 (Timeout)' "$TRACE")
+tt_expect_eq "no more waits ran out than there were writes" 1 "$((timeouts <= writes))"
 tt_finish
