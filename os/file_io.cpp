@@ -1,5 +1,6 @@
 #include "os/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "os/directory_listing.h"
+#include "os/durable_copy.h"
 #include "os/ending_signal.h"
 
 namespace os {
@@ -262,14 +264,58 @@ int FollowLinks(const std::string& path, std::string& resolved) {
 // A fresh hidden file beside `target`, created with `mode` less the umask:
 // its descriptor, or -1 with errno set. The name is short whatever the
 // target's, so that any name that fits the directory can be replaced.
+//
+// The file is locked (an open file description lock) as soon as it is made
+// and until it is renamed or removed, so that a later writer tells one in
+// progress from one that a killed run left (RemoveStaleTemporaries).
 int CreateTemporary(const std::string& target, mode_t mode, std::string& temp) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     temp = DirectoryPrefix(target) + ".wren-slate-" + RandomPart() + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ::fcntl(fd, F_OFD_SETLK, &lock);  // a file system without locks: unlocked
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Whether `name` is one CreateTemporary gives: ".wren-slate-" eight
+// hexadecimal digits ".tmp".
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kHead = ".wren-slate-";
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() != kHead.size() + 8 + kTail.size() || name.substr(0, kHead.size()) != kHead ||
+      name.substr(name.size() - kTail.size()) != kTail) {
+    return false;
+  }
+  const std::string_view digits = name.substr(kHead.size(), 8);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of ours beside `target` that a killed run
+// left: named as CreateTemporary names them, regular files of the user's,
+// and not locked by a run still writing one.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string prefix = DirectoryPrefix(target);
+  DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const std::string path = prefix + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        !HeldByAnInstance(path)) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(dir);
 }
 
 // The errors of creating a file that say the directory will take no new
@@ -593,6 +639,7 @@ OutputFile OutputFile::Create(const std::string& path) {
   }
 
   std::string temp;
+  RemoveStaleTemporaries(target);
   if (!exists) {
     const int fd = CreateTemporary(target, 0666, temp);
     if (fd < 0) Throw(errno, FileOp::kCreate, path, target);
@@ -690,6 +737,14 @@ void OutputFile::CloseReplacing() {
     Throw(err, FileOp::kClose, path_, path_);
   }
   const int fd = fd_;
+  // The temporary file's lock holds until it is renamed: a second
+  // descriptor of it outlives the checked close.
+  struct KeepLock {
+    int fd;
+    ~KeepLock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } keep{::dup(fd)};
   fd_ = -1;
   if (::close(fd) != 0) {
     const int err = errno;

@@ -95,7 +95,10 @@ std::string TemporaryDirectory();
 // file can be given, is written under a short temporary name beside it
 // (".wren-slate-XXXXXXXX.tmp") and renamed over it when complete, so a
 // failure at any step leaves the old file as it was. A new file gets 0666
-// less the umask.
+// less the umask. The temporary file is locked while it is written (an open
+// file description lock); one that a killed run left behind (ours by its
+// name, the user's, and locked by no one) is removed by the next
+// replacement in its directory.
 //
 // In place: an existing regular file that the directory cannot take a new
 // file beside, that has more than one name (hard links), whose owner, group
