@@ -1,7 +1,10 @@
 #include "app/shell.h"
 
+#include <chrono>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/configuration.h"
@@ -59,6 +62,45 @@ bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
   return true;
 }
 
+// Esc was typed while a FIFO or device would not take a file.
+struct WriteCancelled {
+  std::string path;
+};
+
+// How long a write waits for a FIFO or device before the status line says so.
+constexpr auto kWritingNoticeAfter = std::chrono::seconds(1);
+
+// Writes the dialog's files. A FIFO or device that does not take them (a
+// stalled printer, a reader that never reads) is waited on with the status
+// line saying so after a second, and Esc cancels the write (WriteCancelled).
+bool WriteHearingEsc(AppState& state, generator::DialogMode mode,
+                     const generator::DialogAnswer& answer) {
+  ui::Screen& screen = state.toolkit.screen();
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<ui::ScreenImage> before;
+  struct PutBack {
+    ui::Screen& screen;
+    std::optional<ui::ScreenImage>& image;
+    ~PutBack() {
+      if (image) screen.Restore(*image);
+    }
+  } put_back{screen, before};
+  return generator::WriteDialogFiles(
+      mode, answer, state.bulletin, state.bbs_name, state.clock, [&](const std::string& path) {
+        if (!before && std::chrono::steady_clock::now() - start >= kWritingNoticeAfter) {
+          before = screen.Save();
+          const ui::RegionScope whole(screen, ui::kWholeScreen);
+          const std::uint8_t attr = std::as_const(screen).At(1, ui::kScreenRows).attr;
+          screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, attr, ' ');
+          screen.WriteCentered(
+              ui::kScreenRows, attr,
+              "Writing " + ui::ShortenInMiddle(ui::DisplayName(path), 50) + "... (Esc cancels)");
+          state.toolkit.Present();
+        }
+        if (state.toolkit.EscTypedMeanwhile()) throw WriteCancelled{path};
+      });
+}
+
 // The name and the option accepted are kept in the state before any file is
 // written.
 void GenerateOrSave(AppState& state, generator::DialogMode mode) {
@@ -68,8 +110,17 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
   if (!answer) return;
   state.save_as_name = answer->save_as_name;
   state.clear_screen_option = answer->clear_screen_option;
-  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock) &&
-      mode == generator::DialogMode::kSave) {
+  bool written = false;
+  try {
+    written = WriteHearingEsc(state, mode, *answer);
+  } catch (const WriteCancelled& cancelled) {
+    ui::ShowMessageBox(
+        state.toolkit, "Write cancelled",
+        {"The write to " + ui::ShortenInMiddle(ui::DisplayName(cancelled.path), 40),
+         "was cancelled: it took nothing more.", "", "The bulletin in memory is unchanged."});
+    return;
+  }
+  if (written && mode == generator::DialogMode::kSave) {
     // The file holds the whole bulletin.
     state.saved_bulletin = state.bulletin;
   }

@@ -66,14 +66,14 @@ std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode
 
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock) {
+                      const os::Clock& clock, const os::WaitObserver& while_waiting) {
   const std::string& name = answer.save_as_name;
   if (name.empty()) return false;
   if (mode == DialogMode::kGenerate) {
-    WriteAsciiBulletin(name, bulletin, bbs_name, clock);
-    WriteAnsiBulletin(name, bulletin, answer.clear_screen_option, bbs_name, clock);
+    WriteAsciiBulletin(name, bulletin, bbs_name, clock, while_waiting);
+    WriteAnsiBulletin(name, bulletin, answer.clear_screen_option, bbs_name, clock, while_waiting);
   } else {
-    document::WriteBulletinFile(name, bulletin);
+    document::WriteBulletinFile(name, bulletin, while_waiting);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "document/bulletin.h"
 #include "os/clock.h"
+#include "os/file_io.h"
 #include "ui/toolkit.h"
 
 namespace generator {
@@ -33,9 +34,10 @@ struct DialogAnswer {
 std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode);
 
 // Writes the files of `mode` for the answer. False, writing nothing, when its
-// name is empty. Throws os::FileError when a write fails.
+// name is empty. Throws os::FileError when a write fails; what
+// `while_waiting` throws (see os::OutputFile::SetWhileWaiting) passes on.
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock);
+                      const os::Clock& clock, const os::WaitObserver& while_waiting = {});
 
 }  // namespace generator

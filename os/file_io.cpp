@@ -562,8 +562,9 @@ int OpenInPlace(const std::string& target, const std::string& shown, const struc
 
 // All of `bytes` to a FIFO or device `fd` in non-blocking mode, waiting for
 // it as long as it takes them in, but no longer than until the program is
-// asked to stop (EINTR then). Returns 0 or an errno.
-int WriteWaiting(int fd, std::string_view bytes) {
+// asked to stop (EINTR then). `while_waiting`, when set, is called after each
+// slice of the wait; what it throws ends the write. Returns 0 or an errno.
+int WriteWaiting(int fd, std::string_view bytes, const std::function<void()>& while_waiting) {
   while (!bytes.empty()) {
     if (EndingSignalNoted()) return EINTR;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -572,6 +573,7 @@ int WriteWaiting(int fd, std::string_view bytes) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd out{fd, POLLOUT, 0};
       ::poll(&out, 1, kWaitSliceMs);  // EINTR: looked at again above
+      if (while_waiting) while_waiting();
     } else if (n < 0 && errno != EINTR) {
       return errno;
     } else if (n == 0) {
@@ -683,7 +685,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      bytes_(std::move(other.bytes_)) {
+      bytes_(std::move(other.bytes_)),
+      while_waiting_(std::move(other.while_waiting_)) {
   other.fd_ = -1;
   other.lock_fd_ = -1;
   other.temp_.clear();
@@ -813,7 +816,12 @@ void OutputFile::CloseAsItIs() {
   int err = 0;
   {
     const PipeSignalHeld held;
-    err = WriteWaiting(fd_, bytes_);
+    try {
+      err = WriteWaiting(fd_, bytes_, while_waiting_);
+    } catch (...) {
+      Discard();
+      throw;
+    }
   }
   if (err != 0) {
     Discard();

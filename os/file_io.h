@@ -86,6 +86,10 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // The user's temporary directory: $TMPDIR when set, otherwise /tmp.
 std::string TemporaryDirectory();
 
+// What a long wait for a FIFO or device to take a file's bytes calls, with
+// the file's name, every tenth of a second (OutputFile::SetWhileWaiting).
+using WaitObserver = std::function<void(const std::string& path)>;
+
 // A file being written, so that no half-written file ever replaces a good
 // one. Write() only collects the bytes (the program's files are small);
 // Close() puts them on the disk, in one of three ways chosen by Create():
@@ -147,6 +151,13 @@ class OutputFile {
   ~OutputFile();
 
   void Write(std::string_view bytes);
+  // For a FIFO or device (written as it is): called every tenth of a second
+  // while Close() waits for it to take the bytes, for the program to hear
+  // what goes on meanwhile; what it throws ends the write, the file
+  // closed, and passes on.
+  void SetWhileWaiting(std::function<void()> while_waiting) {
+    while_waiting_ = std::move(while_waiting);
+  }
   // Commits the file: after it returns the new content is on the disk under
   // the name; when it throws, the old content is.
   void Close();
@@ -177,6 +188,7 @@ class OutputFile {
   std::string target_;
   std::string temp_;
   std::string bytes_;
+  std::function<void()> while_waiting_;
 };
 
 // A file being read byte by byte through a page-aligned buffer, in constant
