@@ -144,6 +144,19 @@ std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& pla
 }
 
 bool OfferRecoveries(AppState& state) {
+  if (state.recovery.places.empty()) return false;
+  // Copies of old content that killed rewrites in place left: reported, the
+  // operator's to keep or remove.
+  if (const std::vector<std::string> copies = os::OldCopiesLeft(); !copies.empty()) {
+    std::vector<std::string> lines = {"A rewrite of a file in place was cut short; a copy of",
+                                      "its old text, whole, is kept in:"};
+    for (std::size_t i = 0; i < copies.size() && i < 6; ++i)
+      lines.push_back("  " + ui::ShortenInMiddle(ui::DisplayName(copies[i]), kLineWidth - 2));
+    if (copies.size() > 6) lines.push_back("  and " + std::to_string(copies.size() - 6) + " more");
+    lines.push_back("");
+    lines.push_back("One beside its file goes with that file's next Save.");
+    ui::ShowMessageBox(state.toolkit, "Old copies kept", lines);
+  }
   for (const FoundRecovery& found :
        FindRecoveryFiles(state.recovery.places, state.recovery.private_directory)) {
     const Choice choice = Ask(state.toolkit, found);

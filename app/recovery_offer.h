@@ -34,10 +34,13 @@ struct FoundRecovery {
 std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& places,
                                              const std::string& private_directory = {});
 
-// Offers each of FindRecoveryFiles(state.recovery.places,
+// First reports the copies of old content that killed rewrites in place
+// left (os::OldCopiesLeft), then offers each of
+// FindRecoveryFiles(state.recovery.places,
 // state.recovery.private_directory) in turn, until one is loaded. True when
 // one was: it is the bulletin now, unsaved, and this instance's recovery
 // file (a rescue file is renamed to become one, so that it is never both).
+// Nothing at all when state.recovery.places is empty.
 bool OfferRecoveries(AppState& state);
 
 }  // namespace app

@@ -411,6 +411,56 @@ std::string CopyName(const std::string& directory_prefix, const std::string& lea
   return name.append(tail);
 }
 
+// Whether `name` is one CopyName gives: `lead`, a name of at least one
+// byte (`base` when not empty), "." eight hexadecimal digits ".old".
+bool IsCopyName(std::string_view name, std::string_view lead, std::string_view base = {}) {
+  constexpr std::size_t kTail = 1 + 8 + 4;  // ".XXXXXXXX.old"
+  if (name.size() <= lead.size() + kTail || name.substr(0, lead.size()) != lead) return false;
+  const std::string_view middle = name.substr(lead.size(), name.size() - lead.size() - kTail);
+  if (!base.empty() && middle != base) return false;
+  const std::string_view tail = name.substr(name.size() - kTail);
+  return tail[0] == '.' && tail.substr(9) == ".old" &&
+         std::all_of(tail.begin() + 1, tail.begin() + 9,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The user's regular files in `directory_prefix` ("" for the current
+// directory) whose names `wanted` accepts.
+std::vector<std::string> UsersFilesIn(const std::string& directory_prefix,
+                                      const std::function<bool(std::string_view)>& wanted) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(directory_prefix.empty() ? "." : directory_prefix.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!wanted(entry->d_name)) continue;
+    const std::string path = directory_prefix + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      found.push_back(path);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// After a write of `target` that succeeded, while its lock is held: the
+// copies of its old content that a killed rewrite left beside it hold
+// nothing the file does not supersede. Those in the temporary directory are
+// left: their name does not tell which directory's file they copied.
+void RemoveOldCopies(const std::string& target) {
+  const std::string base = BaseName(target);
+  for (const std::string& path : UsersFilesIn(DirectoryPrefix(target), [&](std::string_view name) {
+         return IsCopyName(name, ".", base);
+       })) {
+    ::unlink(path.c_str());
+  }
+}
+
 // Makes a new or removed name durable. A directory that cannot be synced
 // does not make a file's content wrong, so this never fails the write.
 void SyncDirectory(const std::string& path) {
@@ -778,6 +828,7 @@ void OutputFile::CloseReplacing() {
   }
   temp_.clear();
   SyncDirectory(target_);
+  if (lock_fd_ >= 0) RemoveOldCopies(target_);
 }
 
 void OutputFile::CloseInPlace() {
@@ -807,6 +858,7 @@ void OutputFile::CloseInPlace() {
   }
   if (::fsync(fd_) != 0) put_back(errno, FileOp::kClose);
   ::unlink(copy.c_str());
+  RemoveOldCopies(target_);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, target_);
@@ -940,6 +992,17 @@ void InputFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) ThrowFileError(errno, FileOp::kClose, path_);
+}
+
+std::vector<std::string> OldCopiesLeft() {
+  std::vector<std::string> found = UsersFilesIn(
+      "", [](std::string_view name) { return name.front() == '.' && IsCopyName(name, "."); });
+  for (std::string& path : UsersFilesIn(WithSlash(TemporaryDirectory()), [](std::string_view name) {
+         return IsCopyName(name, "wren-slate-");
+       })) {
+    found.push_back(std::move(path));
+  }
+  return found;
 }
 
 }  // namespace os

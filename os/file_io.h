@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "os/page_buffer.h"
 
@@ -86,6 +87,11 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& name);
 // The user's temporary directory: $TMPDIR when set, otherwise /tmp.
 std::string TemporaryDirectory();
 
+// The copies of old content that killed rewrites in place left (see
+// OutputFile), the user's, in the current directory and the temporary
+// directory: each may hold the only whole old version of its file.
+std::vector<std::string> OldCopiesLeft();
+
 // What a long wait for a FIFO or device to take a file's bytes calls, with
 // the file's name, every tenth of a second (OutputFile::SetWhileWaiting).
 using WaitObserver = std::function<void(const std::string& path)>;
@@ -115,10 +121,11 @@ using WaitObserver = std::function<void(const std::string& path)>;
 // temporary directory ("wren-slate-NAME.XXXXXXXX.old"); no copy, no
 // rewrite. Should the writing fail, the old bytes are put back from the copy;
 // the copy is removed once the new bytes, or the old ones put back, are
-// synced. So the process killed at any moment leaves the old or the new
-// content whole in the file, or the old one whole in the copy. The file must
-// also be readable, or there would be nothing to copy: it is refused with 5
-// otherwise.
+// synced. A copy that a killed rewrite left beside the file is kept until
+// the next write of the same file succeeds, which removes it; OldCopiesLeft
+// lists them, and those in the temporary directory. So the process killed at any moment leaves the
+// old or the new content whole in the file, or the old one whole in the copy. The file must also be
+// readable, or there would be nothing to copy: it is refused with 5 otherwise.
 //
 // As it is: a name that exists and is not a regular file (a device, a FIFO)
 // is opened without waiting (a FIFO without a reader is refused at once) and

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ TEST(RecoveryTest, TheStateDirectoryFollowsTheXdgRule) {
 // write is no private place, and the old places serve alone.
 TEST(RecoveryTest, ThePrivateDirectoryComesFirstWhenItIsTheUsersAlone) {
   ScratchDir dir;
-  const std::string saved = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  const char* const was = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
   ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   const std::string state = dir / "state/wren-slate";
   std::vector<std::string> places = RescuePlaces();
@@ -61,7 +63,11 @@ TEST(RecoveryTest, ThePrivateDirectoryComesFirstWhenItIsTheUsersAlone) {
   ASSERT_EQ(::chmod(state.c_str(), 0777), 0);
   places = RescuePlaces();
   EXPECT_EQ(std::find(places.begin(), places.end(), state), places.end());
-  ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  if (saved) {
+    ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
 }
 
 TEST(RecoveryTest, TheFileNamesItsBoardDirectoryAfterTheText) {

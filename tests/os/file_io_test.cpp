@@ -13,14 +13,17 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -657,6 +660,49 @@ TEST(OutputFileTest, TemporaryFilesOfAKilledRunGoWithTheNextWrite) {
   // Its writer gone, the next write removes it too.
   WriteWhole(name, "newer");
   EXPECT_FALSE(std::filesystem::exists(held));
+}
+
+// The copy that a killed rewrite in place left is listed, kept through
+// other files' writes, and removed by the next write of its own file.
+TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
+  TempDirCwd dir;
+  ScratchDir spare;
+  const char* const was = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_tmpdir =
+      was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("TMPDIR", spare.path().c_str(), 1);
+  WriteBytes("NEWS.BUL", std::string(5000, 'o'));
+  ASSERT_EQ(::link("NEWS.BUL", "LINK.BUL"), 0);  // two names: rewritten in place
+  const int result = InChild([&] {
+    if (!FailSystemCall(SYS_ftruncate, true)) return 77;
+    WriteWhole("NEWS.BUL", "short");
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+  ASSERT_EQ(result, 128 + SIGSYS);
+  WriteBytes(".OTHER.BUL.0123abcd.old", "another file's");
+  WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "in the temporary directory");
+  std::vector<std::string> copies = OldCopiesLeft();
+  std::sort(copies.begin(), copies.end());
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(copies[0].rfind(".NEWS.BUL.", 0), 0u) << copies[0];
+  EXPECT_EQ(copies[1], ".OTHER.BUL.0123abcd.old");
+  EXPECT_EQ(copies[2], spare / "wren-slate-NEWS.BUL.0123abcd.old");
+
+  WriteWhole("OTHER.BUL", "other");
+  EXPECT_EQ(OldCopiesLeft().size(), 3u);
+  WriteWhole("NEWS.BUL", "new");
+  copies = OldCopiesLeft();
+  std::sort(copies.begin(), copies.end());
+  // Only the one beside its file goes: a name in the temporary directory
+  // does not tell which directory's NEWS.BUL it copied.
+  EXPECT_EQ(copies, (std::vector<std::string>{".OTHER.BUL.0123abcd.old",
+                                              spare / "wren-slate-NEWS.BUL.0123abcd.old"}));
+  if (saved_tmpdir) {
+    ::setenv("TMPDIR", saved_tmpdir->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(OutputFileTest, KilledMidRewriteTheOldTextIsWholeInTheCopy) {
