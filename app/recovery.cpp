@@ -5,10 +5,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "app/rescue.h"
-#include "os/directory_listing.h"
 
 namespace app {
 namespace {
