@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "document/bulletin.h"
 #include "editor/undo_history.h"
 #include "generator/generate_dialog.h"
@@ -51,6 +52,8 @@ struct AppState {
   editor::UndoHistory undo;
   // Where unsaved text may be kept; empty for the usual places (rescue.h).
   std::vector<std::string> rescue_places;
+  // The copy of unsaved text kept against a kill (recovery.h).
+  Recovery recovery;
 };
 
 }  // namespace app

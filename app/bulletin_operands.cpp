@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "app/rescue.h"
 #include "os/directory_listing.h"
 #include "os/file_io.h"
 
@@ -21,8 +22,8 @@ bool IsBulletinFileName(const std::string& name) {
   });
 }
 
-std::vector<std::string> BulletinsNamedBy(const std::string& operand) {
-  if (!os::IsDirectory(operand)) return {operand};
+NamedBulletins BulletinsNamedBy(const std::string& operand) {
+  if (!os::IsDirectory(operand)) return {{operand}, {}};
   // From the root, as ReadDirectory takes it; as given when the current
   // directory cannot be told.
   const std::optional<std::string> here = os::CurrentDirectory();
@@ -35,10 +36,11 @@ std::vector<std::string> BulletinsNamedBy(const std::string& operand) {
   std::vector<std::string> names = entries->files;
   std::sort(names.begin(), names.end());
   const std::string directory = operand.back() == '/' ? operand : operand + "/";
-  std::vector<std::string> paths;
-  paths.reserve(names.size());
-  for (const std::string& name : names) paths.push_back(directory + name);
-  return paths;
+  NamedBulletins named;
+  named.bulletins.reserve(names.size());
+  for (const std::string& name : names)
+    (IsKeptTextFileName(name) ? named.kept_text : named.bulletins).push_back(directory + name);
+  return named;
 }
 
 bool NamesADisplayFile(const std::string& name) {

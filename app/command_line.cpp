@@ -272,21 +272,23 @@ int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_scr
   if (options.lower_case) settings.lower_case = true;
   int first_failure = 0;
   for (const std::string& operand : bulletin_files) {
-    std::vector<std::string> files;
+    NamedBulletins named;
     try {
-      files = BulletinsNamedBy(operand);
+      named = BulletinsNamedBy(operand);
     } catch (const os::FileError& error) {
       Put(err, RuntimeErrorReport(error));
       if (first_failure == 0) first_failure = error.code();
       continue;
     }
+    for (const std::string& file : named.kept_text)
+      Put(err, Prefix() + QuotedName(file) + ": a copy of unsaved text, not a bulletin; skipped\n");
     if (options.index) {
       const int code =
-          GenerateIndexed(operand, files, clear_screen, bbs_name, clock, err, settings);
+          GenerateIndexed(operand, named.bulletins, clear_screen, bbs_name, clock, err, settings);
       if (first_failure == 0) first_failure = code;
       continue;
     }
-    for (const std::string& file : files) {
+    for (const std::string& file : named.bulletins) {
       const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err, settings);
       if (first_failure == 0) first_failure = code;
     }

@@ -15,12 +15,14 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/quoted_name.h"
+#include "app/recovery.h"
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "app/view_display_file.h"
 #include "generator/board_file_view.h"
 #include "generator/display_file.h"
 #include "os/clock.h"
+#include "os/directory_listing.h"
 #include "terminal/crash_signals.h"
 #include "terminal/terminal_backend.h"
 #include "terminal/terminal_description.h"
@@ -35,10 +37,11 @@ void ReportFatal(const char* what) { std::fprintf(stderr, "wren-slate: %s\n", wh
 // before anything can go wrong with a terminal that may be gone; then the
 // terminal is put back and standard error learns of `fault` (when there was
 // one) and of the rescue file.
-void EndSessionEarly(const app::AppState& state, terminal::TerminalBackend& terminal,
-                     const char* fault) {
+void EndSessionEarly(app::AppState& state, terminal::TerminalBackend& terminal, const char* fault) {
   const std::optional<app::Rescue> rescue = app::RescueUnsavedBulletin(state);
   terminal::SetCrashRescueBytes("");  // kept now, or tried everywhere
+  // The rescue file holds the text now; without one the recovery file stays.
+  if (!rescue || !rescue->path.empty()) app::EndRecovery(state.recovery);
   terminal.Restore();
   if (fault != nullptr) ReportFatal(fault);
   if (rescue) std::fprintf(stderr, "%s\n", rescue->message.c_str());
@@ -129,16 +132,23 @@ int main(int argc, char** argv) {
   ui::Toolkit toolkit(*terminal);
   app::AppState state(toolkit, os::LocalDate);
   // Should the program crash, the text as of its last wait for a key goes to
-  // the first file that can be made in these places, looked at now.
+  // the first file that can be made in these places, looked at now. The
+  // same bytes go to the recovery copy.
+  state.recovery.places = app::RecoveryPlaces();
+  state.recovery.private_directory = app::PrivateStateDirectory().value_or("");
+  state.recovery.board_directory = os::CurrentDirectory().value_or("");
   terminal->SetWaitHook(app::CrashRescueWaitHook(
       state, app::CrashRescuePlaces(app::RescuePlaces()),
       [](std::vector<app::RescueCandidate> candidates) {
         terminal::SetCrashRescueFiles(CrashRescueFiles(std::move(candidates)));
       },
-      terminal::SetCrashRescueBytes));
+      terminal::SetCrashRescueBytes, terminal::SetCrashRecoveryFile));
   try {
     const app::ShellOutcome outcome = app::RunShell(state, edit_file);
     terminal::SetCrashRescueBytes("");
+    // A clean quit: the text is in a file, or the operator chose to go
+    // without it, which a recovery file that could be written still keeps.
+    if (!outcome.rescue || !outcome.rescue->path.empty()) app::EndRecovery(state.recovery);
     terminal->Restore();
     if (outcome.farewell) {
       terminal->WriteFarewell(outcome.message);

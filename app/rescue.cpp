@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "app/quoted_name.h"
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/directory_listing.h"
@@ -37,10 +39,50 @@ std::string SharedRescueName() {
   return name;
 }
 
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether `name` is `prefix`, then what `middle` accepts, then ".BUL", in
+// any case.
+template <typename Middle>
+bool NameIs(std::string_view name, std::string_view prefix, Middle middle) {
+  constexpr std::string_view kExtension = ".BUL";
+  if (name.size() < prefix.size() + kExtension.size()) return false;
+  const auto same = [](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return Upper(x) == y; });
+  };
+  return same(name.substr(0, prefix.size()), prefix) &&
+         same(name.substr(name.size() - kExtension.size()), kExtension) &&
+         middle(name.substr(prefix.size(), name.size() - prefix.size() - kExtension.size()));
+}
+
+bool AllOf(std::string_view s, bool (*test)(char)) { return std::all_of(s.begin(), s.end(), test); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHex(char c) { return IsDigit(c) || (Upper(c) >= 'A' && Upper(c) <= 'F'); }
+// "-" and eight hexadecimal digits.
+bool IsRandomPart(std::string_view s) {
+  return s.size() == 9 && s[0] == '-' && AllOf(s.substr(1), IsHex);
+}
+
 }  // namespace
 
 std::string RescueFileName(int attempt) {
   return attempt == 0 ? "RESCUE.BUL" : "RESCUE" + std::to_string(attempt) + ".BUL";
+}
+
+std::string RecoveryFileName() {
+  std::random_device rng;
+  char name[32];
+  std::snprintf(name, sizeof name, "RECOVERY-%08X.BUL", rng());
+  return name;
+}
+
+bool IsRecoveryFileName(std::string_view name) { return NameIs(name, "RECOVERY", IsRandomPart); }
+
+bool IsKeptTextFileName(std::string_view name) {
+  return IsRecoveryFileName(name) || NameIs(name, "RESCUE", [](std::string_view middle) {
+           return AllOf(middle, IsDigit) || IsRandomPart(middle);
+         });
 }
 
 std::string RescueBytes(const document::Bulletin& bulletin) {
@@ -98,12 +140,14 @@ std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace
   return candidates;
 }
 
-std::function<void()> CrashRescueWaitHook(
-    const AppState& state, std::vector<RescuePlace> places,
+std::function<int()> CrashRescueWaitHook(
+    AppState& state, std::vector<RescuePlace> places,
     std::function<void(std::vector<RescueCandidate>)> set_files,
-    std::function<void(std::string_view)> set_bytes) {
+    std::function<void(std::string_view)> set_bytes,
+    std::function<void(const std::string&)> set_recovery_file) {
   return [&state, places = std::move(places), set_files = std::move(set_files),
-          set_bytes = std::move(set_bytes), files_set = false, bytes = std::string()]() mutable {
+          set_bytes = std::move(set_bytes), set_recovery_file = std::move(set_recovery_file),
+          files_set = false, recovery_set = false, bytes = std::string()]() mutable {
     if (state.bulletin != state.saved_bulletin) {
       RescueBytes(state.bulletin, bytes);
     } else {
@@ -114,6 +158,13 @@ std::function<void()> CrashRescueWaitHook(
       files_set = true;
     }
     set_bytes(bytes);
+    // The same bytes go to the recovery copy, written at a wait once due.
+    const int next = KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
+    if (state.recovery.copy && !recovery_set) {
+      set_recovery_file(state.recovery.copy->path());
+      recovery_set = true;
+    }
+    return next;
   };
 }
 
@@ -124,6 +175,9 @@ std::vector<std::string> RescuePlaces() {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     if (std::find(places.begin(), places.end(), dir) == places.end()) places.push_back(dir);
   };
+  // The private place first: a rescue file in the board directory would be
+  // a draft beside the bulletins, for anyone to see and publish.
+  add(PrivateStateDirectory().value_or(""));
   add(os::CurrentDirectory().value_or(""));
   if (const char* home = std::getenv("HOME")) add(home);
   add(os::TemporaryDirectory());
@@ -136,6 +190,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   const std::vector<std::string> places =
       state.rescue_places.empty() ? RescuePlaces() : state.rescue_places;
   std::string first_failure;
+  bool over_size_limit = false;
   for (const std::string& dir : places) {
     try {
       const std::string path = WriteRescueFile(dir, state.bulletin);
@@ -145,8 +200,9 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
           {}};
     } catch (const os::FileError& error) {
       if (first_failure.empty()) {
-        first_failure = "error " + std::to_string(error.code()) + " (" +
-                        os::DosErrorText(error.code()) + ") on " + QuotedName(error.path());
+        first_failure = "error " + std::to_string(error.code()) + " (" + error.text() + ") on " +
+                        QuotedName(error.path());
+        over_size_limit = error.OverSizeLimit();
       }
     }
   }
@@ -160,7 +216,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   return Rescue{"",
                 std::string(kCommandName) + ": the unsaved bulletin could not be written: " +
                     first_failure + "; tried " + tried,
-                places};
+                places, over_size_limit};
 }
 
 std::string KeptPlace(const std::string& path) {

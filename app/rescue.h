@@ -22,6 +22,16 @@ namespace app {
 // then "RESCUE1.BUL", "RESCUE2.BUL", ...
 std::string RescueFileName(int attempt);
 
+// "RECOVERY-XXXXXXXX.BUL", the Xs eight random hexadecimal digits: the name
+// of a running instance's recovery file.
+std::string RecoveryFileName();
+
+// Whether `name` (without a directory) is one the program gives its rescue
+// files (RescueFileName's, or "RESCUE-XXXXXXXX.BUL") or its recovery files,
+// in any case: copies of unsaved text, not bulletins to publish.
+bool IsKeptTextFileName(std::string_view name);
+bool IsRecoveryFileName(std::string_view name);
+
 // The bytes of the rescue file: those of a .BUL file, lines 1 to the last
 // non-empty one, each followed by CR LF.
 std::string RescueBytes(const document::Bulletin& bulletin);
@@ -43,7 +53,8 @@ bool HasUnsavedEdits(const AppState& state);
 // os::FileError; a partly written file is removed.
 std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
 
-// Where a rescue file may go, in the order tried: the current directory,
+// Where a rescue file may go, in the order tried: the private state
+// directory (PrivateStateDirectory, recovery.h), then the current directory,
 // $HOME, the temporary directory ($TMPDIR or /tmp) and /dev/shm, each once.
 std::vector<std::string> RescuePlaces();
 
@@ -77,16 +88,21 @@ std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace
 // files WriteRescueFile would try in `places` (CrashRescueCandidates)
 // before them, so that a session that never has any text does not pay for
 // the names. The bytes are made anew at every wait, in memory kept from one
-// to the next.
-std::function<void()> CrashRescueWaitHook(
-    const AppState& state, std::vector<RescuePlace> places,
+// to the next. The same bytes go to the session's recovery copy
+// (KeepRecoveryCopy, recovery.h); once that file exists, `set_recovery_file`
+// hears its path. The hook returns the milliseconds until it wants to run
+// again (-1: not before the next event).
+std::function<int()> CrashRescueWaitHook(
+    AppState& state, std::vector<RescuePlace> places,
     std::function<void(std::vector<RescueCandidate>)> set_files,
-    std::function<void(std::string_view)> set_bytes);
+    std::function<void(std::string_view)> set_bytes,
+    std::function<void(const std::string&)> set_recovery_file);
 
 struct Rescue {
   std::string path;                // the file written; empty when none could be
   std::string message;             // the line for standard error: where it went, or why not
   std::vector<std::string> tried;  // when none could be: the directories tried
+  bool over_size_limit = false;    // when none could be: the file-size limit stopped the first
 };
 
 // What the program does when the session ends: with unsaved edits, writes

@@ -1,7 +1,10 @@
 #include "app/shell.h"
 
+#include <chrono>
 #include <new>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bulletin_operands.h"
@@ -9,6 +12,7 @@
 #include "app/load_bulletin.h"
 #include "app/main_menu.h"
 #include "app/quoted_name.h"
+#include "app/recovery_offer.h"
 #include "app/rescue.h"
 #include "document/version.h"
 #include "editor/edit_bulletin.h"
@@ -69,6 +73,46 @@ bool KeepUnsavedText(AppState& state, std::vector<std::string>& notices) {
   return true;
 }
 
+// Esc was typed while a FIFO or device would not take a file.
+struct WriteCancelled {
+  std::string path;
+};
+
+// How long a write waits for a FIFO or device before the status line says so.
+constexpr auto kWritingNoticeAfter = std::chrono::seconds(1);
+
+// Writes the dialog's files. A FIFO or device that does not take them (a
+// stalled printer, a reader that never reads) is waited on with the status
+// line saying so after a second, and Esc cancels the write (WriteCancelled).
+bool WriteHearingEsc(AppState& state, generator::DialogMode mode,
+                     const generator::DialogAnswer& answer) {
+  ui::Screen& screen = state.toolkit.screen();
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<ui::ScreenImage> before;
+  struct PutBack {
+    ui::Screen& screen;
+    std::optional<ui::ScreenImage>& image;
+    ~PutBack() {
+      if (image) screen.Restore(*image);
+    }
+  } put_back{screen, before};
+  return generator::WriteDialogFiles(
+      mode, answer, state.bulletin, state.bbs_name, state.clock, state.output_settings,
+      [&](const std::string& path) {
+        if (!before && std::chrono::steady_clock::now() - start >= kWritingNoticeAfter) {
+          before = screen.Save();
+          const ui::RegionScope whole(screen, ui::kWholeScreen);
+          const std::uint8_t attr = std::as_const(screen).At(1, ui::kScreenRows).attr;
+          screen.FillRect(1, ui::kScreenRows, ui::kScreenCols, ui::kScreenRows, attr, ' ');
+          screen.WriteCentered(
+              ui::kScreenRows, attr,
+              "Writing " + ui::ShortenInMiddle(ui::DisplayName(path), 50) + "... (Esc cancels)");
+          state.toolkit.Present();
+        }
+        if (state.toolkit.EscTypedMeanwhile()) throw WriteCancelled{path};
+      });
+}
+
 // The name and the option accepted are kept in the state before any file is
 // written.
 void GenerateOrSave(AppState& state, generator::DialogMode mode) {
@@ -92,9 +136,17 @@ void GenerateOrSave(AppState& state, generator::DialogMode mode) {
     ui::ShowMessageBox(state.toolkit, "Error", lines);
     return;
   }
-  if (generator::WriteDialogFiles(mode, *answer, state.bulletin, state.bbs_name, state.clock,
-                                  state.output_settings) &&
-      mode == generator::DialogMode::kSave) {
+  bool written = false;
+  try {
+    written = WriteHearingEsc(state, mode, *answer);
+  } catch (const WriteCancelled& cancelled) {
+    ui::ShowMessageBox(
+        state.toolkit, "Write cancelled",
+        {"The write to " + ui::ShortenInMiddle(ui::DisplayName(cancelled.path), 40),
+         "was cancelled: it took nothing more.", "", "The bulletin in memory is unchanged."});
+    return;
+  }
+  if (written && mode == generator::DialogMode::kSave) {
     // The file holds the whole bulletin.
     state.saved_bulletin = state.bulletin;
   }
@@ -175,7 +227,7 @@ void ShowFileError(ui::Toolkit& toolkit, const os::FileError& error) {
   const std::string failed = "Could not " + os::FileOpName(error.op()) + " ";
   const int room = kErrorLineWidth - static_cast<int>(failed.size());
   std::vector<std::string> lines = {
-      "Error " + std::to_string(error.code()) + ": " + os::DosErrorText(error.code()),
+      "Error " + std::to_string(error.code()) + ": " + error.text(),
       failed + ui::ShortenInMiddle(ui::DisplayName(error.path()), room)};
   if (!error.detail().empty()) lines.push_back("(" + error.detail() + ")");
   lines.push_back("");
@@ -189,7 +241,13 @@ bool ConfirmLoss(ui::Toolkit& toolkit, const Rescue& rescue) {
   std::vector<std::string> lines = {"The unsaved bulletin could not be kept.", "Tried:"};
   for (const std::string& dir : rescue.tried) lines.push_back("  " + ui::DisplayName(dir));
   lines.push_back("");
-  lines.push_back("Make room there, or go back and save it elsewhere.");
+  if (rescue.over_size_limit) {
+    // No other place helps: the limit holds for every file of the process.
+    lines.push_back("Go back and shorten it, or raise the limit (ulimit -f)");
+    lines.push_back("in the shell that starts the program.");
+  } else {
+    lines.push_back("Make room there, or go back and save it elsewhere.");
+  }
   const int key = ui::ShowMessageBox(toolkit, "Text not kept", lines,
                                      "Q or Esc: quit without it.  Any other key: back");
   return key == 'q' || key == 'Q' || key == ui::key::kEsc;
@@ -255,7 +313,12 @@ ShellOutcome RunShell(AppState& state, const std::string& start_file) {
   state.desktop_image = screen.Save();
   document::ClearBulletin(state.bulletin);
   state.undo.Clear();
-  if (!start_file.empty()) {
+  // What a killed session left is offered before anything else; the text
+  // loaded from it is edited first, and a file named at start then waits.
+  if (OfferRecoveries(state)) {
+    screen.ResetRegion();
+    EditInPlace(state, {"Recovered text: no file holds it yet."});
+  } else if (!start_file.empty()) {
     // The file named opens as Load would open it, over the menu, to which
     // Esc and F10 then go.
     state.main_menu.Draw(state.toolkit);

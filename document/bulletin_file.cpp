@@ -60,8 +60,10 @@ void BulletinFileBytes(const Bulletin& bulletin, std::string& out) {
   }
 }
 
-void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin) {
+void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin,
+                       const os::WaitObserver& while_waiting) {
   os::OutputFile file = os::OutputFile::Create(base_name + ".BUL");
+  if (while_waiting) file.SetWhileWaiting([&] { while_waiting(file.path()); });
   file.Write(BulletinFileBytes(bulletin));
   file.Close();
 }

@@ -22,7 +22,9 @@ void BulletinFileBytes(const Bulletin& bulletin, std::string& out);
 
 // Writes base_name + ".BUL" (the extension appended whatever the name holds).
 // Throws os::FileError; an earlier file of that name is then left as it was.
-void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin);
+// `while_waiting`: see os::OutputFile::SetWhileWaiting.
+void WriteBulletinFile(const std::string& base_name, const Bulletin& bulletin,
+                       const os::WaitObserver& while_waiting = {});
 
 // What a read of a text file gave besides its lines.
 struct BulletinRead {

@@ -131,10 +131,11 @@ std::string AnsiBulletinBytes(const document::Bulletin& bulletin, bool clear_scr
 }
 
 void WriteAnsiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                       bool clear_screen_option, std::string_view bbs_name,
-                       const os::Clock& clock) {
+                       bool clear_screen_option, std::string_view bbs_name, const os::Clock& clock,
+                       const os::WaitObserver& while_waiting) {
   const std::string date = document::DateLabel(document::LabelStyle::kAnsi, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ANS");
+  if (while_waiting) file.SetWhileWaiting([&] { while_waiting(file.path()); });
   file.Write(AnsiBulletinBytes(bulletin, clear_screen_option, bbs_name, date));
   file.Close();
 }

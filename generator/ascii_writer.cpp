@@ -69,9 +69,11 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 }
 
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                        std::string_view bbs_name, const os::Clock& clock) {
+                        std::string_view bbs_name, const os::Clock& clock,
+                        const os::WaitObserver& while_waiting) {
   const std::string date = document::DateLabel(document::LabelStyle::kAscii, clock);
   os::OutputFile file = os::OutputFile::Create(save_as_name + ".ASC");
+  if (while_waiting) file.SetWhileWaiting([&] { while_waiting(file.path()); });
   file.Write(AsciiBulletinBytes(bulletin, bbs_name, date));
   file.Close();
 }

@@ -9,6 +9,7 @@
 
 #include "document/bulletin.h"
 #include "os/clock.h"
+#include "os/file_io.h"
 
 namespace generator {
 
@@ -22,8 +23,9 @@ std::string AsciiBulletinBytes(const document::Bulletin& bulletin, std::string_v
 
 // Builds the labels from bbs_name and the clock, then writes
 // save_as_name + ".ASC". Throws os::FileError; an earlier file of that name is
-// then left as it was.
+// then left as it was. `while_waiting`: see os::OutputFile::SetWhileWaiting.
 void WriteAsciiBulletin(const std::string& save_as_name, const document::Bulletin& bulletin,
-                        std::string_view bbs_name, const os::Clock& clock);
+                        std::string_view bbs_name, const os::Clock& clock,
+                        const os::WaitObserver& while_waiting = {});
 
 }  // namespace generator

@@ -198,13 +198,14 @@ std::vector<OutputBytes> BoardOutputs(const std::string& base, const document::B
   return outputs;
 }
 
-void WriteOutputs(const std::vector<OutputBytes>& outputs) {
+void WriteOutputs(const std::vector<OutputBytes>& outputs, const os::WaitObserver& while_waiting) {
   for (const OutputBytes& output : outputs) {
     if (!output.folder.empty()) os::MakeDirectory(output.folder);
     // Compared once the writer's lock is held: a second run writing the same
     // file meanwhile has then finished, and its bytes are the ones compared.
     os::OutputFile file = os::OutputFile::Create(output.path);
     if (os::FileHolds(output.path, output.bytes)) continue;  // left as it was
+    if (while_waiting) file.SetWhileWaiting([&] { while_waiting(file.path()); });
     file.Write(output.bytes);
     file.Close();
   }
@@ -212,8 +213,9 @@ void WriteOutputs(const std::vector<OutputBytes>& outputs) {
 
 void WriteBoardFiles(const std::string& base, const document::Bulletin& bulletin, bool clear_screen,
                      std::string_view bbs_name, const os::Clock& clock,
-                     const OutputSettings& settings) {
-  WriteOutputs(BoardOutputs(base, bulletin, clear_screen, bbs_name, clock, settings));
+                     const OutputSettings& settings, const os::WaitObserver& while_waiting) {
+  WriteOutputs(BoardOutputs(base, bulletin, clear_screen, bbs_name, clock, settings),
+               while_waiting);
 }
 
 }  // namespace generator

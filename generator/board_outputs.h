@@ -30,6 +30,7 @@
 #include "document/bulletin.h"
 #include "generator/output_settings.h"
 #include "os/clock.h"
+#include "os/file_io.h"
 
 namespace generator {
 
@@ -61,12 +62,15 @@ std::string Extension(std::string_view upper, bool lower_case);
 // Writes each file in turn, making its folder first, except one that
 // already holds its bytes: that one is left as it is, its time included, as
 // the boards' scans for new bulletins go by it. Throws os::FileError at the
-// first failure; the files before it are written.
-void WriteOutputs(const std::vector<OutputBytes>& outputs);
+// first failure; the files before it are written. `while_waiting` hears of
+// a write that waits (os::OutputFile::SetWhileWaiting); what it throws
+// passes on.
+void WriteOutputs(const std::vector<OutputBytes>& outputs,
+                  const os::WaitObserver& while_waiting = {});
 
 // BoardOutputs, then WriteOutputs.
 void WriteBoardFiles(const std::string& base, const document::Bulletin& bulletin, bool clear_screen,
                      std::string_view bbs_name, const os::Clock& clock,
-                     const OutputSettings& settings);
+                     const OutputSettings& settings, const os::WaitObserver& while_waiting = {});
 
 }  // namespace generator

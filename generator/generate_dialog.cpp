@@ -65,13 +65,15 @@ std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode
 
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock, const OutputSettings& settings) {
+                      const os::Clock& clock, const OutputSettings& settings,
+                      const os::WaitObserver& while_waiting) {
   const std::string& name = answer.save_as_name;
   if (name.empty()) return false;
   if (mode == DialogMode::kGenerate) {
-    WriteBoardFiles(name, bulletin, answer.clear_screen_option, bbs_name, clock, settings);
+    WriteBoardFiles(name, bulletin, answer.clear_screen_option, bbs_name, clock, settings,
+                    while_waiting);
   } else {
-    document::WriteBulletinFile(name, bulletin);
+    document::WriteBulletinFile(name, bulletin, while_waiting);
   }
   return true;
 }

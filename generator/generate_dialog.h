@@ -12,6 +12,7 @@
 #include "document/bulletin.h"
 #include "generator/output_settings.h"
 #include "os/clock.h"
+#include "os/file_io.h"
 #include "ui/toolkit.h"
 
 namespace generator {
@@ -35,9 +36,11 @@ std::optional<DialogAnswer> GenerateDialog(ui::Toolkit& toolkit, DialogMode mode
 
 // Writes the files of `mode` for the answer: in Generate those of the
 // board's `settings` (generator/board_outputs.h). False, writing nothing,
-// when its name is empty. Throws os::FileError when a write fails.
+// when its name is empty. Throws os::FileError when a write fails; what
+// `while_waiting` throws (see os::OutputFile::SetWhileWaiting) passes on.
 bool WriteDialogFiles(DialogMode mode, const DialogAnswer& answer,
                       const document::Bulletin& bulletin, std::string_view bbs_name,
-                      const os::Clock& clock, const OutputSettings& settings = {});
+                      const os::Clock& clock, const OutputSettings& settings = {},
+                      const os::WaitObserver& while_waiting = {});
 
 }  // namespace generator

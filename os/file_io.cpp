@@ -1,5 +1,6 @@
 #include "os/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "os/directory_listing.h"
+#include "os/durable_copy.h"
 #include "os/ending_signal.h"
 
 namespace os {
@@ -67,7 +69,21 @@ FileError::FileError(int code, FileOp op, std::string path, std::string detail)
       code_(code),
       op_(op),
       path_(std::move(path)),
-      detail_(std::move(detail)) {}
+      detail_(std::move(detail)),
+      text_(DosErrorText(code)) {}
+
+FileError::FileError(int code, int err, FileOp op, std::string path)
+    : std::runtime_error((err == EFBIG ? std::string(kSizeLimitText) : DosErrorText(code)) + " (" +
+                         FileOpName(op) + ")"),
+      code_(code),
+      err_(err),
+      op_(op),
+      path_(std::move(path)),
+      text_(err == EFBIG ? std::string(kSizeLimitText) : DosErrorText(code)) {}
+
+FileError FileError::FromErrno(int err, FileOp op, std::string path, const std::string& probed) {
+  return FileError(DosErrorFromErrno(err, op, probed), err, op, std::move(path));
+}
 
 std::string FileError::Address() const {
   char buf[16];
@@ -108,7 +124,7 @@ int DosErrorFromErrno(int err, FileOp op, const std::string& path) {
 }
 
 void ThrowFileError(int err, FileOp op, const std::string& path) {
-  throw FileError(DosErrorFromErrno(err, op, path), op, path);
+  throw FileError::FromErrno(err, op, path, path);
 }
 
 std::string DosErrorText(int code) {
@@ -203,7 +219,7 @@ constexpr int kWaitSliceMs = 100;
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
 
 [[noreturn]] void Throw(int err, FileOp op, const std::string& shown, const std::string& probed) {
-  throw FileError(DosErrorFromErrno(err, op, probed), op, shown);
+  throw FileError::FromErrno(err, op, shown, probed);
 }
 
 // Everything up to and including the last slash; empty for a bare name.
@@ -269,14 +285,58 @@ int FollowLinks(const std::string& path, std::string& resolved) {
 // A fresh hidden file beside `target`, created with `mode` less the umask:
 // its descriptor, or -1 with errno set. The name is short whatever the
 // target's, so that any name that fits the directory can be replaced.
+//
+// The file is locked (an open file description lock) as soon as it is made
+// and until it is renamed or removed, so that a later writer tells one in
+// progress from one that a killed run left (RemoveStaleTemporaries).
 int CreateTemporary(const std::string& target, mode_t mode, std::string& temp) {
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     temp = DirectoryPrefix(target) + ".wren-slate-" + RandomPart() + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0) {
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      ::fcntl(fd, F_OFD_SETLK, &lock);  // a file system without locks: unlocked
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
   }
   errno = EEXIST;
   return -1;
+}
+
+// Whether `name` is one CreateTemporary gives: ".wren-slate-" eight
+// hexadecimal digits ".tmp".
+bool IsTemporaryName(std::string_view name) {
+  constexpr std::string_view kHead = ".wren-slate-";
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() != kHead.size() + 8 + kTail.size() || name.substr(0, kHead.size()) != kHead ||
+      name.substr(name.size() - kTail.size()) != kTail) {
+    return false;
+  }
+  const std::string_view digits = name.substr(kHead.size(), 8);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of ours beside `target` that a killed run
+// left: named as CreateTemporary names them, regular files of the user's,
+// and not locked by a run still writing one.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string prefix = DirectoryPrefix(target);
+  DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const std::string path = prefix + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        !HeldByAnInstance(path)) {
+      ::unlink(path.c_str());
+    }
+  }
+  ::closedir(dir);
 }
 
 // The errors of creating a file that say the directory will take no new
@@ -370,6 +430,56 @@ std::string CopyName(const std::string& directory_prefix, const std::string& lea
     name.append(".wren-slate");
   }
   return name.append(tail);
+}
+
+// Whether `name` is one CopyName gives: `lead`, a name of at least one
+// byte (`base` when not empty), "." eight hexadecimal digits ".old".
+bool IsCopyName(std::string_view name, std::string_view lead, std::string_view base = {}) {
+  constexpr std::size_t kTail = 1 + 8 + 4;  // ".XXXXXXXX.old"
+  if (name.size() <= lead.size() + kTail || name.substr(0, lead.size()) != lead) return false;
+  const std::string_view middle = name.substr(lead.size(), name.size() - lead.size() - kTail);
+  if (!base.empty() && middle != base) return false;
+  const std::string_view tail = name.substr(name.size() - kTail);
+  return tail[0] == '.' && tail.substr(9) == ".old" &&
+         std::all_of(tail.begin() + 1, tail.begin() + 9,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The user's regular files in `directory_prefix` ("" for the current
+// directory) whose names `wanted` accepts.
+std::vector<std::string> UsersFilesIn(const std::string& directory_prefix,
+                                      const std::function<bool(std::string_view)>& wanted) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(directory_prefix.empty() ? "." : directory_prefix.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!wanted(entry->d_name)) continue;
+    const std::string path = directory_prefix + entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      found.push_back(path);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+// After a write of `target` that succeeded, while its lock is held: the
+// copies of its old content that a killed rewrite left beside it hold
+// nothing the file does not supersede. Those in the temporary directory are
+// left: their name does not tell which directory's file they copied.
+void RemoveOldCopies(const std::string& target) {
+  const std::string base = BaseName(target);
+  for (const std::string& path : UsersFilesIn(DirectoryPrefix(target), [&](std::string_view name) {
+         return IsCopyName(name, ".", base);
+       })) {
+    ::unlink(path.c_str());
+  }
 }
 
 // Makes a new or removed name durable. A directory that cannot be synced
@@ -523,8 +633,9 @@ int OpenInPlace(const std::string& target, const std::string& shown, const struc
 
 // All of `bytes` to a FIFO or device `fd` in non-blocking mode, waiting for
 // it as long as it takes them in, but no longer than until the program is
-// asked to stop (EINTR then). Returns 0 or an errno.
-int WriteWaiting(int fd, std::string_view bytes) {
+// asked to stop (EINTR then). `while_waiting`, when set, is called after each
+// slice of the wait; what it throws ends the write. Returns 0 or an errno.
+int WriteWaiting(int fd, std::string_view bytes, const std::function<void()>& while_waiting) {
   while (!bytes.empty()) {
     if (EndingSignalNoted()) return EINTR;
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -533,6 +644,7 @@ int WriteWaiting(int fd, std::string_view bytes) {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd out{fd, POLLOUT, 0};
       ::poll(&out, 1, kWaitSliceMs);  // EINTR: looked at again above
+      if (while_waiting) while_waiting();
     } else if (n < 0 && errno != EINTR) {
       return errno;
     } else if (n == 0) {
@@ -600,6 +712,7 @@ OutputFile OutputFile::Create(const std::string& path) {
   }
 
   std::string temp;
+  RemoveStaleTemporaries(target);
   if (!exists) {
     const int fd = CreateTemporary(target, 0666, temp);
     if (fd < 0) Throw(errno, FileOp::kCreate, path, target);
@@ -643,7 +756,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
-      bytes_(std::move(other.bytes_)) {
+      bytes_(std::move(other.bytes_)),
+      while_waiting_(std::move(other.while_waiting_)) {
   other.fd_ = -1;
   other.lock_fd_ = -1;
   other.temp_.clear();
@@ -697,6 +811,14 @@ void OutputFile::CloseReplacing() {
     Throw(err, FileOp::kClose, path_, path_);
   }
   const int fd = fd_;
+  // The temporary file's lock holds until it is renamed: a second
+  // descriptor of it outlives the checked close.
+  struct KeepLock {
+    int fd;
+    ~KeepLock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } keep{::dup(fd)};
   fd_ = -1;
   if (::close(fd) != 0) {
     const int err = errno;
@@ -727,6 +849,7 @@ void OutputFile::CloseReplacing() {
   }
   temp_.clear();
   SyncDirectory(target_);
+  if (lock_fd_ >= 0) RemoveOldCopies(target_);
 }
 
 void OutputFile::CloseInPlace() {
@@ -756,6 +879,7 @@ void OutputFile::CloseInPlace() {
   }
   if (::fsync(fd_) != 0) put_back(errno, FileOp::kClose);
   ::unlink(copy.c_str());
+  RemoveOldCopies(target_);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, target_);
@@ -765,7 +889,12 @@ void OutputFile::CloseAsItIs() {
   int err = 0;
   {
     const PipeSignalHeld held;
-    err = WriteWaiting(fd_, bytes_);
+    try {
+      err = WriteWaiting(fd_, bytes_, while_waiting_);
+    } catch (...) {
+      Discard();
+      throw;
+    }
   }
   if (err != 0) {
     Discard();
@@ -789,8 +918,14 @@ InputFile InputFile::Open(const std::string& path) {
   // may never end (/dev/zero) or never open (a FIFO without a writer: hence
   // O_NONBLOCK until the check), and the program would hang for good with
   // the operator's text in it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) ThrowFileError(errno, FileOp::kOpen, path);
+  // Links are followed by the same rule as a write's (MayFollow): one that
+  // another user planted in a sticky world-writable directory is refused,
+  // whatever the system's setting, or a file of their choosing (root's
+  // /etc/shadow) would go into display files anyone may read.
+  std::string target;
+  if (const int err = FollowLinks(path, target); err != 0) Throw(err, FileOp::kOpen, path, path);
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) Throw(errno, FileOp::kOpen, path, target);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -892,6 +1027,17 @@ void InputFile::Close() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) ThrowFileError(errno, FileOp::kClose, path_);
+}
+
+std::vector<std::string> OldCopiesLeft() {
+  std::vector<std::string> found = UsersFilesIn(
+      "", [](std::string_view name) { return name.front() == '.' && IsCopyName(name, "."); });
+  for (std::string& path : UsersFilesIn(WithSlash(TemporaryDirectory()), [](std::string_view name) {
+         return IsCopyName(name, "wren-slate-");
+       })) {
+    found.push_back(std::move(path));
+  }
+  return found;
 }
 
 }  // namespace os

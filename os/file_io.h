@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "os/page_buffer.h"
 
@@ -31,7 +33,15 @@ class FileError : public std::runtime_error {
   // `detail`, when not empty, says why where the error number alone does
   // not ("another program is writing it").
   FileError(int code, FileOp op, std::string path, std::string detail = {});
+  // The FileError for errno `err` of a failed `op`, shown as `path`; the
+  // DOS error number is DosErrorFromErrno's for `probed`.
+  static FileError FromErrno(int err, FileOp op, std::string path, const std::string& probed);
   int code() const { return code_; }
+  // What went wrong, in words: DosErrorText(code()), or the cause itself
+  // where the number would mislead (a file-size limit is no full disk).
+  const std::string& text() const { return text_; }
+  // True when the process's file-size limit (ulimit -f) stopped the write.
+  bool OverSizeLimit() const { return err_ == EFBIG; }
   FileOp op() const { return op_; }
   const std::string& path() const { return path_; }
   const std::string& detail() const { return detail_; }
@@ -39,10 +49,13 @@ class FileError : public std::runtime_error {
   std::string Address() const;
 
  private:
+  FileError(int code, int err, FileOp op, std::string path);
   int code_;
+  int err_ = 0;  // the errno it came from, or 0
   FileOp op_;
   std::string path_;
   std::string detail_;
+  std::string text_;
 };
 
 // The DOS error number for an errno of a failed `op` on `path`.
@@ -51,6 +64,8 @@ int DosErrorFromErrno(int err, FileOp op, const std::string& path);
 [[noreturn]] void ThrowFileError(int err, FileOp op, const std::string& path);
 // "File not found", "Disk write error", ...
 std::string DosErrorText(int code);
+// The words for a write past the file-size limit.
+inline constexpr const char* kSizeLimitText = "File too large for this process's limit (ulimit -f)";
 // "create", "open", "read", "write", "close".
 std::string FileOpName(FileOp op);
 // "Runtime error N at SSSS:OOOO."
@@ -80,6 +95,15 @@ bool FileHolds(const std::string& path, std::string_view bytes);
 // The user's temporary directory: $TMPDIR when set, otherwise /tmp.
 std::string TemporaryDirectory();
 
+// The copies of old content that killed rewrites in place left (see
+// OutputFile), the user's, in the current directory and the temporary
+// directory: each may hold the only whole old version of its file.
+std::vector<std::string> OldCopiesLeft();
+
+// What a long wait for a FIFO or device to take a file's bytes calls, with
+// the file's name, every tenth of a second (OutputFile::SetWhileWaiting).
+using WaitObserver = std::function<void(const std::string& path)>;
+
 // A file being written, so that no half-written file ever replaces a good
 // one. Write() only collects the bytes (the program's files are small);
 // Close() puts them on the disk, in one of three ways chosen by Create():
@@ -89,7 +113,10 @@ std::string TemporaryDirectory();
 // file can be given, is written under a short temporary name beside it
 // (".wren-slate-XXXXXXXX.tmp") and renamed over it when complete, so a
 // failure at any step leaves the old file as it was. A new file gets 0666
-// less the umask.
+// less the umask. The temporary file is locked while it is written (an open
+// file description lock); one that a killed run left behind (ours by its
+// name, the user's, and locked by no one) is removed by the next
+// replacement in its directory.
 //
 // In place: an existing regular file that the directory cannot take a new
 // file beside, that has more than one name (hard links), whose owner, group
@@ -102,10 +129,11 @@ std::string TemporaryDirectory();
 // temporary directory ("wren-slate-NAME.XXXXXXXX.old"); no copy, no
 // rewrite. Should the writing fail, the old bytes are put back from the copy;
 // the copy is removed once the new bytes, or the old ones put back, are
-// synced. So the process killed at any moment leaves the old or the new
-// content whole in the file, or the old one whole in the copy. The file must
-// also be readable, or there would be nothing to copy: it is refused with 5
-// otherwise.
+// synced. A copy that a killed rewrite left beside the file is kept until
+// the next write of the same file succeeds, which removes it; OldCopiesLeft
+// lists them, and those in the temporary directory. So the process killed at any moment leaves the
+// old or the new content whole in the file, or the old one whole in the copy. The file must also be
+// readable, or there would be nothing to copy: it is refused with 5 otherwise.
 //
 // As it is: a name that exists and is not a regular file (a device, a FIFO)
 // is opened without waiting (a FIFO without a reader is refused at once) and
@@ -138,6 +166,13 @@ class OutputFile {
   ~OutputFile();
 
   void Write(std::string_view bytes);
+  // For a FIFO or device (written as it is): called every tenth of a second
+  // while Close() waits for it to take the bytes, for the program to hear
+  // what goes on meanwhile; what it throws ends the write, the file
+  // closed, and passes on.
+  void SetWhileWaiting(std::function<void()> while_waiting) {
+    while_waiting_ = std::move(while_waiting);
+  }
   // Commits the file: after it returns the new content is on the disk under
   // the name; when it throws, the old content is.
   void Close();
@@ -168,6 +203,7 @@ class OutputFile {
   std::string target_;
   std::string temp_;
   std::string bytes_;
+  std::function<void()> while_waiting_;
 };
 
 // A file being read byte by byte through a page-aligned buffer, in constant
@@ -175,7 +211,10 @@ class OutputFile {
 class InputFile {
  public:
   // Opens a regular file; anything else (a directory, a device, a FIFO)
-  // fails with 5, since it may never come to an end.
+  // fails with 5, since it may never come to an end. Symbolic links are
+  // followed only as OutputFile follows them: in a sticky world-writable
+  // directory a link that is neither the user's nor the directory owner's
+  // fails with 5, whatever the system's setting.
   static InputFile Open(const std::string& path);
   // Reads from a descriptor opened elsewhere (a pipe, a socket), which the
   // InputFile then owns; `path` names it in errors.

@@ -40,6 +40,8 @@ struct Published {
 // 100 lines of 61 characters and their line ends, with room to spare.
 Published<16384> g_text;
 Published<1024> g_restore;
+// The recovery file's path and its NUL, or empty.
+Published<4096 + 1> g_recovery;
 termios g_modes[2];
 volatile std::sig_atomic_t g_modes_current = -1;  // -1: nothing to put back
 
@@ -77,6 +79,9 @@ extern "C" void OnCrash(int signal_number) {
     Put(STDOUT_FILENO, g_restore.Get());
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_modes[modes]);
   }
+  // The rescue file holds the text now: the older copy would only be
+  // offered a second time.
+  if (kept != nullptr && !g_recovery.Get().empty()) ::unlink(g_recovery.Get().data());
   if (kept != nullptr) {
     Put(STDERR_FILENO, "wren-slate: the unsaved bulletin was written to ");
     Put(STDERR_FILENO, kept->shown);
@@ -104,6 +109,12 @@ void SetCrashRescueFiles(std::vector<CrashRescueFile> files) {
 }
 
 void SetCrashRescueBytes(std::string_view bytes) { g_text.Set(bytes); }
+
+void SetCrashRecoveryFile(const std::string& path) {
+  // With its NUL, for unlink(); a path too long for the room is not kept.
+  g_recovery.Set(path.size() < 4096 ? std::string_view(path.c_str(), path.size() + 1)
+                                    : std::string_view());
+}
 
 void SetCrashTerminalRestore(std::string_view bytes, const termios* modes) {
   if (modes == nullptr) {

@@ -36,6 +36,10 @@ void SetCrashRescueFiles(std::vector<CrashRescueFile> files);
 // always finds one complete version.
 void SetCrashRescueBytes(std::string_view bytes);
 
+// The recovery file (app/recovery.h) that a rescue file written by the
+// handler makes needless, which the handler then removes; empty for none.
+void SetCrashRecoveryFile(const std::string& path);
+
 // What gives the terminal back after a crash: the bytes to write and the
 // modes to set; none (nullptr) while the terminal is the shell's.
 void SetCrashTerminalRestore(std::string_view bytes, const termios* modes);

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -85,8 +86,8 @@ struct TerminalBackend::Impl {
   int rows = ui::kScreenRows;  // the terminal's size
   int cols = ui::kScreenCols;
 
-  std::function<void()> wait_hook;  // see SetWaitHook
-  ui::Screen wanted;                // the last screen handed to Present
+  std::function<int()> wait_hook;  // see SetWaitHook
+  ui::Screen wanted;               // the last screen handed to Present
   // Its rows that changed since the last frame drawn.
   ui::RowSet changed_rows = ui::kAllRows;
   bool have_wanted = false;
@@ -246,14 +247,16 @@ bool TerminalBackend::Pending(bool ask_terminal) {
   return impl.input.TakeAhead(impl.too_small);
 }
 
-void TerminalBackend::SetWaitHook(std::function<void()> hook) {
-  impl_->wait_hook = std::move(hook);
-}
+void TerminalBackend::SetWaitHook(std::function<int()> hook) { impl_->wait_hook = std::move(hook); }
 
 ui::Event TerminalBackend::NextEvent() {
   Impl& impl = *impl_;
   InputLoop& input = impl.input;
-  if (impl.wait_hook) impl.wait_hook();
+  using Clock = std::chrono::steady_clock;
+  // The hook runs now and again once the time it asks for has passed, should
+  // no event come first.
+  int hook_ms = impl.wait_hook ? impl.wait_hook() : -1;
+  Clock::time_point hook_due = Clock::now() + std::chrono::milliseconds(hook_ms);
   // What a crash while waiting writes to give the terminal back, as it is now.
   if (impl.modes.showing()) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
   for (;;) {
@@ -272,9 +275,22 @@ ui::Event TerminalBackend::NextEvent() {
     if (input.ended()) throw ui::Interrupted(0);
 
     // While a sequence is unfinished, silence for the escape delay decides it.
-    switch (impl.WaitForInput(input.MsUntilSilence())) {
+    int timeout = input.MsUntilSilence();
+    if (hook_ms >= 0) {
+      // Rounded up: a wait of 0 ms for the last fraction of one would spin.
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(hook_due - Clock::now()).count();
+      const int hook_left = left > 0 ? static_cast<int>(left) : 0;
+      timeout = timeout < 0 ? hook_left : std::min(timeout, hook_left);
+    }
+    const InputLoop::Wait wait = impl.WaitForInput(timeout);
+    if (hook_ms >= 0 && Clock::now() >= hook_due) {
+      hook_ms = impl.wait_hook();
+      hook_due = Clock::now() + std::chrono::milliseconds(hook_ms);
+    }
+    switch (wait) {
       case InputLoop::Wait::kTimeout:
-        input.Silence();
+        if (input.MsUntilSilence() == 0) input.Silence();
         break;
       case InputLoop::Wait::kInput:
       case InputLoop::Wait::kInBackground:

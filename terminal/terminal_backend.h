@@ -79,8 +79,10 @@ class TerminalBackend : public ui::Backend {
   void SetNothingToKeep();
 
   // Called each time the program is about to wait for an event: the moment
-  // to prepare what a crash would need (crash_signals.h).
-  void SetWaitHook(std::function<void()> hook);
+  // to prepare what a crash would need (crash_signals.h), or to do work that
+  // waits for a pause in the input. It returns the milliseconds after which
+  // it is to be called again should the wait last that long (-1: not).
+  void SetWaitHook(std::function<int()> hook);
 
  private:
   // InputPending, asking the terminal even right after a short read when

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -131,6 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& home = fuzz::ScratchDir::Path();
   static const bool in_home = ::chdir(home.c_str()) == 0;
   FUZZ_CHECK(in_home);
+  // Rescue files in the scratch directory, never the user's private state
+  // directory: the one XDG_STATE_HOME names here cannot be made.
+  static const bool no_state = ::setenv("XDG_STATE_HOME", "/dev/null", 1) == 0;
+  FUZZ_CHECK(no_state);
   // A fresh directory for each input: the configuration, a bulletin to
   // load, a subdirectory to browse into.
   std::error_code ec;

@@ -319,6 +319,36 @@ TEST_F(CommandLineTest, GenerateOnADirectoryWritesEveryBulletinInIt) {
   for (const std::string& name : written) EXPECT_TRUE(fs::exists(name)) << name;
 }
 
+// Rescue and recovery copies left in a board directory are drafts, never
+// published: --generate on the directory skips each with one line, and
+// still generates the bulletins beside them (also one whose name only looks
+// like a rescue file's).
+TEST_F(CommandLineTest, GenerateOnADirectorySkipsRescueAndRecoveryFiles) {
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  for (const char* name : {"RESCUE.BUL", "RESCUE3.BUL", "rescue12.bul", "RESCUE-0A1B2C3D.BUL",
+                           "RECOVERY-DEADBEEF.BUL", "NEWS.BUL", "RESCUEME.BUL", "RESCUE-1.BUL"}) {
+    WriteBytes(name, "Draft\r\n");
+  }
+  const Result r = Run({"--generate", "."});
+  EXPECT_EQ(r.code, 0);
+  const std::string skipped = ": a copy of unsaved text, not a bulletin; skipped\n";
+  EXPECT_EQ(r.err, "wren-slate: ./RECOVERY-DEADBEEF.BUL" + skipped +
+                       "wren-slate: ./RESCUE-0A1B2C3D.BUL" + skipped + "wren-slate: ./RESCUE.BUL" +
+                       skipped + "wren-slate: ./RESCUE3.BUL" + skipped +
+                       "wren-slate: ./rescue12.bul" + skipped);
+  for (const char* base : {"NEWS", "RESCUEME", "RESCUE-1"}) {
+    EXPECT_TRUE(fs::exists(std::string(base) + ".ANS")) << base;
+  }
+  for (const char* base :
+       {"RESCUE", "RESCUE3", "rescue12", "RESCUE-0A1B2C3D", "RECOVERY-DEADBEEF"}) {
+    EXPECT_FALSE(fs::exists(std::string(base) + ".ASC")) << base;
+    EXPECT_FALSE(fs::exists(std::string(base) + ".ANS")) << base;
+  }
+  // Named on its own, a rescue file is what the sysop asked for.
+  EXPECT_EQ(Run({"--generate", "RESCUE.BUL"}).code, 0);
+  EXPECT_TRUE(fs::exists("RESCUE.ANS"));
+}
+
 TEST_F(CommandLineTest, ViewReadsTheFileBeforeTheTerminalIsTouched) {
   WriteBytes("NEWS.ANS", "\x1b[2J\xB1 news\r\n");
   std::vector<std::pair<std::string, std::string>> shown;

@@ -6,21 +6,25 @@
 #include <linux/seccomp.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -437,6 +441,33 @@ TEST(OutputFileTest, AFullDiskFailsWith101AndKeepsTheEarlierFile) {
   EXPECT_EQ(disk.dir().Names(), std::vector<std::string>{"NEWS.ASC"});
 }
 
+// A write past the file-size limit (in a child of its own) keeps the disk's
+// error number but says what stopped it: the disk is not full.
+TEST(OutputFileTest, AFileSizeLimitIsNamedAsSuchWith101) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.ASC";
+  WriteWhole(name, "earlier");
+  const int status = InChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    try {
+      WriteWhole(name, std::string(4096, 'n'));
+    } catch (const FileError& e) {
+      const bool named = e.code() == 101 && e.OverSizeLimit() && e.text() == kSizeLimitText &&
+                         std::string(e.what()) == std::string(kSizeLimitText) + " (write)";
+      return named ? 0 : 3;
+    }
+    return 4;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(name), "earlier");
+  // Any other cause keeps the words of its number.
+  const FileError full = FileError::FromErrno(ENOSPC, FileOp::kWrite, "x", "x");
+  EXPECT_FALSE(full.OverSizeLimit());
+  EXPECT_EQ(full.text(), "Disk write error");
+}
+
 // A link planted in a sticky directory open to everyone (as /tmp) is
 // followed only when it is the user's or the directory owner's, as the
 // system's own rule for such directories says; the program applies the rule
@@ -600,6 +631,90 @@ TEST(OutputFileTest, AWriteToAFifoThatIsNeverReadEndsWhenTheProgramIsAskedToStop
 
 // Killed in the middle of a rewrite in place, where the directory takes no
 // copy: the copy in the temporary directory holds the old text whole.
+// A run killed before its rename leaves its temporary file; the next
+// replacement in that directory removes it, but leaves one a running writer
+// still holds and names that are not of our pattern.
+TEST(OutputFileTest, TemporaryFilesOfAKilledRunGoWithTheNextWrite) {
+  ScratchDir dir;
+  const std::string name = dir / "NEWS.BUL";
+  WriteBytes(name, "old");
+  const int result = InChild([&] {
+    if (!FailSystemCall(SYS_rename, true)) return 77;
+    WriteWhole(name, "killed before its rename");
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+  ASSERT_EQ(result, 128 + SIGSYS);
+  std::vector<std::string> names = dir.Names();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string stale = names[0];
+  EXPECT_EQ(stale.rfind(".wren-slate-", 0), 0u) << stale;
+  // One being written by a running writer (its lock held here), and two
+  // that only look like ours.
+  const std::string held = dir / ".wren-slate-0123abcd.tmp";
+  WriteBytes(held, "in progress");
+  const int held_fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held_fd, F_OFD_SETLK, &lock), 0);
+  WriteBytes(dir / ".wren-slate-notours.tmp", "x");
+  WriteBytes(dir / ".wren-slate-0123ABCD.tmp", "x");
+
+  WriteWhole(name, "new");
+  EXPECT_EQ(ReadBytes(name), "new");
+  EXPECT_EQ(dir.Names(),
+            (std::vector<std::string>{".wren-slate-0123ABCD.tmp", ".wren-slate-0123abcd.tmp",
+                                      ".wren-slate-notours.tmp", "NEWS.BUL"}));
+  ::close(held_fd);
+  // Its writer gone, the next write removes it too.
+  WriteWhole(name, "newer");
+  EXPECT_FALSE(std::filesystem::exists(held));
+}
+
+// The copy that a killed rewrite in place left is listed, kept through
+// other files' writes, and removed by the next write of its own file.
+TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
+  TempDirCwd dir;
+  ScratchDir spare;
+  const char* const was = std::getenv("TMPDIR");
+  const std::optional<std::string> saved_tmpdir =
+      was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("TMPDIR", spare.path().c_str(), 1);
+  WriteBytes("NEWS.BUL", std::string(5000, 'o'));
+  ASSERT_EQ(::link("NEWS.BUL", "LINK.BUL"), 0);  // two names: rewritten in place
+  const int result = InChild([&] {
+    if (!FailSystemCall(SYS_ftruncate, true)) return 77;
+    WriteWhole("NEWS.BUL", "short");
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+  ASSERT_EQ(result, 128 + SIGSYS);
+  WriteBytes(".OTHER.BUL.0123abcd.old", "another file's");
+  WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "in the temporary directory");
+  std::vector<std::string> copies = OldCopiesLeft();
+  std::sort(copies.begin(), copies.end());
+  ASSERT_EQ(copies.size(), 3u);
+  EXPECT_EQ(copies[0].rfind(".NEWS.BUL.", 0), 0u) << copies[0];
+  EXPECT_EQ(copies[1], ".OTHER.BUL.0123abcd.old");
+  EXPECT_EQ(copies[2], spare / "wren-slate-NEWS.BUL.0123abcd.old");
+
+  WriteWhole("OTHER.BUL", "other");
+  EXPECT_EQ(OldCopiesLeft().size(), 3u);
+  WriteWhole("NEWS.BUL", "new");
+  copies = OldCopiesLeft();
+  std::sort(copies.begin(), copies.end());
+  // Only the one beside its file goes: a name in the temporary directory
+  // does not tell which directory's NEWS.BUL it copied.
+  EXPECT_EQ(copies, (std::vector<std::string>{".OTHER.BUL.0123abcd.old",
+                                              spare / "wren-slate-NEWS.BUL.0123abcd.old"}));
+  if (saved_tmpdir) {
+    ::setenv("TMPDIR", saved_tmpdir->c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+}
+
 TEST(OutputFileTest, KilledMidRewriteTheOldTextIsWholeInTheCopy) {
   ScratchDir spare;  // the temporary directory
   const std::string old_bytes(5000, 'o');
@@ -651,6 +766,52 @@ TEST(InputFileTest, OpenErrors) {
   EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir / "NEWS.BUL"); }), 2);
   EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir / "missing/NEWS.BUL"); }), 3);
   EXPECT_EQ(ErrorOf([&] { InputFile::Open(dir.path()); }), 5);
+}
+
+// Reads follow links by the writes' rule: another user's link in a sticky
+// world-writable directory is refused, also at the end of a chain of the
+// user's own links.
+TEST(InputFileTest, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  constexpr uid_t kOther = 1234;
+  struct Case {
+    const char* name;
+    mode_t dir_mode;
+    uid_t link_owner;
+    int expected;  // -1: read through the link
+  };
+  const std::vector<Case> cases = {
+      {"another's link in a sticky world-writable directory", 01777, kOther, 5},
+      {"the user's own link there", 01777, 0, -1},
+      {"another's link in a directory that is not sticky", 0777, kOther, -1},
+      {"another's link in a sticky directory only its owner writes", 01755, kOther, -1},
+  };
+  const auto read = [](const std::string& path) {
+    InputFile file = InputFile::Open(path);
+    std::string bytes;
+    for (int c = file.Get(); c != -1; c = file.Get()) bytes.push_back(static_cast<char>(c));
+    return bytes;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string shared = dir / "shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.dir_mode), 0);
+    WriteBytes(dir / "secret", "secret");
+    const std::string link = shared + "/NEWS.BUL";
+    ASSERT_EQ(::symlink((dir / "secret").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    // The user's own link elsewhere, to the link in the shared directory.
+    ASSERT_EQ(::symlink(link.c_str(), (dir / "MINE.BUL").c_str()), 0);
+    for (const std::string& name : {link, dir / "MINE.BUL"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(ErrorOf([&] { read(name); }), c.expected);
+      if (c.expected == -1) {
+        EXPECT_EQ(read(name), "secret");
+      }
+    }
+  }
 }
 
 TEST(InputFileTest, GetAndPeekAcrossBufferRefills) {

@@ -65,6 +65,9 @@ class ProgramOnVterm {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
       setenv("LANG", "C.UTF-8", 1);
+      // Its private state (a recovery file a kill leaves) stays in the
+      // test's directory, hidden from the chooser.
+      setenv("XDG_STATE_HOME", (dir + "/.state").c_str(), 1);
       unsetenv("LC_ALL");
       unsetenv("LC_CTYPE");
       // Inside tmux or screen the program spares CSI K; this terminal is

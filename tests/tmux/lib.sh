@@ -79,6 +79,11 @@ TT_WORK=$(mktemp -d "${TMPDIR:-/tmp}/wren-tt.XXXXXX")
 echo $$ >"$TT_WORK/owner"
 TT_DIR="$TT_WORK/cwd"  # the program's current directory, empty at start
 mkdir "$TT_DIR"
+# The program's private state (its recovery and rescue files) stays with the
+# test. Each tt_start begins without what an earlier session left there,
+# which the start would offer first, unless TT_KEEP_STATE is set.
+export XDG_STATE_HOME="$TT_WORK/state"
+TT_STATE="$XDG_STATE_HOME/wren-slate"
 TT_SOCKET="wren-tt-$$-$RANDOM"
 TT_SESSION=main
 
@@ -171,6 +176,7 @@ set -g status off
 set -g history-limit 0
 EOF
   rm -f "$TT_WORK/pid" "$TT_WORK/exit"
+  [[ -n "${TT_KEEP_STATE:-}" ]] || rm -rf "$TT_STATE"
   # A server just told to stop may still be going when the next one is asked
   # for on its socket ("server exited unexpectedly"): asked again, a moment
   # later, a new one starts.

@@ -7,6 +7,9 @@
 # number as the shell sees it. No core file is made here (ulimit -c 0).
 # Usage: test_crash_signals.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 
 PROGRAM=$(realpath "${1:?usage: test_crash_signals.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"

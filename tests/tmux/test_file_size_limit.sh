@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Under a file-size limit (ulimit -f in the pane's shell) a Save that would
-# pass it fails like one to a full disk: the error window with 101, the
-# program goes on with the bulletin kept, the old file is intact and no
-# temporary file is left. --generate under the same limit prints its
-# run-time error and exits 101.
+# pass it fails with 101, as one to a full disk does, but is named as the
+# limit: the error window says so, the program goes on with the bulletin
+# kept, the old file is intact and no temporary file is left. --generate
+# under the same limit prints its run-time error and exits 101.
 # Usage: test_file_size_limit.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 
 PROGRAM=$(realpath "${1:?usage: test_file_size_limit.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
@@ -40,7 +43,7 @@ tt_keys 5
 tt_wait_screen_has "Save As" || tt_finish
 tt_raw NEWS
 tt_keys F10
-tt_wait_screen_has "Error 101: Disk write error" || tt_finish
+tt_wait_screen_has "Error 101: File too large for this process's limit (ulimit -f)" || tt_finish
 tt_expect_eq "the window names the file" 0 "$(tt_screen_has "Could not write NEWS.BUL"; echo $?)"
 tt_expect_eq "the program goes on" 0 "$(kill -0 "$TT_PID" 2>/dev/null; echo $?)"
 tt_expect_eq "the old file is intact" 0 "$(cmp -s "$OLD" "$TT_DIR/NEWS.BUL"; echo $?)"
@@ -58,13 +61,15 @@ tt_keys q
 # anywhere: a window says so, and only a second q quits, with 1.
 tt_wait_screen_has "The unsaved bulletin could not be kept." || tt_finish
 tt_expect_eq "the program goes on" 0 "$(kill -0 "$TT_PID" 2>/dev/null; echo $?)"
+tt_expect_eq "the advice is the limit's, not a full disk's" "0 1" \
+  "$(tt_screen_has "raise the limit (ulimit -f)"; echo $?) $(tt_screen_has "Make room there"; echo $?)"
 tt_keys q
 tt_wait_exit
 tt_expect_eq "exit code after q" 1 "$TT_EXIT"
 tt_expect_terminal_restored
 err=$(<"$ERR")
 tt_expect_eq "the quit says the text could not be kept, and where it tried" \
-  "wren-slate: the unsaved bulletin could not be written: error 101 (Disk write error) on $TT_DIR/RESCUE.BUL; tried $TT_DIR, " \
+  "wren-slate: the unsaved bulletin could not be written: error 101 (File too large for this process's limit (ulimit -f)) on $TT_DIR/RESCUE.BUL; tried $TT_DIR, " \
   "${err%%, [/$]*}, "
 tt_expect_eq "/dev/shm was tried last" "/dev/shm" "${err##*, }"
 
@@ -73,7 +78,7 @@ tt_start bash -c 'ulimit -f 2 && exec "$0" --generate NEWS.BUL 2>"$1"' "$PROGRAM
 tt_wait_exit
 tt_expect_eq "--generate exit code" 101 "$TT_EXIT"
 tt_expect_eq "--generate's run-time error" "wren-slate: Runtime error 101 at 0001:0040." "$(head -n 1 "$ERR")"
-tt_expect_eq "--generate names the file" "wren-slate: Disk write error (write): NEWS.ASC" "$(sed -n 2p "$ERR")"
+tt_expect_eq "--generate names the file" "wren-slate: File too large for this process's limit (ulimit -f) (write): NEWS.ASC" "$(sed -n 2p "$ERR")"
 tt_expect_eq "--generate leaves no file" "NEWS.BUL Wrenslt.CFG " "$(names)"
 
 tt_finish

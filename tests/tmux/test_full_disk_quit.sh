@@ -7,6 +7,9 @@
 # window quits, with 1. Needs root (for the mounts).
 set -u
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 [[ $(id -u) -eq 0 ]] || { echo "SKIP: needs root"; exit 77; }
 command -v unshare >/dev/null || { echo "SKIP: unshare is not installed"; exit 77; }
 unshare -m true 2>/dev/null || { echo "SKIP: no mount namespaces here"; exit 77; }

@@ -5,6 +5,9 @@
 # text rescued and the terminal given back. Each must come long before the
 # read could end by itself, so the checks wait as long as any other.
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 
 { printf 'huge\r\n'; } >"$TT_DIR/HUGE.BUL"
 truncate -s 4T "$TT_DIR/HUGE.BUL" || { echo "SKIP: no room for a sparse 4 TB file"; exit 77; }

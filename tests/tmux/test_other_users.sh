@@ -3,7 +3,10 @@
 # write (as /tmp), with the system's own guard against them
 # (fs.protected_symlinks) switched off: root's --generate, as from cron,
 # refuses to write through them with error 5, and root's start does not
-# create the file a dangling Wrenslt.CFG link names. The user's own links
+# create the file a dangling Wrenslt.CFG link names. Reads are guarded the
+# same way: another's link at Wrenslt.CFG or at a .BUL, to a file only root
+# may read, is refused with error 5 by --generate and by the editor's Load,
+# and nothing of that file reaches a display file. The user's own links
 # there are followed. Needs root (for the second user and the setting).
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -52,4 +55,47 @@ tt_start "$program"
 tt_wait_exit
 tt_expect_eq "start with another's dangling configuration link: exit code" 5 "$TT_EXIT"
 tt_expect_eq "no configuration is created through it" 1 "$(test -e "$TT_WORK/made.cfg"; echo $?)"
+
+# Reads: another's links to a file that only root may read.
+printf 'root:SECRETHASH:0\r\n' >"$TT_WORK/secret"
+chmod 600 "$TT_WORK/secret"
+rm -f Wrenslt.CFG NEWS.ASC NEWS.ANS
+printf 'Night Owl BBS\r\n' >Wrenslt.CFG
+as_other ln -s "$TT_WORK/secret" SECRET.BUL
+"$program" --generate SECRET.BUL 2>"$TT_WORK/err"
+tt_expect_eq "--generate reading another's .BUL link: exit code" 5 $?
+tt_expect_eq "the error names the link" "wren-slate: File access denied (open): SECRET.BUL" \
+  "$(sed -n 2p "$TT_WORK/err")"
+tt_expect_eq "no display file is made from it" 1 "$(test -e SECRET.ASC || test -e SECRET.ANS; echo $?)"
+
+rm Wrenslt.CFG
+as_other ln -s "$TT_WORK/secret" Wrenslt.CFG
+"$program" --generate NEWS.BUL 2>"$TT_WORK/err"
+tt_expect_eq "--generate reading another's Wrenslt.CFG link: exit code" 5 $?
+tt_expect_eq "the error names the configuration link" \
+  "wren-slate: File access denied (open): Wrenslt.CFG" "$(sed -n 2p "$TT_WORK/err")"
+tt_expect_eq "nothing of the secret reaches a display file" 1 \
+  "$(cat -- *.ASC *.ANS 2>/dev/null | grep -q SECRETHASH; echo $?)"
+tt_start "$program"
+tt_wait_exit
+tt_expect_eq "start with another's Wrenslt.CFG link: exit code" 5 "$TT_EXIT"
+
+# The editor's Load of another's .BUL link shows the error window and goes on.
+rm Wrenslt.CFG
+printf 'Night Owl BBS\r\n' >Wrenslt.CFG
+tt_start "$program"
+tt_wait_screen_has "Load a Bulletin" || tt_finish
+tt_keys 2
+tt_wait_text 3 33 " Choose a file " || tt_finish
+tt_keys BSpace BSpace BSpace
+tt_raw SECRET.BUL
+tt_keys Enter
+tt_wait_screen_has "Error 5: File access denied" || tt_finish
+tt_expect_eq "the window names the link" 0 "$(tt_screen_has "Could not open $shared/SECRET.BUL"; echo $?)"
+tt_expect_eq "the secret is not shown" 1 "$(tt_screen_has SECRETHASH; echo $?)"
+tt_keys Space
+tt_wait_screen_has "Load a Bulletin" || tt_finish
+tt_keys q
+tt_wait_exit
+tt_expect_eq "exit code after q" 0 "$TT_EXIT"
 tt_finish

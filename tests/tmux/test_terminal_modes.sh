@@ -7,6 +7,9 @@
 # no file descriptor to spare, the message says so.
 # Usage: test_terminal_modes.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
+# Rescue files in the board directory and the other old places, as where the
+# private state directory cannot be used (test_rescue_private.sh has it).
+export XDG_STATE_HOME=/dev/null
 
 PROGRAM=$(realpath "${1:?usage: test_terminal_modes.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"

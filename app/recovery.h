@@ -1,0 +1,82 @@
+// app/: the program itself: start-up, the main menu and main loop, the
+// command line, the configuration file and the rescue of unsaved text.
+//
+// The recovery copy: while the bulletin holds text that no saved file holds,
+// a copy of it is kept on the disk, so that even a kill that no handler sees
+// (SIGKILL, the OOM killer, a power cut) loses at most its last seconds. It
+// is written at a wait for input, within 1 second of the first change not
+// yet kept and never more than once a second, whole each time
+// (os::DurableCopy), in a private directory: $XDG_STATE_HOME/wren-slate, by
+// default ~/.local/state/wren-slate. It is emptied once the text is saved and
+// removed at a clean quit; what a killed instance left is offered at the
+// next start (recovery_offer.h).
+//
+// A recovery file holds the bytes of a .BUL file, then 0x1A (which ends a
+// bulletin's text for every reader) and the board directory the instance
+// ran in, ended by a NUL; an emptied one holds nothing.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/durable_copy.h"
+
+namespace app {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// The longest a change waits before it is written.
+inline constexpr std::chrono::milliseconds kRecoveryDelay{1000};
+
+// $XDG_STATE_HOME/wren-slate when that variable is an absolute path (the XDG
+// base directory rule: a relative one is ignored), else
+// $HOME/.local/state/wren-slate; empty when neither can be told.
+std::string StateDirectoryFor(const char* xdg_state_home, const char* home);
+
+// The state directory of StateDirectoryFor(the environment's), made when
+// missing (0700, with the parents it lacks), when it is a directory of the
+// user's own that no one else may write; nothing otherwise.
+std::optional<std::string> PrivateStateDirectory();
+
+// Where recovery files go, in the order tried: the rescue places
+// (RescuePlaces), the private state directory first.
+std::vector<std::string> RecoveryPlaces();
+
+// The bytes of a recovery file for `text` (a .BUL file's bytes, not empty)
+// written in `board_directory`; and the board directory that such bytes name
+// (empty when they name none).
+std::string RecoveryFileBytes(std::string_view text, std::string_view board_directory);
+std::string BoardDirectoryIn(std::string_view bytes);
+
+// How long, at `now`, until a change first seen at `pending_since` is due to
+// be written: 0 when it is due now.
+int MsUntilRecoveryDue(SteadyTime pending_since, SteadyTime now);
+
+// One instance's recovery copy, kept by the program-wide state.
+struct Recovery {
+  // Where it may go; empty: no recovery copy is kept (the default, and
+  // tests' unless they name a place).
+  std::vector<std::string> places;
+  // The private state directory, whose rescue files the start offers too;
+  // empty when there is none.
+  std::string private_directory;
+  std::string board_directory;  // the current directory at start
+  std::optional<os::DurableCopy> copy;
+  std::string written;                      // the text last written (empty: none, or saved)
+  std::optional<SteadyTime> pending_since;  // when a change not written was first seen
+};
+
+// At a wait for input, with `text` the bytes of the unsaved text (empty when
+// there is none): writes the copy when a change is due, creating it in the
+// first place that takes it. Returns the milliseconds until it wants to be
+// called again, or -1 when nothing waits to be written.
+int KeepRecoveryCopy(Recovery& recovery, std::string_view text, SteadyTime now);
+
+// The session ended and its text is in a file (or there was none): the
+// recovery file goes.
+void EndRecovery(Recovery& recovery);
+
+}  // namespace app

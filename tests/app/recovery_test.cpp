@@ -1,0 +1,209 @@
+#include "app/recovery.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/recovery_offer.h"
+#include "app/rescue.h"
+#include "app/shell.h"
+#include "os/durable_copy.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_backend.h"
+#include "ui/keys.h"
+
+namespace app {
+namespace {
+
+using std::chrono::milliseconds;
+using test_support::ReadBytes;
+using test_support::ScratchDir;
+using test_support::WriteBytes;
+
+TEST(RecoveryTest, TheStateDirectoryFollowsTheXdgRule) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"/st", "/home/u", "/st/wren-slate"},
+      {nullptr, "/home/u", "/home/u/.local/state/wren-slate"},
+      {"", "/home/u", "/home/u/.local/state/wren-slate"},
+      {"relative", "/home/u", "/home/u/.local/state/wren-slate"},  // ignored, as the rule says
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StateDirectoryFor(c.xdg, c.home), c.expected)
+        << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+// The private directory is made 0700 and tried first; one that others may
+// write is no private place, and the old places serve alone.
+TEST(RecoveryTest, ThePrivateDirectoryComesFirstWhenItIsTheUsersAlone) {
+  ScratchDir dir;
+  const char* const was = std::getenv("XDG_STATE_HOME");
+  const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  const std::string state = dir / "state/wren-slate";
+  std::vector<std::string> places = RescuePlaces();
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(places[0], state);
+  EXPECT_EQ(test_support::ModeBits(state), 0700u);
+  EXPECT_EQ(places, RecoveryPlaces());
+  ASSERT_EQ(::chmod(state.c_str(), 0777), 0);
+  places = RescuePlaces();
+  EXPECT_EQ(std::find(places.begin(), places.end(), state), places.end());
+  if (saved) {
+    ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_STATE_HOME");
+  }
+}
+
+TEST(RecoveryTest, TheFileNamesItsBoardDirectoryAfterTheText) {
+  const std::string bytes = RecoveryFileBytes("Hello\r\n", "/srv/board");
+  EXPECT_EQ(bytes, std::string("Hello\r\n\x1A/srv/board") + '\0');
+  EXPECT_EQ(BoardDirectoryIn(bytes), "/srv/board");
+  EXPECT_EQ(BoardDirectoryIn("Hello\r\n"), "");
+  EXPECT_EQ(BoardDirectoryIn("Hello\r\n\x1A/cut"), "");  // no end: not told
+}
+
+std::vector<std::string> Names(const ScratchDir& dir) { return dir.Names(); }
+
+// The copy is written a second after the first change not yet kept, not at
+// every key: a burst of typing is one write a second; saved text leaves the
+// file empty, and the end of the session removes it.
+TEST(RecoveryTest, ACopyIsWrittenASecondAfterTheFirstChangeAndAtMostOnceASecond) {
+  ScratchDir dir;
+  Recovery recovery;
+  recovery.places = {dir.path()};
+  recovery.board_directory = "/board";
+  const SteadyTime t0{};
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0), -1);  // nothing unsaved
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "H\r\n", t0), 1000);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "He\r\n", t0 + milliseconds(400)), 600);
+  EXPECT_TRUE(Names(dir).empty());
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(1000)), -1);
+  ASSERT_EQ(Names(dir).size(), 1u);
+  const std::string name = Names(dir)[0];
+  EXPECT_TRUE(IsRecoveryFileName(name)) << name;
+  EXPECT_EQ(ReadBytes(dir / name), RecoveryFileBytes("Hel\r\n", "/board"));
+  EXPECT_TRUE(os::HeldByAnInstance(dir / name));
+  // The same text again: nothing to do.
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(1100)), -1);
+  // The next change waits its second, from when it was first seen.
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hell\r\n", t0 + milliseconds(1500)), 1000);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hello\r\n", t0 + milliseconds(2600)), -1);
+  EXPECT_EQ(ReadBytes(dir / name), RecoveryFileBytes("Hello\r\n", "/board"));
+  // Saved: the same file, emptied.
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(2700)), 1000);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(3700)), -1);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{name});
+  EXPECT_EQ(ReadBytes(dir / name), "");
+  EndRecovery(recovery);
+  EXPECT_TRUE(Names(dir).empty());
+}
+
+// A place that takes no file gives way to the next; with none, a write is
+// tried again a second later, not at every key.
+TEST(RecoveryTest, APlaceThatTakesNoFileGivesWayToTheNext) {
+  ScratchDir dir;
+  Recovery recovery;
+  recovery.places = {dir / "missing", dir.path()};
+  const SteadyTime t0{};
+  KeepRecoveryCopy(recovery, "Hi\r\n", t0);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hi\r\n", t0 + milliseconds(1000)), -1);
+  EXPECT_EQ(Names(dir).size(), 1u);
+
+  Recovery nowhere;
+  nowhere.places = {dir / "missing"};
+  KeepRecoveryCopy(nowhere, "Hi\r\n", t0);
+  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(1000)), 1000);
+  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(1500)), 500);
+}
+
+// What a killed instance left: only the user's files that hold text and
+// that no running instance holds are offered, newest first; emptied ones and
+// cut-short temporary files of free instances go.
+TEST(RecoveryTest, FindsWhatKilledInstancesLeft) {
+  ScratchDir dir;
+  const std::string text = RecoveryFileBytes("Old\r\n", "/board/one");
+  WriteBytes(dir / "RECOVERY-00000001.BUL", text);
+  WriteBytes(dir / "RECOVERY-00000002.BUL", RecoveryFileBytes("New\r\n", "/board/two"));
+  WriteBytes(dir / "RECOVERY-00000003.BUL", "");           // emptied: saved
+  WriteBytes(dir / ".RECOVERY-00000004.BUL.tmp", "half");  // a cut-short write
+  WriteBytes(dir / "NEWS.BUL", "not ours");
+  const struct utimbuf older { 1000000, 1000000 };
+  ASSERT_EQ(::utime((dir / "RECOVERY-00000001.BUL").c_str(), &older), 0);
+  // A running instance's copy, and its write in progress.
+  os::DurableCopy running(dir.path(), "RECOVERY-00000005.BUL");
+  ASSERT_EQ(running.Replace("Running\r\n"), 0);
+
+  const std::vector<FoundRecovery> found = FindRecoveryFiles({dir.path(), dir / "missing"});
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "RECOVERY-00000002.BUL");
+  EXPECT_EQ(found[0].board_directory, "/board/two");
+  EXPECT_EQ(found[1].name, "RECOVERY-00000001.BUL");
+  EXPECT_EQ(found[1].board_directory, "/board/one");
+  EXPECT_EQ(found[1].modified, 1000000);
+  EXPECT_EQ(Names(dir),
+            (std::vector<std::string>{"NEWS.BUL", "RECOVERY-00000001.BUL", "RECOVERY-00000002.BUL",
+                                      "RECOVERY-00000005.BUL"}));
+}
+
+// At start each file is offered in turn: Esc leaves it for later, D needs a
+// second D to remove it, L makes it the bulletin (unsaved) and this
+// instance's own copy.
+TEST(RecoveryTest, TheOfferLoadsLeavesOrDiscardsOnlyWhenConfirmed) {
+  test_support::TempDirCwd cwd;
+  ScratchDir state_dir;
+  WriteBytes("Wrenslt.CFG", "Board\r\n");
+  WriteBytes(state_dir / "RECOVERY-0000000A.BUL", RecoveryFileBytes("Loaded one\r\n", "/b"));
+  WriteBytes(state_dir / "RECOVERY-0000000B.BUL", RecoveryFileBytes("Kept one\r\n", "/b"));
+  WriteBytes(state_dir / "RECOVERY-0000000C.BUL", RecoveryFileBytes("Gone one\r\n", "/b"));
+  WriteBytes(state_dir / "RECOVERY-0000000D.BUL", RecoveryFileBytes("Later one\r\n", "/b"));
+  // Offered newest first: D, C, B, A.
+  for (const auto& [name, when] :
+       std::vector<std::pair<const char*, time_t>>{{"RECOVERY-0000000A.BUL", 1000},
+                                                   {"RECOVERY-0000000B.BUL", 2000},
+                                                   {"RECOVERY-0000000C.BUL", 3000},
+                                                   {"RECOVERY-0000000D.BUL", 4000}}) {
+    const struct utimbuf times { when, when };
+    ASSERT_EQ(::utime((state_dir / name).c_str(), &times), 0);
+  }
+  test_support::ScriptedBackend backend;
+  ui::Toolkit toolkit(backend);
+  AppState state(toolkit, [] { return os::CalendarDate{2027, 1, 4}; });
+  state.recovery.places = {state_dir.path()};
+  backend.PushKey('x');            // no answer: asked again
+  backend.PushKey(ui::key::kEsc);  // D: later
+  backend.PushKey('d');            // C: discard...
+  backend.PushKey('d');            // ...confirmed
+  backend.PushKey('d');            // B: discard...
+  backend.PushKey('n');            // ...not confirmed: asked again
+  backend.PushKey(ui::key::kEsc);  // B: later
+  backend.PushKey('l');            // A: loaded
+  ASSERT_TRUE(OfferRecoveries(state));
+  EXPECT_EQ(backend.pending(), 0u);
+  EXPECT_EQ(state.bulletin.lines[0], "Loaded one");
+  EXPECT_TRUE(HasUnsavedEdits(state));
+  EXPECT_EQ(state_dir.Names(),
+            (std::vector<std::string>{"RECOVERY-0000000A.BUL", "RECOVERY-0000000B.BUL",
+                                      "RECOVERY-0000000D.BUL"}));
+  ASSERT_TRUE(state.recovery.copy.has_value());
+  EXPECT_EQ(state.recovery.copy->name(), "RECOVERY-0000000A.BUL");
+  EXPECT_TRUE(os::HeldByAnInstance(state_dir / "RECOVERY-0000000A.BUL"));
+}
+
+}  // namespace
+}  // namespace app
