@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/bulletin_operands.h"
+#include "app/command_output.h"
 #include "app/configuration.h"
 #include "app/quoted_name.h"
 #include "app/shell.h"
@@ -48,12 +49,6 @@ const option kLongOptions[] = {
     {"index", no_argument, nullptr, kIndexCode},
     {nullptr, 0, nullptr, 0},
 };
-
-std::string Prefix() { return std::string(kCommandName) + ": "; }
-
-void Put(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-}
 
 int Misuse(std::FILE* err, const std::string& what) {
   Put(err, Prefix() + what + "\nTry '" + kCommandName + " --help' for more information.\n");
@@ -109,76 +104,6 @@ std::string MeantBulletin(const std::string& display_file) {
   return base + ".BUL";
 }
 
-std::string CurrentDirectory() {
-  const std::optional<std::string> here = os::CurrentDirectory();
-  return here ? QuotedName(*here) : std::string("the current directory");
-}
-
-// The bulletin as Load reads it, re-wrapped as the editor does when it
-// opens, before Generate can run; what did not fit is reported on `err`.
-document::Bulletin LoadForGenerate(const std::string& bulletin_file, std::FILE* err) {
-  document::Bulletin bulletin;
-  const document::BulletinRead read = document::ReadBulletinFile(bulletin_file, bulletin);
-  // The files are still written, with all that fits; the lines say what
-  // they lack.
-  if (read.replaced != 0)
-    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + ReplacedText(read.replaced) + "\n");
-  if (read.left_out != 0)
-    Put(err, Prefix() + QuotedName(bulletin_file) + ": " + LeftOutText(read.left_out) + "\n");
-  // The editor re-wraps the text as it opens, before Generate can run.
-  editor::RewrapAll(bulletin.lines);
-  return bulletin;
-}
-
-// The bulletins `files` of the directory `operand`, each numbered in its
-// place, then the boards' lists of them; the lists only once every bulletin
-// is written, so that no list numbers them otherwise than their files.
-int GenerateIndexed(const std::string& operand, const std::vector<std::string>& files,
-                    bool clear_screen, std::string_view bbs_name, const os::Clock& clock,
-                    std::FILE* err, const generator::OutputSettings& settings) {
-  const std::string directory = operand.back() == '/' ? operand : operand + "/";
-  std::vector<generator::IndexedBulletin> indexed;
-  int first_failure = 0;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    try {
-      const document::Bulletin bulletin = LoadForGenerate(files[i], err);
-      std::vector<generator::OutputBytes> outputs =
-          generator::BoardOutputs(GenerateBaseName(files[i]), bulletin, clear_screen, bbs_name,
-                                  clock, settings, static_cast<int>(i + 1));
-      generator::WriteOutputs(outputs);
-      indexed.push_back({generator::BulletinTitle(bulletin), std::move(outputs)});
-    } catch (const os::FileError& error) {
-      Put(err, RuntimeErrorReport(error));
-      if (first_failure == 0) first_failure = error.code();
-    }
-  }
-  const std::string unwritten =
-      "the lists of the bulletins in " + QuotedName(operand) + " are left as they were\n";
-  if (first_failure != 0) {
-    Put(err, Prefix() + unwritten);
-    return first_failure;
-  }
-  const std::optional<std::string> here = os::CurrentDirectory();
-  const std::string absolute =
-      operand.front() == '/' || !here
-          ? directory
-          : (std::filesystem::path(*here) / directory).lexically_normal().string();
-  generator::IndexError bad;
-  const auto lists =
-      generator::IndexOutputs(directory, absolute, indexed, bbs_name, clock, settings, bad);
-  if (!lists) {
-    Put(err, Prefix() + bad.what + "; " + unwritten);
-    return kUsageExitCode;
-  }
-  try {
-    generator::WriteOutputs(*lists);
-  } catch (const os::FileError& error) {
-    Put(err, RuntimeErrorReport(error));
-    return error.code();
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -218,83 +143,90 @@ std::string UsageText() {
          "otherwise the run-time error number of the first file that failed.\n";
 }
 
-std::string GenerateBaseName(const std::string& bulletin_file) {
-  const auto slash = bulletin_file.find_last_of('/');
-  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
-  const auto dot = bulletin_file.find_last_of('.');
-  if (dot == std::string::npos || dot <= name_start) return bulletin_file;
-  return bulletin_file.substr(0, dot);
+namespace {
+
+// What the options asked for.
+struct Options {
+  bool generate = false;
+  bool clear_screen = false;
+  std::optional<std::string> view_file;
+  SettingsOptions settings;
+  const char* generate_only = nullptr;  // an option that needs --generate
+};
+
+// Reads the options of `argv` (getopt_long, which reorders it), leaving
+// optind at the first operand. An exit code when the options are answered
+// at once: --help, --version, or a misuse.
+std::optional<int> ReadOptions(int argc, char** argv, std::FILE* out, std::FILE* err,
+                               Options& options) {
+  optind = 0;  // a fresh scan, whatever an earlier call left
+  opterr = 0;  // the messages are ours
+  for (;;) {
+    const int code = getopt_long(argc, argv, "hVg", kLongOptions, nullptr);
+    if (code == -1) return std::nullopt;
+    switch (code) {
+      case 'h':
+        Put(out, UsageText());
+        return 0;
+      case 'V':
+        Put(out, std::string(kProgramName) + ' ' + document::kVersion + '\n');
+        return 0;
+      case 'g':
+        options.generate = true;
+        break;
+      case kClearScreenCode:
+        options.clear_screen = true;
+        break;
+      case kViewCode:
+        options.view_file = optarg;
+        break;
+      case kTargetCode: {
+        generator::SettingsError bad;
+        options.settings.targets = generator::ParseTargetList(optarg, bad);
+        if (!options.settings.targets) return Misuse(err, "option '--target': " + bad.what);
+        options.generate_only = "--target";
+        break;
+      }
+      case kSauceCode:
+        options.settings.sauce = true;
+        options.generate_only = "--sauce";
+        break;
+      case kLowerCaseCode:
+        options.settings.lower_case = true;
+        options.generate_only = "--lower-case";
+        break;
+      case kIndexCode:
+        options.settings.index = true;
+        options.generate_only = "--index";
+        break;
+      default:
+        return Misuse(err, Refusal(optopt, argv[optind - 1]));
+    }
+  }
 }
 
-int GenerateFromFile(const std::string& bulletin_file, bool clear_screen, std::string_view bbs_name,
-                     const os::Clock& clock, std::FILE* err,
-                     const generator::OutputSettings& settings) {
-  try {
-    const document::Bulletin bulletin = LoadForGenerate(bulletin_file, err);
-    const std::string base = GenerateBaseName(bulletin_file);
-    generator::WriteBoardFiles(base, bulletin, clear_screen, bbs_name, clock, settings);
-    return 0;
-  } catch (const os::FileError& error) {
-    Put(err, RuntimeErrorReport(error));
-    return error.code();
+// The operands of --generate, refused before anything is written: a slip
+// of tab completion must not regenerate a bulletin unasked (the display
+// files are what is written, never what is read), and --index lists
+// directories only.
+std::optional<int> RefusedGenerateOperand(const std::vector<std::string>& operands,
+                                          const SettingsOptions& settings, std::FILE* err) {
+  if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
+  for (const std::string& operand : operands) {
+    if (NamesADisplayFile(operand)) {
+      return Misuse(err, QuotedOperand(operand) +
+                             " is a display file that --generate writes; name the bulletin, " +
+                             QuotedOperand(MeantBulletin(operand)));
+    }
+    if (settings.index && !os::IsDirectory(operand)) {
+      return Misuse(err, "option '--index' lists the bulletins of a directory; " +
+                             QuotedOperand(operand) + " is not one");
+    }
   }
+  return std::nullopt;
 }
 
-int GenerateFiles(const std::vector<std::string>& bulletin_files, bool clear_screen,
-                  const os::Clock& clock, std::FILE* err, const SettingsOptions& options) {
-  // The board's name heads every file; a run from cron must not make up a
-  // configuration that the sysop never sees.
-  const std::string configuration = FindConfigurationFile(".");
-  if (!os::FileExists(configuration)) {
-    Put(err, Prefix() + QuotedName(configuration) + " not found in " + CurrentDirectory() +
-                 "; nothing written\n" + Prefix() +
-                 "create it there with the board's name on its first line, or run " + kCommandName +
-                 " there once without options\n");
-    return kNoConfigurationExitCode;
-  }
-  std::string bbs_name;
-  generator::OutputSettings settings;
-  try {
-    const std::uint64_t replaced = ReadBbsName(configuration, bbs_name);
-    generator::SettingsError bad;
-    if (!ReadOutputSettings(configuration, settings, bad)) {
-      Put(err, Prefix() + bad.what + "; nothing written\n");
-      return kUsageExitCode;
-    }
-    if (replaced != 0)
-      Put(err, Prefix() + QuotedName(configuration) + ": " + ReplacedText(replaced) + "\n");
-  } catch (const os::FileError& error) {
-    Put(err, RuntimeErrorReport(error));
-    return error.code();
-  }
-  if (options.targets) settings.targets = *options.targets;
-  if (options.sauce) settings.sauce = true;
-  if (options.lower_case) settings.lower_case = true;
-  int first_failure = 0;
-  for (const std::string& operand : bulletin_files) {
-    NamedBulletins named;
-    try {
-      named = BulletinsNamedBy(operand);
-    } catch (const os::FileError& error) {
-      Put(err, RuntimeErrorReport(error));
-      if (first_failure == 0) first_failure = error.code();
-      continue;
-    }
-    for (const std::string& file : named.kept_text)
-      Put(err, Prefix() + QuotedName(file) + ": a copy of unsaved text, not a bulletin; skipped\n");
-    if (options.index) {
-      const int code =
-          GenerateIndexed(operand, named.bulletins, clear_screen, bbs_name, clock, err, settings);
-      if (first_failure == 0) first_failure = code;
-      continue;
-    }
-    for (const std::string& file : named.bulletins) {
-      const int code = GenerateFromFile(file, clear_screen, bbs_name, clock, err, settings);
-      if (first_failure == 0) first_failure = code;
-    }
-  }
-  return first_failure;
-}
+}  // namespace
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FILE* out,
                                   std::FILE* err, const os::Clock& clock, const DisplayViewer& view,
@@ -307,87 +239,31 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::FIL
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
 
-  bool generate = false;
-  bool clear_screen = false;
-  std::optional<std::string> view_file;
-  SettingsOptions settings;
-  const char* generate_only = nullptr;  // an option that needs --generate
-  optind = 0;                           // a fresh scan, whatever an earlier call left
-  opterr = 0;                           // the messages are ours
-  for (;;) {
-    const int code = getopt_long(argc, argv.data(), "hVg", kLongOptions, nullptr);
-    if (code == -1) break;
-    switch (code) {
-      case 'h':
-        Put(out, UsageText());
-        return 0;
-      case 'V':
-        Put(out, std::string(kProgramName) + ' ' + document::kVersion + '\n');
-        return 0;
-      case 'g':
-        generate = true;
-        break;
-      case kClearScreenCode:
-        clear_screen = true;
-        break;
-      case kViewCode:
-        view_file = optarg;
-        break;
-      case kTargetCode: {
-        generator::SettingsError bad;
-        settings.targets = generator::ParseTargetList(optarg, bad);
-        if (!settings.targets) return Misuse(err, "option '--target': " + bad.what);
-        generate_only = "--target";
-        break;
-      }
-      case kSauceCode:
-        settings.sauce = true;
-        generate_only = "--sauce";
-        break;
-      case kLowerCaseCode:
-        settings.lower_case = true;
-        generate_only = "--lower-case";
-        break;
-      case kIndexCode:
-        settings.index = true;
-        generate_only = "--index";
-        break;
-      default:
-        return Misuse(err, Refusal(optopt, argv[static_cast<std::size_t>(optind - 1)]));
-    }
+  Options options;
+  if (const auto answered =
+          ReadOptions(static_cast<int>(words.size()), argv.data(), out, err, options)) {
+    return answered;
   }
   const std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
-  if (generate_only != nullptr && !generate) {
-    return Misuse(err, std::string("option '") + generate_only + "' needs '--generate'");
+  if (options.generate_only != nullptr && !options.generate) {
+    return Misuse(err, std::string("option '") + options.generate_only + "' needs '--generate'");
   }
-  if (view_file) return RunView(*view_file, operands, generate, clear_screen, err, view);
-  if (!generate) {
+  if (options.view_file) {
+    return RunView(*options.view_file, operands, options.generate, options.clear_screen, err, view);
+  }
+  if (!options.generate) {
     // One bulletin to open, as `nano NAME` opens one.
     const std::size_t takes = edit_file != nullptr ? 1 : 0;
     if (operands.size() > takes) {
       return Misuse(err, "extra operand " + QuotedOperand(operands[takes]));
     }
-    if (clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
+    if (options.clear_screen) return Misuse(err, "option '--clear-screen' needs '--generate'");
     if (!operands.empty()) *edit_file = operands.front();
     return std::nullopt;
   }
-  if (operands.empty()) return Misuse(err, "missing file operand after '--generate'");
-  // A slip of tab completion must not regenerate a bulletin unasked: the
-  // display files are what is written, never what is read.
-  for (const std::string& operand : operands) {
-    if (NamesADisplayFile(operand)) {
-      return Misuse(err, QuotedOperand(operand) +
-                             " is a display file that --generate writes; name the bulletin, " +
-                             QuotedOperand(MeantBulletin(operand)));
-    }
-    if (settings.index && !os::IsDirectory(operand)) {
-      return Misuse(err, "option '--index' lists the bulletins of a directory; " +
-                             QuotedOperand(operand) + " is not one");
-    }
-  }
-  return GenerateFiles(operands, clear_screen, clock, err, settings);
+  if (const auto refused = RefusedGenerateOperand(operands, options.settings, err)) return refused;
+  return GenerateFiles(operands, options.clear_screen, clock, err, options.settings);
 }
 
 std::optional<int> HandleCommandLine(int argc, char** argv, const DisplayViewer& view,
