@@ -22,8 +22,8 @@
 #include "generator/display_file.h"
 #include "os/clock.h"
 #include "terminal/crash_signals.h"
+#include "terminal/description/terminal_description.h"
 #include "terminal/terminal_backend.h"
-#include "terminal/terminal_description.h"
 #include "terminal/text_output.h"
 #include "ui/toolkit.h"
 

@@ -1,5 +1,5 @@
-// terminal/: the backends behind ui's Backend, the real terminal and the
-// scripted one for tests; the only code that touches terminfo or termios.
+// terminal/: the real terminal behind ui's Backend; the only code that
+// touches terminfo or termios.
 //
 // Crashes: the signals that report a fault of the program itself (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS). Their handler runs on

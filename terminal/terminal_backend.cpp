@@ -13,13 +13,13 @@
 #include <string>
 
 #include "terminal/crash_signals.h"
-#include "terminal/input_loop.h"
-#include "terminal/render_sequences.h"
+#include "terminal/description/terminal_description.h"
+#include "terminal/description/terminfo.h"
+#include "terminal/input/input_loop.h"
+#include "terminal/render/render_sequences.h"
+#include "terminal/render/terminal_renderer.h"
 #include "terminal/signals.h"
-#include "terminal/terminal_description.h"
 #include "terminal/terminal_modes.h"
-#include "terminal/terminal_renderer.h"
-#include "terminal/terminfo.h"
 
 namespace terminal {
 namespace {
