@@ -11,38 +11,20 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 namespace terminal {
 namespace {
 
-// The capabilities of the entry that setupterm loaded are read where term.h
-// puts them, by the names it gives them (cursor_address for cup, max_colors
-// for colors, ...): elements of the entry's arrays, which term.h offers for
-// reading. tigetstr, tigetnum and tigetflag would find them by their short
-// names, but the first such call builds ncurses' whole table of capability
-// names, a quarter as much work again as setupterm's own.
+// The capabilities of the entry that setupterm loaded are read by the names
+// term.h gives them (cursor_address for cup, max_colors for colors, ...);
+// those that term.h does not name, the extensions such as Ss, by tigetstr,
+// which finds an extended name too.
 
 // A string capability's text; nothing when the entry has none (absent or
-// cancelled).
+// cancelled, or the name is not a string's).
 TerminfoEntry::Text Text(const char* text) {
   if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return std::nullopt;
   return std::string(text);
-}
-
-// The text of the extended string capability `name` (one that is not among
-// term.h's, such as Ss), null when the entry has none. The extended strings
-// are the last of the entry's strings; their names follow those of the
-// extended booleans and numbers.
-const char* ExtendedCapability(std::string_view name) {
-  const TERMTYPE& entry = cur_term->type;
-  const int names = entry.ext_Booleans + entry.ext_Numbers;
-  const int first = entry.num_Strings - entry.ext_Strings;
-  for (int i = 0; i < entry.ext_Strings; ++i) {
-    const char* extended_name = entry.ext_Names[names + i];
-    if (extended_name != nullptr && name == extended_name) return entry.Strings[first + i];
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -77,7 +59,7 @@ TerminfoEntry ReadTerminfo() {
   entry.civis = Text(cursor_invisible);
   entry.cnorm = Text(cursor_normal);
   entry.cvvis = Text(cursor_visible);
-  entry.ss = Text(ExtendedCapability("Ss"));
+  entry.ss = Text(tigetstr("Ss"));
   entry.rep = Text(repeat_char);
   entry.ech = Text(erase_chars);
   entry.el = Text(clr_eol);
