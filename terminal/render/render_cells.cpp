@@ -154,25 +154,31 @@ void SetCursor(std::string& out, ui::CursorShape shape, const TerminalCaps& caps
   state.cursor = shape;
 }
 
-void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
-                   const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
-                   bool by_colour, ui::RowSet differ, std::size_t limit) {
-  if (out.size() >= limit) return;
-  struct Run {
-    int col;
-    int row;
-    int count;
-  };
-  // Room for a run a cell, on the stack and not filled in beforehand: a
-  // frame takes no memory of its own for them.
-  struct Runs {
-    std::array<Run, ui::kScreenRows * ui::kScreenCols> items;
-    std::size_t size = 0;
-    void push_back(const Run& run) { items[size++] = run; }
-    const Run* begin() const { return items.data(); }
-    const Run* end() const { return items.data() + size; }
-  };
-  Runs found;
+namespace {
+
+struct Run {
+  int col;
+  int row;
+  int count;
+};
+
+// Room for a run a cell, on the stack and not filled in beforehand: a
+// frame takes no memory of its own for them.
+struct Runs {
+  std::array<Run, ui::kScreenRows * ui::kScreenCols> items;
+  std::size_t size = 0;
+  void push_back(const Run& run) { items[size++] = run; }
+  const Run* begin() const { return items.data(); }
+  const Run* end() const { return items.data() + size; }
+};
+
+// The columns that get a tab stop when the cursor first comes to them.
+using TabColumns = std::array<bool, ui::kScreenCols + 1>;
+
+// The runs of cells of `cells` that differ from `shown`, row by row, as
+// AppendChanges says.
+void FindRuns(Runs& found, const ui::CellGrid& cells, const ui::CellGrid* shown,
+              const RowSet* unknown, const TerminalCaps& caps, ui::RowSet differ) {
   for (int row = caps.first_row; row <= ui::kScreenRows; ++row) {
     const bool whole = shown == nullptr || (unknown != nullptr && (*unknown)[row]);
     if (!whole && (differ & ui::RowBit(row)) == 0) continue;  // the same, as the caller knows
@@ -213,77 +219,101 @@ void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGr
       col += count;
     }
   }
-  std::array<bool, ui::kScreenCols + 1> tab_wanted{};  // see below
-  auto write = [&](const Run& run) {
-    const ui::Cell& cell = cells[Index(run.col, run.row)];
-    // Straight on from the end of the row above: the glyph wraps there by
-    // itself (a colour change on the way leaves the wrap pending).
-    const bool wraps =
-        caps.auto_margin && run.col == 1 && state.wrap_row != 0 && state.wrap_row == run.row - 1;
-    if (wraps) {
-      state.col = 1;
-      state.row = run.row;
-    } else {
-      MoveTo(out, state, cells, run.col, run.row, caps);
-      const auto tab = static_cast<std::size_t>(run.col - 1);
-      if (tab_wanted[static_cast<std::size_t>(run.col)] &&
-          !(state.tab_stops && state.tab_stops->test(tab))) {
-        if (!state.tab_stops) {
-          out += "\033[3g";
-          state.tab_stops.emplace();
-          state.tabs_changed = true;
-        }
-        out += "\033H";
-        state.tab_stops->set(tab);
+}
+
+// The runs of `found` by colour: the colours in effect first, then in the
+// order they first come.
+void OrderByColour(Runs& sorted, const Runs& found, const ui::CellGrid& cells,
+                   const TerminalState& state) {
+  std::vector<std::uint8_t> order;
+  if (state.attr) order.push_back(*state.attr);
+  for (const Run& run : found) {
+    const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
+    if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
+  }
+  for (std::uint8_t attr : order) {
+    for (const Run& run : found) {
+      if (cells[Index(run.col, run.row)].attr == attr) sorted.push_back(run);
+    }
+  }
+}
+
+// A column that the cursor is moved to for several runs from further
+// along a row than a BS or two gets a tab stop, where the terminal takes
+// them, when the cursor first comes to it: two bytes, and from then on
+// one HT takes the cursor there from the left or, after a CR, from the
+// row's start. The terminal's own stops are cleared the first time; the
+// backend puts the usual ones back at the end.
+TabColumns PlanTabStops(const Runs& runs, const TerminalCaps& caps) {
+  TabColumns tab_wanted{};
+  // Fewer runs than that use no column enough.
+  if (!caps.tabs || runs.size < static_cast<std::size_t>(kMinTabUses)) return tab_wanted;
+  std::array<int, ui::kScreenCols + 1> moved_to{};
+  int from = 1;
+  for (const Run& run : runs) {
+    const int distance = run.col > from ? run.col - from : from - run.col;
+    if (distance > kMaxSingleMoves) ++moved_to[static_cast<std::size_t>(run.col)];
+    from = run.col + run.count;
+  }
+  for (int col = 2; col <= ui::kScreenCols; ++col) {
+    tab_wanted[static_cast<std::size_t>(col)] =
+        moved_to[static_cast<std::size_t>(col)] >= kMinTabUses;
+  }
+  return tab_wanted;
+}
+
+// The cursor to the run (setting a tab stop there if planned), its colours,
+// and its cells.
+void WriteRun(std::string& out, const Run& run, const ui::CellGrid& cells, const TerminalCaps& caps,
+              TerminalState& state, const TabColumns& tab_wanted) {
+  const ui::Cell& cell = cells[Index(run.col, run.row)];
+  // Straight on from the end of the row above: the glyph wraps there by
+  // itself (a colour change on the way leaves the wrap pending).
+  const bool wraps =
+      caps.auto_margin && run.col == 1 && state.wrap_row != 0 && state.wrap_row == run.row - 1;
+  if (wraps) {
+    state.col = 1;
+    state.row = run.row;
+  } else {
+    MoveTo(out, state, cells, run.col, run.row, caps);
+    const auto tab = static_cast<std::size_t>(run.col - 1);
+    if (tab_wanted[static_cast<std::size_t>(run.col)] &&
+        !(state.tab_stops && state.tab_stops->test(tab))) {
+      if (!state.tab_stops) {
+        out += "\033[3g";
+        state.tab_stops.emplace();
+        state.tabs_changed = true;
       }
+      out += "\033H";
+      state.tab_stops->set(tab);
     }
-    if (state.attr != cell.attr) {
-      const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
-      AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
-      state.attr = cell.attr;
-    }
-    AppendRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
-  };
+  }
+  if (state.attr != cell.attr) {
+    const Pen pen = PenFor(state.attr.value_or(0), caps.colors);
+    AppendSgr(out, state.attr ? &pen : nullptr, PenFor(cell.attr, caps.colors));
+    state.attr = cell.attr;
+  }
+  AppendRun(out, cell, run.count, run.col, run.row, caps, state, wraps);
+}
+
+}  // namespace
+
+void AppendChanges(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
+                   const RowSet* unknown, const TerminalCaps& caps, TerminalState& state,
+                   bool by_colour, ui::RowSet differ, std::size_t limit) {
+  if (out.size() >= limit) return;
+  Runs found;
+  FindRuns(found, cells, shown, unknown, caps, differ);
   const Runs* runs = &found;
   Runs sorted;
   if (by_colour) {
-    // The colours in effect first, then in the order they first come.
-    std::vector<std::uint8_t> order;
-    if (state.attr) order.push_back(*state.attr);
-    for (const Run& run : found) {
-      const std::uint8_t attr = cells[Index(run.col, run.row)].attr;
-      if (std::find(order.begin(), order.end(), attr) == order.end()) order.push_back(attr);
-    }
-    for (std::uint8_t attr : order) {
-      for (const Run& run : found) {
-        if (cells[Index(run.col, run.row)].attr == attr) sorted.push_back(run);
-      }
-    }
+    OrderByColour(sorted, found, cells, state);
     runs = &sorted;
   }
-  // A column that the cursor is moved to for several runs from further
-  // along a row than a BS or two gets a tab stop, where the terminal takes
-  // them, when the cursor first comes to it: two bytes, and from then on
-  // one HT takes the cursor there from the left or, after a CR, from the
-  // row's start. The terminal's own stops are cleared the first time; the
-  // backend puts the usual ones back at the end.
-  // Fewer runs than that use no column enough.
-  if (caps.tabs && runs->size >= static_cast<std::size_t>(kMinTabUses)) {
-    std::array<int, ui::kScreenCols + 1> moved_to{};
-    int from = 1;
-    for (const Run& run : *runs) {
-      const int distance = run.col > from ? run.col - from : from - run.col;
-      if (distance > kMaxSingleMoves) ++moved_to[static_cast<std::size_t>(run.col)];
-      from = run.col + run.count;
-    }
-    for (int col = 2; col <= ui::kScreenCols; ++col) {
-      tab_wanted[static_cast<std::size_t>(col)] =
-          moved_to[static_cast<std::size_t>(col)] >= kMinTabUses;
-    }
-  }
+  const TabColumns tab_wanted = PlanTabStops(*runs, caps);
   for (const Run& run : *runs) {
     if (out.size() >= limit) return;
-    write(run);
+    WriteRun(out, run, cells, caps, state, tab_wanted);
   }
 }
 
