@@ -32,6 +32,101 @@ void Clear(std::string& out, const TerminalCaps& caps, TerminalState& state,
   state.wrap_row = 0;
 }
 
+// A frame where the terminal's cells are not known starts with a clear:
+// it blanks what lies beyond the 80 x 25 cells, every cell within is
+// painted. It clears on black in the first cell's foreground, which then
+// often needs no colours of its own.
+void StartFrame(std::string& out, const ui::CellGrid& cells, const ui::CellGrid* shown,
+                const TerminalCaps& caps, TerminalState& state) {
+  if (shown != nullptr) return;
+  out.reserve(4096);  // a whole screen's bytes, about
+  Clear(out, caps, state, cells[render::Index(1, caps.first_row)].attr, /*painted_whole=*/true);
+}
+
+// Of the frames tried, the shortest, with the state it leaves; of frames
+// as short, the one first in `rank`: painting in one go (0) and in two
+// (1), then scrolling the whole rows (2, 3) and only some columns of them
+// (4, 5). They are tried with the likely shortest first, and a frame stops
+// as soon as it can no longer be the one chosen.
+class FrameChoice {
+ public:
+  FrameChoice(const ui::Screen& screen, const TerminalCaps& caps, const TerminalState& state,
+              ui::RowSet changed)
+      : screen_(screen),
+        cells_(screen.cells()),
+        caps_(caps),
+        state_(state),
+        shown_(state.cells ? &*state.cells : nullptr),
+        changed_(changed) {}
+
+  // In one go (`overdrawn` null), or in two: the long runs straight through
+  // first (`overdrawn`), then what they covered.
+  void Paint(const ui::CellGrid* overdrawn) {
+    const int rank = overdrawn != nullptr ? 1 : 0;
+    TerminalState st = state_;
+    std::string out;
+    StartFrame(out, cells_, shown_, caps_, st);
+    if (overdrawn != nullptr) {
+      render::AppendChanges(out, *overdrawn, shown_, nullptr, caps_, st, /*by_colour=*/false,
+                            changed_, Limit(rank));
+      render::AppendChanges(out, cells_, overdrawn, nullptr, caps_, st, /*by_colour=*/true,
+                            changed_, Limit(rank));
+    } else {
+      render::AppendChanges(out, cells_, shown_, nullptr, caps_, st, /*by_colour=*/false, changed_,
+                            Limit(rank));
+    }
+    Keep(rank, std::move(out), st);
+  }
+
+  // Scrolling first and then painting row by row or colour by colour.
+  void ScrollAndPaint(int rank, const render::Scroll& candidate, bool by_colour) {
+    TerminalState st = state_;
+    std::string out;
+    ui::CellGrid scrolled = *shown_;
+    render::RowSet unknown{};
+    render::AppendScroll(out, candidate, cells_, caps_, st, scrolled, unknown);
+    // The rows of the block moved; the others stand as before.
+    ui::RowSet moved = 0;
+    for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
+    render::AppendChanges(out, cells_, &scrolled, &unknown, caps_, st, by_colour, changed_ | moved,
+                          Limit(rank));
+    Keep(rank, std::move(out), st);
+  }
+
+  // The frame chosen; `state` becomes the state it leaves.
+  std::string Take(TerminalState& state) {
+    state = std::move(best_state_);
+    return std::move(*best_);
+  }
+
+ private:
+  std::size_t Limit(int rank) const {
+    if (!best_) return SIZE_MAX;
+    return best_->size() + (rank < best_rank_ ? 1 : 0);
+  }
+
+  void Keep(int rank, std::string out, TerminalState& st) {
+    if (out.size() >= Limit(rank)) return;
+    st.cells = cells_;
+    render::PlaceCursor(out, screen_, caps_, st);
+    if (out.size() < Limit(rank)) {
+      best_ = std::move(out);
+      best_rank_ = rank;
+      best_state_ = st;
+    }
+  }
+
+  const ui::Screen& screen_;
+  const ui::CellGrid& cells_;
+  const TerminalCaps& caps_;
+  const TerminalState& state_;
+  const ui::CellGrid* shown_;
+  ui::RowSet changed_;
+  std::optional<std::string> best_;
+  int best_rank_ = 0;
+  TerminalState best_state_;
+};
+
 }  // namespace
 
 std::string SgrFor(std::uint8_t attr, int colors) {
@@ -48,19 +143,11 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   const bool any_overdrawn = render::HasOverdrawn(cells, shown, caps, changed);
   const std::optional<render::Scroll> scroll =
       shown != nullptr ? render::FindScroll(*shown, cells, caps, changed) : std::nullopt;
-  auto start = [&](std::string& out, TerminalState& st) {
-    if (shown == nullptr) {
-      out.reserve(4096);  // a whole screen's bytes, about
-      Clear(out, caps, st, cells[render::Index(1, caps.first_row)].attr,
-            /*painted_whole=*/true);
-    }
-  };
   if (!any_overdrawn && !scroll) {
     // One frame to try (most of them: a key typed): drawn straight into the
-    // state, which no other frame needs as it was. Where the terminal's
-    // cells are not known, after a clear (see below).
+    // state, which no other frame needs as it was.
     std::string out;
-    start(out, state);
+    StartFrame(out, cells, shown, caps, state);
     render::AppendChanges(out, cells, shown, nullptr, caps, state, /*by_colour=*/false, changed);
     state.cells = cells;
     render::PlaceCursor(out, screen, caps, state);
@@ -68,75 +155,18 @@ std::string RenderFrame(const ui::Screen& screen, const TerminalCaps& caps, Term
   }
   const std::optional<ui::CellGrid> overdrawn =
       any_overdrawn ? render::Overdrawn(cells, shown, caps, changed) : std::nullopt;
-  // Of the frames tried, the shortest, with the state it leaves; of frames
-  // as short, the one first in `rank`: painting in one go (0) and in two
-  // (1), then scrolling the whole rows (2, 3) and only some columns of them
-  // (4, 5). They are tried with the likely shortest first, and a frame stops
-  // as soon as it can no longer be the one chosen.
-  std::optional<std::string> best;
-  int best_rank = 0;
-  TerminalState best_state;
-  auto limit = [&](int rank) -> std::size_t {
-    if (!best) return SIZE_MAX;
-    return best->size() + (rank < best_rank ? 1 : 0);
-  };
-  auto keep = [&](int rank, std::string out, TerminalState& st) {
-    if (out.size() >= limit(rank)) return;
-    st.cells = cells;
-    render::PlaceCursor(out, screen, caps, st);
-    if (out.size() < limit(rank)) {
-      best = std::move(out);
-      best_rank = rank;
-      best_state = st;
-    }
-  };
-  // In one go, and in two: the long runs straight through first, then what
-  // they covered. Where the terminal's cells are not known, after a
-  // clear: it blanks what lies beyond the 80 x 25 cells, every cell within
-  // is painted. It clears on black in the first cell's foreground, which
-  // then often needs no colours of its own.
-  auto paint = [&](bool twice) {
-    const int rank = twice ? 1 : 0;
-    TerminalState st = state;
-    std::string out;
-    start(out, st);
-    if (twice) {
-      render::AppendChanges(out, *overdrawn, shown, nullptr, caps, st, /*by_colour=*/false, changed,
-                            limit(rank));
-      render::AppendChanges(out, cells, &*overdrawn, nullptr, caps, st, /*by_colour=*/true, changed,
-                            limit(rank));
-    } else {
-      render::AppendChanges(out, cells, shown, nullptr, caps, st, /*by_colour=*/false, changed,
-                            limit(rank));
-    }
-    keep(rank, std::move(out), st);
-  };
-  // Scrolling first and then painting row by row or colour by colour.
-  auto scroll_and_paint = [&](int rank, const render::Scroll& candidate, bool by_colour) {
-    TerminalState st = state;
-    std::string out;
-    ui::CellGrid scrolled = *shown;
-    render::RowSet unknown{};
-    render::AppendScroll(out, candidate, cells, caps, st, scrolled, unknown);
-    // The rows of the block moved; the others stand as before.
-    ui::RowSet moved = 0;
-    for (int row = candidate.top; row <= candidate.bottom; ++row) moved |= ui::RowBit(row);
-    render::AppendChanges(out, cells, &scrolled, &unknown, caps, st, by_colour, changed | moved,
-                          limit(rank));
-    keep(rank, std::move(out), st);
-  };
+  FrameChoice choice(screen, caps, state, changed);
   if (scroll) {
     if (std::optional<render::Scroll> narrow = render::NarrowScroll(*scroll, *shown, cells, caps)) {
-      scroll_and_paint(4, *narrow, false);
-      scroll_and_paint(5, *narrow, true);
+      choice.ScrollAndPaint(4, *narrow, false);
+      choice.ScrollAndPaint(5, *narrow, true);
     }
-    scroll_and_paint(2, *scroll, false);
-    scroll_and_paint(3, *scroll, true);
+    choice.ScrollAndPaint(2, *scroll, false);
+    choice.ScrollAndPaint(3, *scroll, true);
   }
-  paint(false);
-  if (overdrawn) paint(true);
-  state = std::move(best_state);
-  return std::move(*best);
+  choice.Paint(nullptr);
+  if (overdrawn) choice.Paint(&*overdrawn);
+  return choice.Take(state);
 }
 
 std::string RenderSizeNotice(int rows, int cols, const TerminalCaps& caps, TerminalState& state,
