@@ -18,9 +18,8 @@ constexpr std::uint8_t kEscByte = 0x1B;
 constexpr std::size_t kMaxSequence = 32;
 // Reports of modes kept unread at most; older ones give way.
 constexpr std::size_t kMaxReports = 8;
-// The markers of a bracketed paste: ESC [ 200 ~ starts it, ESC [ 201 ~ ends it.
+// A bracketed paste starts with ESC [ 200 ~ (input_decoder_paste.cpp has its end).
 constexpr int kPasteStartNumber = 200;
-constexpr std::string_view kPasteEnd = "\x1B[201~";
 
 // Splits "1;5" into numbers; nothing when anything else stands there.
 // An empty field is 0, as terminals mean by it.
@@ -143,96 +142,6 @@ void InputDecoder::Drain() {
   }
 }
 
-void InputDecoder::AddToPaste(std::uint8_t byte) {
-  paste_.push_back(static_cast<char>(byte));
-  if (paste_.ends_with(kPasteEnd)) {
-    paste_.resize(paste_.size() - kPasteEnd.size());
-    EndPaste();
-    return;
-  }
-  // Past the bytes kept, only what may still be the end marker stays.
-  if (paste_.size() > kMostPasteBytes + kPasteEnd.size()) {
-    const auto dropped = static_cast<std::uint8_t>(paste_[kMostPasteBytes]);
-    if (eight_bit_ || !IsContinuation(dropped)) ++paste_left_out_;
-    paste_.erase(kMostPasteBytes, 1);
-  }
-}
-
-void InputDecoder::EndPaste() {
-  in_paste_ = false;
-  if (paste_.size() > kMostPasteBytes) {
-    for (std::size_t i = kMostPasteBytes; i < paste_.size(); ++i) {
-      if (eight_bit_ || !IsContinuation(static_cast<std::uint8_t>(paste_[i]))) ++paste_left_out_;
-    }
-    paste_.resize(kMostPasteBytes);
-  }
-  events_.push_back(ui::Event::Paste(PasteText(paste_), paste_left_out_));
-  paste_.clear();
-  paste_.shrink_to_fit();
-  paste_left_out_ = 0;
-}
-
-std::string InputDecoder::PasteText(std::string_view bytes) const {
-  std::string text;
-  text.reserve(bytes.size());
-  const auto put = [&text](char32_t cp) {
-    if (cp < 0x20) {
-      if (cp != 0) text.push_back(static_cast<char>(cp));
-      return;
-    }
-    if (cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return;  // DEL and the C1 controls
-    const std::optional<std::uint8_t> byte = ui::UnicodeToCp437(cp);
-    text.push_back(byte && *byte >= 0x20 ? static_cast<char>(*byte) : ui::Event::kPasteSubstitute);
-  };
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<std::uint8_t>(bytes[i]);
-    if (b == '\r' || b == '\n') {
-      text.push_back('\n');
-      i += b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n' ? 2 : 1;
-      continue;
-    }
-    if (b < 0x80) {
-      put(b);
-      ++i;
-      continue;
-    }
-    if (eight_bit_) {
-      const char32_t cp = (*eight_bit_)[b - 0x80];
-      if (cp == 0) {
-        text.push_back(ui::Event::kPasteSubstitute);
-      } else {
-        put(cp);
-      }
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min_cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, cp = b & 0x1F, min_cp = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, cp = b & 0x0F, min_cp = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, cp = b & 0x07, min_cp = 0x10000;
-    }
-    std::size_t taken = 1;
-    while (length != 0 && taken < length && i + taken < bytes.size() &&
-           IsContinuation(static_cast<std::uint8_t>(bytes[i + taken]))) {
-      cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + taken]) & 0x3F);
-      ++taken;
-    }
-    i += taken;
-    if (length == 0 || taken < length || cp < min_cp || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      text.push_back(ui::Event::kPasteSubstitute);  // not UTF-8: a character unknown
-    } else {
-      put(cp);
-    }
-  }
-  return text;
-}
-
 InputDecoder::Parse InputDecoder::ParseFront() {
   const auto b = static_cast<std::uint8_t>(buffer_[0]);
   if (b == kEscByte) return ParseEscape();
@@ -291,32 +200,8 @@ InputDecoder::Parse InputDecoder::ParseEscape() {
 InputDecoder::Parse InputDecoder::ParseCsi() {
   if (buffer_.size() < 3) return Parse::kNeedMore;
   const auto third = static_cast<std::uint8_t>(buffer_[2]);
-  if (third == '[') {  // Linux console F1..F5
-    if (buffer_.size() < 4) return Parse::kNeedMore;
-    const auto fourth = static_cast<std::uint8_t>(buffer_[3]);
-    if (fourth < 0x20 || fourth >= 0x7F) {
-      Consume(3);
-      return Parse::kDone;
-    }
-    EmitKey(LinuxFunctionKeyCode(static_cast<char>(fourth)));
-    Consume(4);
-    return Parse::kDone;
-  }
-  if (third == 'M') {  // X10 mouse report: three raw bytes follow
-    if (buffer_.size() < 6) return Parse::kNeedMore;
-    const int cb = static_cast<std::uint8_t>(buffer_[3]) - 32;
-    const int col = static_cast<std::uint8_t>(buffer_[4]) - 32;
-    const int row = static_cast<std::uint8_t>(buffer_[5]) - 32;
-    Consume(6);
-    if ((cb & 3) == 3 && (cb & 96) == 0) {
-      // X10 does not say which button was released; the left one is the
-      // only one the program follows.
-      EmitMouse(0, col, row, /*release=*/true);
-    } else {
-      EmitMouse(cb, col, row, /*release=*/false);
-    }
-    return Parse::kDone;
-  }
+  if (third == '[') return ParseLinuxFunctionKey();
+  if (third == 'M') return ParseX10Mouse();
   for (std::size_t i = 2; i < buffer_.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(buffer_[i]);
     // rxvt ends shifted keys with '$' after one number, which is otherwise
@@ -330,42 +215,8 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
       return Parse::kDone;
     }
     const std::string params = buffer_.substr(2, i - 2);
-    const char final_byte = static_cast<char>(b);
     Consume(i + 1);
-    if (final_byte == 'y' && params.size() > 2 && params[0] == '?' && params.back() == '$') {
-      const auto report = NumericParams(std::string_view(params).substr(1, params.size() - 2));
-      if (report && report->size() == 2) {
-        if (reports_.size() >= kMaxReports) reports_.pop_front();
-        reports_.push_back(ModeReport{(*report)[0], (*report)[1]});
-      }
-      return Parse::kDone;
-    }
-    if (!params.empty() && params[0] == '<') {
-      if (final_byte == 'M' || final_byte == 'm') ParseSgrMouse(params.substr(1), final_byte);
-      return Parse::kDone;
-    }
-    const auto numbers = NumericParams(params);
-    if (!numbers) return Parse::kDone;
-    const int first = (*numbers)[0];
-    const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
-    if (final_byte == 'R' && cursor_reports_due_ > 0 && numbers->size() == 2 && first > 1) {
-      --cursor_reports_due_;
-      cursor_report_ = CursorReport{first, second};
-      return Parse::kDone;
-    }
-    if (final_byte == '~' && numbers->size() == 1 && first == kPasteStartNumber) {
-      in_paste_ = true;
-      return Parse::kDone;
-    }
-    KeyModifier modifier = ModifierOf(second);
-    if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
-      if (final_byte == '^') modifier = second == 0 ? KeyModifier::kCtrl : KeyModifier::kOther;
-      if (final_byte == '$') modifier = second == 0 ? KeyModifier::kShift : KeyModifier::kOther;
-      if (final_byte == '@') modifier = KeyModifier::kOther;
-      EmitKey(NumberedKeyCode(first, modifier));
-      return Parse::kDone;
-    }
-    EmitKey(CsiLetterKeyCode(final_byte, !params.empty(), modifier));
+    DispatchCsi(params, static_cast<char>(b));
     return Parse::kDone;
   }
   if (buffer_.size() > kMaxSequence) {
@@ -373,6 +224,59 @@ InputDecoder::Parse InputDecoder::ParseCsi() {
     discarding_ = true;
   }
   return Parse::kNeedMore;
+}
+
+// Pre: ESC [ `params` `final_byte` was the front of buffer_, now consumed:
+// a report of a mode or of the cursor, a mouse report, the start of a
+// paste, or a key.
+void InputDecoder::DispatchCsi(const std::string& params, char final_byte) {
+  if (final_byte == 'y' && params.size() > 2 && params[0] == '?' && params.back() == '$') {
+    const auto report = NumericParams(std::string_view(params).substr(1, params.size() - 2));
+    if (report && report->size() == 2) {
+      if (reports_.size() >= kMaxReports) reports_.pop_front();
+      reports_.push_back(ModeReport{(*report)[0], (*report)[1]});
+    }
+    return;
+  }
+  if (!params.empty() && params[0] == '<') {
+    if (final_byte == 'M' || final_byte == 'm') ParseSgrMouse(params.substr(1), final_byte);
+    return;
+  }
+  const auto numbers = NumericParams(params);
+  if (!numbers) return;
+  const int first = (*numbers)[0];
+  const int second = numbers->size() > 1 ? (*numbers)[1] : 0;
+  if (final_byte == 'R' && cursor_reports_due_ > 0 && numbers->size() == 2 && first > 1) {
+    --cursor_reports_due_;
+    cursor_report_ = CursorReport{first, second};
+    return;
+  }
+  if (final_byte == '~' && numbers->size() == 1 && first == kPasteStartNumber) {
+    in_paste_ = true;
+    return;
+  }
+  KeyModifier modifier = ModifierOf(second);
+  if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
+    if (final_byte == '^') modifier = second == 0 ? KeyModifier::kCtrl : KeyModifier::kOther;
+    if (final_byte == '$') modifier = second == 0 ? KeyModifier::kShift : KeyModifier::kOther;
+    if (final_byte == '@') modifier = KeyModifier::kOther;
+    EmitKey(NumberedKeyCode(first, modifier));
+    return;
+  }
+  EmitKey(CsiLetterKeyCode(final_byte, !params.empty(), modifier));
+}
+
+// Pre: buffer_ starts with ESC [ [: the Linux console's F1..F5.
+InputDecoder::Parse InputDecoder::ParseLinuxFunctionKey() {
+  if (buffer_.size() < 4) return Parse::kNeedMore;
+  const auto fourth = static_cast<std::uint8_t>(buffer_[3]);
+  if (fourth < 0x20 || fourth >= 0x7F) {
+    Consume(3);
+    return Parse::kDone;
+  }
+  EmitKey(LinuxFunctionKeyCode(static_cast<char>(fourth)));
+  Consume(4);
+  return Parse::kDone;
 }
 
 // Pre: buffer_ starts with ESC O. Old terminals put a modifier digit between
@@ -445,37 +349,6 @@ void InputDecoder::ParseSgrMouse(const std::string& params, char final_byte) {
   const auto numbers = NumericParams(params);
   if (!numbers || numbers->size() != 3) return;
   EmitMouse((*numbers)[0], (*numbers)[1], (*numbers)[2], final_byte == 'm');
-}
-
-// `button_code` is xterm's: low two bits the button, +32 motion, +64 wheel;
-// Shift, Meta and Ctrl (4, 8, 16) are ignored.
-void InputDecoder::EmitMouse(int button_code, int col, int row, bool release) {
-  // Cells count from 1: a report of cell 0 is malformed.
-  if (col < 1 || row < 1) return;
-  const int button = button_code & 3;
-  if (button_code & 128) return;  // buttons 8 and up
-  if (button_code & 64) {
-    if (release) return;
-    if (button == 0) events_.push_back(ui::Event::Mouse(ui::EventKind::kWheelUp, col, row));
-    if (button == 1) events_.push_back(ui::Event::Mouse(ui::EventKind::kWheelDown, col, row));
-    return;
-  }
-  if (button != 0) return;
-  if (release) {
-    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseUp, col, row));
-  } else if (button_code & 32) {
-    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDrag, col, row));
-  } else {
-    const std::int64_t now = clock_();
-    const bool double_click =
-        have_press_ && col == press_col_ && row == press_row_ && now - press_ms_ <= kDoubleClickMs;
-    // After a double click the next press starts afresh.
-    have_press_ = !double_click;
-    press_col_ = col;
-    press_row_ = row;
-    press_ms_ = now;
-    events_.push_back(ui::Event::Mouse(ui::EventKind::kMouseDown, col, row, double_click));
-  }
 }
 
 int EscapeDelayFromEnvironment(const char* value) {

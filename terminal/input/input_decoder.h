@@ -144,14 +144,18 @@ class InputDecoder {
   Parse ParseFront();
   Parse ParseEscape();
   Parse ParseCsi();
+  // A whole CSI, consumed: what it reports or the key it is.
+  void DispatchCsi(const std::string& params, char final_byte);
+  Parse ParseLinuxFunctionKey();
+  Parse ParseX10Mouse();  // input_decoder_mouse.cpp
   Parse ParseSs3();
   Parse ParseUtf8();
   void ParseSgrMouse(const std::string& params, char final_byte);
-  void EmitMouse(int button_code, int col, int row, bool release);
+  void EmitMouse(int button_code, int col, int row, bool release);  // input_decoder_mouse.cpp
   void EmitKey(int code);
   // A typed character, as its code page 437 byte.
   void EmitCharacter(char32_t cp);
-  // A byte inside a paste.
+  // A byte inside a paste (input_decoder_paste.cpp, as the two below).
   void AddToPaste(std::uint8_t byte);
   // The paste as it stands is one event.
   void EndPaste();
