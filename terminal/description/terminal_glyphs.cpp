@@ -22,93 +22,47 @@ constexpr std::string_view kAsciiStandIns =
     "aBGpSsutFOOd8fen=+><()/~o..vn2# ";  // 0xE0..0xFF
 static_assert(kAsciiStandIns.size() == 256);
 
+// The VT100 line-drawing character of each glyph that the set draws.
+struct AcsName {
+  char32_t cp;
+  char letter;
+};
+constexpr AcsName kAcsNames[] = {
+    {0x250C, 'l'}, {0x2552, 'l'}, {0x2553, 'l'}, {0x2554, 'l'},  // ┌ ╒ ╓ ╔
+    {0x2510, 'k'}, {0x2555, 'k'}, {0x2556, 'k'}, {0x2557, 'k'},  // ┐ ╕ ╖ ╗
+    {0x2514, 'm'}, {0x2558, 'm'}, {0x2559, 'm'}, {0x255A, 'm'},  // └ ╘ ╙ ╚
+    {0x2518, 'j'}, {0x255B, 'j'}, {0x255C, 'j'}, {0x255D, 'j'},  // ┘ ╛ ╜ ╝
+    {0x251C, 't'}, {0x255E, 't'}, {0x255F, 't'}, {0x2560, 't'},  // ├ ╞ ╟ ╠
+    {0x2524, 'u'}, {0x2561, 'u'}, {0x2562, 'u'}, {0x2563, 'u'},  // ┤ ╡ ╢ ╣
+    {0x252C, 'w'}, {0x2564, 'w'}, {0x2565, 'w'}, {0x2566, 'w'},  // ┬ ╤ ╥ ╦
+    {0x2534, 'v'}, {0x2567, 'v'}, {0x2568, 'v'}, {0x2569, 'v'},  // ┴ ╧ ╨ ╩
+    {0x253C, 'n'}, {0x256A, 'n'}, {0x256B, 'n'}, {0x256C, 'n'},  // ┼ ╪ ╫ ╬
+    {0x2500, 'q'}, {0x2550, 'q'},                                // ─ ═
+    {0x2502, 'x'}, {0x2551, 'x'},                                // │ ║
+    {0x2592, 'a'},                                               // ▒ checker board
+    {0x2588, '0'},                                               // █ solid block
+    {0x2666, '`'},                                               // ♦ diamond
+    {0x00B0, 'f'},                                               // ° degree
+    {0x00B1, 'g'},                                               // ± plus or minus
+    {0x2264, 'y'},                                               // ≤
+    {0x2265, 'z'},                                               // ≥
+    {0x03C0, '{'},                                               // π
+    {0x00A3, '}'},                                               // £
+    {0x00B7, '~'},                                               // · bullet
+    {0x2190, ','},                                               // ←
+    {0x2192, '+'},                                               // →
+    {0x2193, '.'},                                               // ↓
+    {0x2191, '-'},                                               // ↑
+};
+
 // The VT100 line-drawing character that draws `cp` (ncurses' names: ACS_...);
 // 0 for none. Double lines and their joints are drawn single, as the set
 // has no others.
 char AcsLetter(char32_t cp) {
-  switch (cp) {
-    case 0x250C:
-    case 0x2552:
-    case 0x2553:
-    case 0x2554:
-      return 'l';  // ┌ ╒ ╓ ╔
-    case 0x2510:
-    case 0x2555:
-    case 0x2556:
-    case 0x2557:
-      return 'k';  // ┐ ╕ ╖ ╗
-    case 0x2514:
-    case 0x2558:
-    case 0x2559:
-    case 0x255A:
-      return 'm';  // └ ╘ ╙ ╚
-    case 0x2518:
-    case 0x255B:
-    case 0x255C:
-    case 0x255D:
-      return 'j';  // ┘ ╛ ╜ ╝
-    case 0x251C:
-    case 0x255E:
-    case 0x255F:
-    case 0x2560:
-      return 't';  // ├ ╞ ╟ ╠
-    case 0x2524:
-    case 0x2561:
-    case 0x2562:
-    case 0x2563:
-      return 'u';  // ┤ ╡ ╢ ╣
-    case 0x252C:
-    case 0x2564:
-    case 0x2565:
-    case 0x2566:
-      return 'w';  // ┬ ╤ ╥ ╦
-    case 0x2534:
-    case 0x2567:
-    case 0x2568:
-    case 0x2569:
-      return 'v';  // ┴ ╧ ╨ ╩
-    case 0x253C:
-    case 0x256A:
-    case 0x256B:
-    case 0x256C:
-      return 'n';  // ┼ ╪ ╫ ╬
-    case 0x2500:
-    case 0x2550:
-      return 'q';  // ─ ═
-    case 0x2502:
-    case 0x2551:
-      return 'x';  // │ ║
-    case 0x2592:
-      return 'a';  // ▒ checker board
-    case 0x2588:
-      return '0';  // █ solid block
-    case 0x2666:
-      return '`';  // ♦ diamond
-    case 0x00B0:
-      return 'f';  // ° degree
-    case 0x00B1:
-      return 'g';  // ± plus or minus
-    case 0x2264:
-      return 'y';  // ≤
-    case 0x2265:
-      return 'z';  // ≥
-    case 0x03C0:
-      return '{';  // π
-    case 0x00A3:
-      return '}';  // £
-    case 0x00B7:
-      return '~';  // · bullet
-    case 0x2190:
-      return ',';  // ←
-    case 0x2192:
-      return '+';  // →
-    case 0x2193:
-      return '.';  // ↓
-    case 0x2191:
-      return '-';  // ↑
-    default:
-      return 0;
+  for (const AcsName& name : kAcsNames) {
+    if (name.cp == cp) return name.letter;
   }
+  return 0;
 }
 
 // Glyphs near `cp`, nearest first (0 ends them), tried where the set lacks
