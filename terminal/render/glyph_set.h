@@ -19,6 +19,8 @@ struct AlternateCharset {
   std::string enable;  // enacs
 };
 
+// What one byte of code page 437 is sent as: `size` bytes of `bytes` (UTF-8
+// takes up to 3 for the glyphs of the code page).
 struct Glyph {
   char bytes[3];
   std::uint8_t size;
@@ -26,8 +28,8 @@ struct Glyph {
 };
 
 struct GlyphSet {
-  std::array<Glyph, 256> glyphs{};
-  bool uses_alternate = false;  // some glyph is in the line-drawing set
+  std::array<Glyph, 256> glyphs{};  // by the byte of code page 437
+  bool uses_alternate = false;      // some glyph is in the line-drawing set
   AlternateCharset alternate;
 };
 
