@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "terminal/input/key_sequences.h"
+#include "terminal/input/utf8_lead.h"
 #include "ui/cp437.h"
 #include "ui/keys.h"
 
@@ -41,7 +42,6 @@ std::optional<std::vector<int>> NumericParams(std::string_view text) {
 
 bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsParamOrIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x3F; }
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 bool IsAsciiLetter(std::uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
 std::int64_t SteadyMs() {
@@ -305,25 +305,18 @@ InputDecoder::Parse InputDecoder::ParseSs3() {
 
 InputDecoder::Parse InputDecoder::ParseUtf8() {
   const auto lead = static_cast<std::uint8_t>(buffer_[0]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t min_cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, min_cp = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, min_cp = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, min_cp = 0x10000;
-  } else {
+  const Utf8Lead utf8 = ReadUtf8Lead(lead);
+  if (utf8.length == 0) {
     // Not a UTF-8 lead: an 8-bit meta byte, or a stray byte.
     EmitKey(ui::key::AltKey(static_cast<char>(lead & 0x7F)));
     Consume(1);
     return Parse::kDone;
   }
-  for (std::size_t i = 1; i < length; ++i) {
+  char32_t cp = utf8.bits;
+  for (std::size_t i = 1; i < utf8.length; ++i) {
     if (i >= buffer_.size()) return Parse::kNeedMore;
     const auto b = static_cast<std::uint8_t>(buffer_[i]);
-    if (!IsContinuation(b)) {
+    if (!IsUtf8Continuation(b)) {
       if (i == 1 && IsAsciiLetter(lead & 0x7F)) {
         EmitKey(ui::key::AltLetter(static_cast<char>(lead & 0x7F)));
       }
@@ -332,8 +325,8 @@ InputDecoder::Parse InputDecoder::ParseUtf8() {
     }
     cp = (cp << 6) | (b & 0x3F);
   }
-  Consume(length);
-  if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Parse::kDone;
+  Consume(utf8.length);
+  if (!IsUtf8Character(cp, utf8)) return Parse::kDone;
   EmitCharacter(cp);
   return Parse::kDone;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "terminal/input/input_decoder.h"
+#include "terminal/input/utf8_lead.h"
 #include "ui/cp437.h"
 
 namespace terminal {
@@ -13,8 +14,6 @@ namespace {
 
 // The end marker of a bracketed paste.
 constexpr std::string_view kPasteEnd = "\x1B[201~";
-
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -28,7 +27,7 @@ void InputDecoder::AddToPaste(std::uint8_t byte) {
   // Past the bytes kept, only what may still be the end marker stays.
   if (paste_.size() > kMostPasteBytes + kPasteEnd.size()) {
     const auto dropped = static_cast<std::uint8_t>(paste_[kMostPasteBytes]);
-    if (eight_bit_ || !IsContinuation(dropped)) ++paste_left_out_;
+    if (eight_bit_ || !IsUtf8Continuation(dropped)) ++paste_left_out_;
     paste_.erase(kMostPasteBytes, 1);
   }
 }
@@ -37,7 +36,8 @@ void InputDecoder::EndPaste() {
   in_paste_ = false;
   if (paste_.size() > kMostPasteBytes) {
     for (std::size_t i = kMostPasteBytes; i < paste_.size(); ++i) {
-      if (eight_bit_ || !IsContinuation(static_cast<std::uint8_t>(paste_[i]))) ++paste_left_out_;
+      if (eight_bit_ || !IsUtf8Continuation(static_cast<std::uint8_t>(paste_[i])))
+        ++paste_left_out_;
     }
     paste_.resize(kMostPasteBytes);
   }
@@ -81,25 +81,16 @@ std::string InputDecoder::PasteText(std::string_view bytes) const {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min_cp = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      length = 2, cp = b & 0x1F, min_cp = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3, cp = b & 0x0F, min_cp = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4, cp = b & 0x07, min_cp = 0x10000;
-    }
+    const Utf8Lead utf8 = ReadUtf8Lead(b);
+    char32_t cp = utf8.bits;
     std::size_t taken = 1;
-    while (length != 0 && taken < length && i + taken < bytes.size() &&
-           IsContinuation(static_cast<std::uint8_t>(bytes[i + taken]))) {
+    while (utf8.length != 0 && taken < utf8.length && i + taken < bytes.size() &&
+           IsUtf8Continuation(static_cast<std::uint8_t>(bytes[i + taken]))) {
       cp = (cp << 6) | (static_cast<std::uint8_t>(bytes[i + taken]) & 0x3F);
       ++taken;
     }
     i += taken;
-    if (length == 0 || taken < length || cp < min_cp || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
+    if (utf8.length == 0 || taken < utf8.length || !IsUtf8Character(cp, utf8)) {
       text.push_back(ui::Event::kPasteSubstitute);  // not UTF-8: a character unknown
     } else {
       put(cp);
