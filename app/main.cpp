@@ -24,8 +24,8 @@
 #include "os/clock.h"
 #include "os/directory_listing.h"
 #include "terminal/crash_signals.h"
+#include "terminal/description/terminal_description.h"
 #include "terminal/terminal_backend.h"
-#include "terminal/terminal_description.h"
 #include "terminal/text_output.h"
 #include "ui/toolkit.h"
 

@@ -1,10 +1,8 @@
 #include "terminal/terminal_backend.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,42 +12,23 @@
 #include <string>
 
 #include "terminal/crash_signals.h"
-#include "terminal/input_loop.h"
-#include "terminal/render_sequences.h"
+#include "terminal/description/terminal_description.h"
+#include "terminal/description/terminfo.h"
+#include "terminal/input/input_loop.h"
+#include "terminal/mode_bytes.h"
+#include "terminal/render/render_sequences.h"
+#include "terminal/render/terminal_renderer.h"
 #include "terminal/signals.h"
-#include "terminal/terminal_description.h"
+#include "terminal/terminal_backend_impl.h"
 #include "terminal/terminal_modes.h"
-#include "terminal/terminal_renderer.h"
-#include "terminal/terminfo.h"
 
 namespace terminal {
 namespace {
 
-// How often a process in the background looks whether it is in the
-// foreground again.
-constexpr int kBackgroundLookMs = 100;
-
-constexpr const char* kMouseOn = "\033[?1000;1002;1006h";
-constexpr const char* kMouseOff = "\033[?1006;1002;1000l";
-// Bracketed paste: the terminal marks what it pastes (ESC [ 200 ~ ... ESC [
-// 201 ~). A terminal that does not know the mode ignores it, as it does any
-// private mode it does not know, and its pastes come as keys.
-constexpr const char* kPasteMarkedOn = "\033[?2004h";
-constexpr const char* kPasteMarkedOff = "\033[?2004l";
-// DECLRMM, the mode in which the terminal keeps left and right margins, and
-// the query whether it knows it.
-constexpr int kLrMarginMode = 69;
-constexpr const char* kAskLrMargins = "\033[?69$p";
-// Whether the terminal takes UTF-8: é (two bytes of UTF-8) written at the
-// start of row 2, and the cursor's position asked for. A terminal that
-// takes UTF-8 shows one character, one that does not shows two. Row 2, so
-// that a late answer (ESC [ 2 ; 2 R) is not Shift+F3 (ESC [ 1 ; 2 R). The
-// answer is waited for this long; without one the screen is drawn in UTF-8,
-// as most terminals take it.
-constexpr const char* kAskUtf8 = "\033[2;1H\xC3\xA9\033[6n";
+// The answer whether the terminal takes UTF-8 (mode_bytes.h) is waited for
+// this long; without one the screen is drawn in UTF-8, as most terminals
+// take it.
 constexpr int kUtf8AnswerMs = 200;
-// DECSCUSR 0: the terminal's own default cursor shape.
-constexpr const char* kCursorShapeDefault = "\033[0 q";
 
 std::string ErrorText(int error) { return std::strerror(error); }
 
@@ -64,63 +43,6 @@ TerminalEnvironment Environment() {
 }
 
 }  // namespace
-
-struct TerminalBackend::Impl {
-  SignalCatcher signals;
-  TerminalModes modes;
-  InputLoop input{signals, EscapeDelayFromEnvironment(std::getenv("ESCDELAY"))};
-  TerminfoEntry entry;
-  TerminalEnvironment environment;
-  TerminalDescription description;
-  TerminalCaps caps;   // the description's, fitted to the terminal's size
-  TerminalState term;  // what the terminal shows and is set to
-  // Left and right margins: asked about where the description has them
-  // (asked once, before the first frame clears the screen: a terminal that
-  // shows the query instead of answering it has it wiped at once); the
-  // answer that the terminal keeps them sets has_lr_margins. An answer to no
-  // question is ignored.
-  bool asked_lr_margins = false;
-  bool has_lr_margins = false;
-  bool asked_utf8 = false;
-  bool paste_marked = false;   // the toolkit wants pastes marked
-  int rows = ui::kScreenRows;  // the terminal's size
-  int cols = ui::kScreenCols;
-
-  std::function<int()> wait_hook;  // see SetWaitHook
-  ui::Screen wanted;               // the last screen handed to Present
-  // Its rows that changed since the last frame drawn.
-  ui::RowSet changed_rows = ui::kAllRows;
-  bool have_wanted = false;
-  bool too_small = false;
-  bool notice_shown = false;
-  std::string_view size_notice_quit = kSizeNoticeQuitText;
-
-  void Draw();
-  void OnResize();
-  void ReadSize();
-  // Into the program's terminal modes and alternate screen; false, with
-  // errno, when the terminal refuses the modes.
-  bool Enter();
-  // Waits, a short while at most, for the terminal's answer whether it
-  // takes UTF-8, and draws in ASCII and its line-drawing set on a no.
-  void AwaitUtf8Answer();
-  // Into the line-drawing set's bytes, where the glyphs use it.
-  std::string EnableAlternate() const;
-  // Gives the terminal back as it was found; nothing when it is not the
-  // program's.
-  void Leave();
-  std::string LeaveBytes() const;
-  void NoteContinue();
-  // Into the program's modes again when due, the screen painted anew;
-  // false while the process is in the background.
-  bool Resume();
-  void WaitInBackground();
-  // On SIGTSTP: the terminal given back, the process stopped; the modes are
-  // due again when it goes on.
-  void Suspend();
-  // The input loop's wait, with what it says of the terminal taken in.
-  InputLoop::Wait WaitForInput(int timeout_ms);
-};
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -221,101 +143,6 @@ void TerminalBackend::Beep() {
   if (impl_->modes.showing()) WriteAll(STDOUT_FILENO, impl_->description.bell);
 }
 
-bool TerminalBackend::InputPending() { return Pending(/*ask_terminal=*/false); }
-
-std::optional<ui::Event> TerminalBackend::PollEvent() {
-  // Work between waits needs what came while it ran, whatever the last
-  // read found.
-  if (!Pending(/*ask_terminal=*/true)) return std::nullopt;
-  return NextEvent();
-}
-
-bool TerminalBackend::Pending(bool ask_terminal) {
-  Impl& impl = *impl_;
-  if (EndingSignal() != 0 || impl.input.Due()) return true;
-  // A stop or a continue is no input: the toolkit presents its screen
-  // first, so that the screen painted afterwards is the latest.
-  if (SuspendPending() || ContinuePending() || impl.modes.enter_due()) return false;
-  if (impl.input.TakeAhead(impl.too_small)) return true;
-  // Right after a read that did not fill the buffer, the terminal had
-  // nothing more: asking it again would be a system call a key for nothing.
-  if (!ask_terminal && !impl.input.MoreMayWait()) return false;
-  if (impl.WaitForInput(0) == InputLoop::Wait::kEnded) {
-    impl.input.SetEnded();
-    return true;
-  }
-  return impl.input.TakeAhead(impl.too_small);
-}
-
-void TerminalBackend::SetWaitHook(std::function<int()> hook) { impl_->wait_hook = std::move(hook); }
-
-ui::Event TerminalBackend::NextEvent() {
-  Impl& impl = *impl_;
-  InputLoop& input = impl.input;
-  using Clock = std::chrono::steady_clock;
-  // The hook runs now and again once the time it asks for has passed, should
-  // no event come first.
-  int hook_ms = impl.wait_hook ? impl.wait_hook() : -1;
-  Clock::time_point hook_due = Clock::now() + std::chrono::milliseconds(hook_ms);
-  // What a crash while waiting writes to give the terminal back, as it is now.
-  if (impl.modes.showing()) SetCrashTerminalRestore(impl.LeaveBytes(), &impl.modes.found());
-  for (;;) {
-    if (EndingSignal() != 0) throw ui::Interrupted(EndingSignal());
-    if (input.quit_at_notice()) throw TerminalTooSmall(impl.cols, impl.rows);
-    if (TakeSuspend()) impl.Suspend();
-    impl.NoteContinue();
-    if (impl.modes.enter_due() && !impl.Resume()) {
-      impl.WaitInBackground();
-      continue;
-    }
-    if (ResizePending()) impl.OnResize();
-    if (std::optional<ui::Event> event = input.Next(impl.too_small)) return *event;
-    if (input.repaint_due() && impl.modes.showing() && impl.have_wanted) impl.Draw();
-    if (input.quit_at_notice()) continue;
-    if (input.ended()) throw ui::Interrupted(0);
-
-    // While a sequence is unfinished, silence for the escape delay decides it.
-    int timeout = input.MsUntilSilence();
-    if (hook_ms >= 0) {
-      // Rounded up: a wait of 0 ms for the last fraction of one would spin.
-      const auto left =
-          std::chrono::ceil<std::chrono::milliseconds>(hook_due - Clock::now()).count();
-      const int hook_left = left > 0 ? static_cast<int>(left) : 0;
-      timeout = timeout < 0 ? hook_left : std::min(timeout, hook_left);
-    }
-    const InputLoop::Wait wait = impl.WaitForInput(timeout);
-    if (hook_ms >= 0 && Clock::now() >= hook_due) {
-      hook_ms = impl.wait_hook();
-      hook_due = Clock::now() + std::chrono::milliseconds(hook_ms);
-    }
-    switch (wait) {
-      case InputLoop::Wait::kTimeout:
-        if (input.MsUntilSilence() == 0) input.Silence();
-        break;
-      case InputLoop::Wait::kInput:
-      case InputLoop::Wait::kInBackground:
-        break;
-      case InputLoop::Wait::kEnded:
-        input.SetEnded();
-        break;
-    }
-  }
-}
-
-InputLoop::Wait TerminalBackend::Impl::WaitForInput(int timeout_ms) {
-  const InputLoop::Wait wait = input.WaitForInput(timeout_ms);
-  if (wait == InputLoop::Wait::kInBackground) modes.SetEnterDue();
-  while (const std::optional<InputDecoder::ModeReport> report = input.NextReport()) {
-    // 1 or 2: the mode is known and can be set and reset.
-    if (asked_lr_margins && report->mode == kLrMarginMode &&
-        (report->value == 1 || report->value == 2)) {
-      has_lr_margins = true;
-      caps = SizedCaps(description.caps, rows, cols, has_lr_margins);
-    }
-  }
-  return wait;
-}
-
 void TerminalBackend::Impl::NoteContinue() {
   // Whatever happened while the process was stopped (a shell that set its
   // own modes, a program run meanwhile), the terminal is the program's again
@@ -325,21 +152,15 @@ void TerminalBackend::Impl::NoteContinue() {
 
 bool TerminalBackend::Impl::Enter() {
   if (!modes.Enter()) return false;
-  std::string out = description.mouse ? kMouseOn : "";
-  if (paste_marked) out += kPasteMarkedOn;
-  out += description.enter_screen;
-  if (description.asks_lr_margins && !asked_lr_margins) {
-    out += kAskLrMargins;
-    asked_lr_margins = true;
-  }
-  out += EnableAlternate();
+  const bool ask_lr_margins = description.asks_lr_margins && !asked_lr_margins;
+  if (ask_lr_margins) asked_lr_margins = true;
   const bool ask_utf8 = description.asks_utf8 && !asked_utf8;
   if (ask_utf8) {
-    out += kAskUtf8;
     asked_utf8 = true;
     input.ExpectCursorReport();
   }
-  WriteAll(STDOUT_FILENO, out);
+  WriteAll(STDOUT_FILENO,
+           EnterBytes(description, paste_marked, EnableAlternate(), ask_lr_margins, ask_utf8));
   SetCrashTerminalRestore(LeaveBytes(), &modes.found());
   if (ask_utf8) {
     AwaitUtf8Answer();
@@ -393,34 +214,7 @@ void TerminalBackend::Impl::Leave() {
 }
 
 std::string TerminalBackend::Impl::LeaveBytes() const {
-  std::string out = caps.cnorm;
-  if (term.shape_sent) out += kCursorShapeDefault;
-  // Colours reset and the cursor at the bottom left, where the shell goes on
-  // when there is no alternate screen to leave; the keypad back in its
-  // normal mode.
-  out += "\033[0m";
-  // A frame cut short (by a signal while the terminal would take nothing)
-  // may have left a scroll region or left and right margins set.
-  if (caps.csr) out += "\033[r";
-  if (has_lr_margins) out += "\033[?69l";
-  // The renderer's tab stops replaced by the usual ones across the terminal.
-  if (term.tabs_changed) {
-    out += "\033[3g";
-    for (int col = 1 + description.tab_width; col <= cols; col += description.tab_width) {
-      out += "\033[1;";
-      out += std::to_string(col);
-      out += "H\033H";
-    }
-  }
-  if (render::Shifts(caps)) out += caps.glyphs->alternate.leave;
-  out += "\033[";
-  out += std::to_string(rows);
-  out += 'H';
-  out += description.leave_screen;
-  out += description.keypad_off;
-  if (description.mouse) out += kMouseOff;
-  if (paste_marked) out += kPasteMarkedOff;
-  return out;
+  return terminal::LeaveBytes(description, caps, term, has_lr_margins, paste_marked, rows, cols);
 }
 
 bool TerminalBackend::Impl::Resume() {
@@ -433,15 +227,6 @@ bool TerminalBackend::Impl::Resume() {
   }
   OnResize();  // the size may have changed meanwhile; paints everything
   return true;
-}
-
-void TerminalBackend::Impl::WaitInBackground() {
-  // Nothing is read: a read would stop the process (SIGTTIN). No signal
-  // says that the process is in the foreground again (a shell's fg of a job
-  // that runs continues nothing), so it is looked at again and again; a
-  // signal ends the wait at once.
-  pollfd wake{signals.wake_fd(), POLLIN, 0};
-  if (poll(&wake, 1, kBackgroundLookMs) > 0) signals.DrainWake();
 }
 
 void TerminalBackend::Impl::Suspend() {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "terminal/terminal_glyphs.h"
+#include "terminal/description/terminal_glyphs.h"
 
 namespace terminal {
 

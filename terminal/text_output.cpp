@@ -1,6 +1,6 @@
 #include "terminal/text_output.h"
 
-#include "terminal/render_sequences.h"
+#include "terminal/render/render_sequences.h"
 #include "terminal/terminal_locale.h"
 
 namespace terminal {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "terminal/terminal_glyphs.h"
+#include "terminal/description/terminal_glyphs.h"
 #include "ui/screen.h"
 
 namespace terminal {

@@ -3,7 +3,7 @@
 // events the program knows; a pause settles whatever was waiting; a
 // printable character typed while nothing waits comes out at once as
 // itself, so junk before it can never swallow typed text.
-#include "terminal/input_decoder.h"
+#include "terminal/input/input_decoder.h"
 
 #include <cstdint>
 #include <optional>
