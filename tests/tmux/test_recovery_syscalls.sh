@@ -8,6 +8,8 @@
 . "$(dirname "$0")/lib.sh"
 command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
 
+# A sanitizer build's leak check cannot run under strace.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 PROGRAM=$(realpath "${1:?usage: test_recovery_syscalls.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 TRACE=$TT_WORK/trace
