@@ -617,18 +617,18 @@ int LockExisting(const std::string& target, const std::string& shown, struct sta
 }
 
 // Opens the regular file `target`, locked as `locked`, to be rewritten in
-// place.
-int OpenInPlace(const std::string& target, const std::string& shown, const struct stat& locked) {
-  const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Throw(errno, FileOp::kCreate, shown, target);
+// place: sets `fd`. Returns 0 or an errno.
+int OpenInPlace(const std::string& target, const struct stat& locked, int& fd) {
+  fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno;
   struct stat st {};
   int err = ::fstat(fd, &st) != 0 ? errno : (SameFile(st, locked) ? 0 : EACCES);
   if (err == 0) err = ClearNonBlocking(fd);
   if (err != 0) {
     ::close(fd);
-    Throw(err, FileOp::kCreate, shown, target);
+    fd = -1;
   }
-  return fd;
+  return err;
 }
 
 // All of `bytes` to a FIFO or device `fd` in non-blocking mode, waiting for
@@ -684,6 +684,91 @@ class PipeSignalHeld {
   sigset_t previous_;
   bool was_pending_ = false;
 };
+
+WriteOutcome WriteInPlace(PendingWrite& write);
+
+WriteOutcome WriteReplacing(PendingWrite& write) {
+  if (const int err = WriteAll(write.fd, write.bytes, 0); err != 0) return {err, FileOp::kWrite};
+  if (::fsync(write.fd) != 0) return {errno, FileOp::kClose};
+  // The temporary file's lock holds until it is renamed: a second
+  // descriptor of it outlives the checked close.
+  struct KeepLock {
+    int fd;
+    ~KeepLock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } keep{::dup(write.fd)};
+  if (::close(std::exchange(write.fd, -1)) != 0) return {errno, FileOp::kClose};
+  if (::rename(write.temp.c_str(), write.target.c_str()) != 0) {
+    const int err = errno;
+    // A file that is a mount point (one file bound into a container), or a
+    // rename the system refuses after all: the file itself takes the bytes.
+    struct stat st {};
+    if ((err != EBUSY && err != EPERM && err != EACCES) || write.lock_fd < 0 ||
+        ::fstat(write.lock_fd, &st) != 0) {
+      return {err, FileOp::kClose};
+    }
+    ::unlink(write.temp.c_str());
+    write.temp.clear();
+    if (const int open_err = OpenInPlace(write.target, st, write.fd); open_err != 0) {
+      return {open_err, FileOp::kCreate};
+    }
+    return WriteInPlace(write);
+  }
+  write.temp.clear();
+  SyncDirectory(write.target);
+  if (write.lock_fd >= 0) RemoveOldCopies(write.target);
+  return {};
+}
+
+WriteOutcome WriteInPlace(PendingWrite& write) {
+  struct stat st {};
+  if (::fstat(write.fd, &st) != 0) return {errno, FileOp::kWrite};
+  if (const int err = ReserveSpace(write.fd, st, write.bytes.size()); err != 0) {
+    return {err, FileOp::kWrite};
+  }
+  // Before the old bytes are touched, a complete copy of them is on the
+  // disk: killed at any moment, the file holds the old or the new bytes, or
+  // the copy holds the old ones.
+  std::string copy;
+  if (const int err = WriteCopy(write.fd, write.target, copy); err != 0) {
+    return {err, FileOp::kWrite};
+  }
+  // From here on the old bytes are being overwritten: a failure puts them
+  // back, and reports the error that made it necessary. Should even that
+  // fail, the copy stays.
+  const auto put_back = [&](int err, FileOp step) {
+    if (PutBack(copy, write.fd, st.st_size) == 0) ::unlink(copy.c_str());
+    return WriteOutcome{err, step};
+  };
+  if (const int err = WriteAll(write.fd, write.bytes, 0); err != 0) {
+    return put_back(err, FileOp::kWrite);
+  }
+  if (write.bytes.size() < static_cast<std::size_t>(st.st_size) &&
+      ::ftruncate(write.fd, static_cast<off_t>(write.bytes.size())) != 0) {
+    return put_back(errno, FileOp::kWrite);
+  }
+  if (::fsync(write.fd) != 0) return put_back(errno, FileOp::kClose);
+  ::unlink(copy.c_str());
+  RemoveOldCopies(write.target);
+  if (::close(std::exchange(write.fd, -1)) != 0) return {errno, FileOp::kClose};
+  return {};
+}
+
+WriteOutcome WriteDevice(PendingWrite& write, const std::function<void()>& while_waiting) {
+  int err = 0;
+  {
+    const PipeSignalHeld held;
+    err = WriteWaiting(write.fd, write.bytes, while_waiting);
+  }
+  if (err != 0) return {err, FileOp::kWrite};
+  // A device or FIFO that cannot be synced is not an error.
+  if (::fsync(write.fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+    return {errno, FileOp::kClose};
+  }
+  if (::close(std::exchange(write.fd, -1)) != 0) return {errno, FileOp::kClose};
+  return {};
+}
 
 }  // namespace
 
@@ -741,174 +826,81 @@ OutputFile OutputFile::Create(const std::string& path) {
         Throw(errno, FileOp::kCreate, path, target);
       }
     }
-    return OutputFile(Way::kInPlace, OpenInPlace(target, path, st), lock_fd, path, target,
-                      std::string());
+    int fd = -1;
+    if (const int err = OpenInPlace(target, st, fd); err != 0)
+      Throw(err, FileOp::kCreate, path, target);
+    return OutputFile(Way::kInPlace, fd, lock_fd, path, target, std::string());
   } catch (...) {
     ::close(lock_fd);
     throw;
   }
 }
 
+OutputFile::OutputFile(Way way, int fd, int lock_fd, std::string path, std::string target,
+                       std::string temp)
+    : way_(way), path_(std::move(path)) {
+  write_.fd = fd;
+  write_.lock_fd = lock_fd;
+  write_.target = std::move(target);
+  write_.temp = std::move(temp);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : way_(other.way_),
-      fd_(other.fd_),
-      lock_fd_(other.lock_fd_),
       path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
-      temp_(std::move(other.temp_)),
-      bytes_(std::move(other.bytes_)),
+      write_(std::move(other.write_)),
       while_waiting_(std::move(other.while_waiting_)) {
-  other.fd_ = -1;
-  other.lock_fd_ = -1;
-  other.temp_.clear();
+  other.write_.fd = -1;
+  other.write_.lock_fd = -1;
+  other.write_.temp.clear();
 }
 
 OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Discard() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty()) ::unlink(temp_.c_str());
-  temp_.clear();
+  if (write_.fd >= 0) ::close(write_.fd);
+  write_.fd = -1;
+  if (!write_.temp.empty()) ::unlink(write_.temp.c_str());
+  write_.temp.clear();
   Unlock();
 }
 
 void OutputFile::Unlock() noexcept {
-  if (lock_fd_ >= 0) ::close(lock_fd_);
-  lock_fd_ = -1;
+  if (write_.lock_fd >= 0) ::close(write_.lock_fd);
+  write_.lock_fd = -1;
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw FileError(6, FileOp::kWrite, path_);
-  bytes_.append(bytes);
+  if (write_.fd < 0) throw FileError(6, FileOp::kWrite, path_);
+  write_.bytes.append(bytes);
 }
 
 void OutputFile::Close() {
-  if (fd_ < 0) throw FileError(6, FileOp::kClose, path_);
-  switch (way_) {
-    case Way::kReplace:
-      CloseReplacing();
-      break;
-    case Way::kInPlace:
-      CloseInPlace();
-      break;
-    case Way::kAsItIs:
-      CloseAsItIs();
-      break;
+  if (write_.fd < 0) throw FileError(6, FileOp::kClose, path_);
+  WriteOutcome outcome;
+  try {
+    switch (way_) {
+      case Way::kReplace:
+        outcome = WriteReplacing(write_);
+        break;
+      case Way::kInPlace:
+        outcome = WriteInPlace(write_);
+        break;
+      case Way::kAsItIs:
+        outcome = WriteDevice(write_, while_waiting_);
+        break;
+    }
+  } catch (...) {
+    Discard();
+    throw;
   }
-  bytes_.clear();
+  // A failed way leaves the old content: what it made is discarded here.
+  if (outcome.error != 0) {
+    Discard();
+    Throw(outcome.error, outcome.step, path_, write_.target.empty() ? path_ : write_.target);
+  }
+  write_.bytes.clear();
   Unlock();
-}
-
-void OutputFile::CloseReplacing() {
-  if (const int err = WriteAll(fd_, bytes_, 0); err != 0) {
-    Discard();
-    Throw(err, FileOp::kWrite, path_, path_);
-  }
-  if (::fsync(fd_) != 0) {
-    const int err = errno;
-    Discard();
-    Throw(err, FileOp::kClose, path_, path_);
-  }
-  const int fd = fd_;
-  // The temporary file's lock holds until it is renamed: a second
-  // descriptor of it outlives the checked close.
-  struct KeepLock {
-    int fd;
-    ~KeepLock() {
-      if (fd >= 0) ::close(fd);
-    }
-  } keep{::dup(fd)};
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    const int err = errno;
-    Discard();
-    Throw(err, FileOp::kClose, path_, target_);
-  }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
-    // A file that is a mount point (one file bound into a container), or a
-    // rename the system refuses after all: the file itself takes the bytes.
-    struct stat st {};
-    if ((err != EBUSY && err != EPERM && err != EACCES) || lock_fd_ < 0 ||
-        ::fstat(lock_fd_, &st) != 0) {
-      Discard();
-      Throw(err, FileOp::kClose, path_, target_);
-    }
-    ::unlink(temp_.c_str());
-    temp_.clear();
-    way_ = Way::kInPlace;
-    try {
-      fd_ = OpenInPlace(target_, path_, st);
-    } catch (...) {
-      Discard();
-      throw;
-    }
-    CloseInPlace();
-    return;
-  }
-  temp_.clear();
-  SyncDirectory(target_);
-  if (lock_fd_ >= 0) RemoveOldCopies(target_);
-}
-
-void OutputFile::CloseInPlace() {
-  const auto fail = [this](int err, FileOp op) {
-    Discard();
-    Throw(err, op, path_, target_);
-  };
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) fail(errno, FileOp::kWrite);
-  if (const int err = ReserveSpace(fd_, st, bytes_.size()); err != 0) fail(err, FileOp::kWrite);
-  // Before the old bytes are touched, a complete copy of them is on the
-  // disk: killed at any moment, the file holds the old or the new bytes, or
-  // the copy holds the old ones.
-  std::string copy;
-  if (const int err = WriteCopy(fd_, target_, copy); err != 0) fail(err, FileOp::kWrite);
-  // From here on the old bytes are being overwritten: a failure puts them
-  // back, and reports the error that made it necessary. Should even that
-  // fail, the copy stays.
-  const auto put_back = [&](int err, FileOp op) {
-    if (PutBack(copy, fd_, st.st_size) == 0) ::unlink(copy.c_str());
-    fail(err, op);
-  };
-  if (const int err = WriteAll(fd_, bytes_, 0); err != 0) put_back(err, FileOp::kWrite);
-  if (bytes_.size() < static_cast<std::size_t>(st.st_size) &&
-      ::ftruncate(fd_, static_cast<off_t>(bytes_.size())) != 0) {
-    put_back(errno, FileOp::kWrite);
-  }
-  if (::fsync(fd_) != 0) put_back(errno, FileOp::kClose);
-  ::unlink(copy.c_str());
-  RemoveOldCopies(target_);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, target_);
-}
-
-void OutputFile::CloseAsItIs() {
-  int err = 0;
-  {
-    const PipeSignalHeld held;
-    try {
-      err = WriteWaiting(fd_, bytes_, while_waiting_);
-    } catch (...) {
-      Discard();
-      throw;
-    }
-  }
-  if (err != 0) {
-    Discard();
-    Throw(err, FileOp::kWrite, path_, path_);
-  }
-  // A device or FIFO that cannot be synced is not an error.
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
-    err = errno;
-    Discard();
-    Throw(err, FileOp::kClose, path_, path_);
-  }
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Throw(errno, FileOp::kClose, path_, path_);
 }
 
 // ---- InputFile

@@ -104,6 +104,24 @@ std::vector<std::string> OldCopiesLeft();
 // the file's name, every tenth of a second (OutputFile::SetWhileWaiting).
 using WaitObserver = std::function<void(const std::string& path)>;
 
+// A write that OutputFile::Create() prepared and Close() carries out in the
+// way chosen.
+struct PendingWrite {
+  int fd = -1;       // where the bytes go (when replacing, the temporary file)
+  int lock_fd = -1;  // holds the writer's lock on an existing file, or -1
+  // The regular file replaced or rewritten (empty for a device), and the
+  // temporary file holding the new content (only when replacing).
+  std::string target;
+  std::string temp;
+  std::string bytes;
+};
+
+// How a way of writing ended: 0, or the errno of the step that failed.
+struct WriteOutcome {
+  int error = 0;
+  FileOp step = FileOp::kWrite;
+};
+
 // A file being written, so that no half-written file ever replaces a good
 // one. Write() only collects the bytes (the program's files are small);
 // Close() puts them on the disk, in one of three ways chosen by Create():
@@ -181,28 +199,13 @@ class OutputFile {
 
  private:
   enum class Way { kReplace, kInPlace, kAsItIs };
-  OutputFile(Way way, int fd, int lock_fd, std::string path, std::string target, std::string temp)
-      : way_(way),
-        fd_(fd),
-        lock_fd_(lock_fd),
-        path_(std::move(path)),
-        target_(std::move(target)),
-        temp_(std::move(temp)) {}
-  void CloseReplacing();
-  void CloseInPlace();
-  void CloseAsItIs();
+  OutputFile(Way way, int fd, int lock_fd, std::string path, std::string target, std::string temp);
   // Closes the descriptor, removes the temporary file, if any, and unlocks.
   void Discard() noexcept;
   void Unlock() noexcept;
   Way way_;
-  int fd_;
-  int lock_fd_;  // holds the writer's lock on an existing file, or -1
   std::string path_;
-  // The regular file that Close() replaces or rewrites (empty for a device),
-  // and the temporary file holding the new content (only when replacing).
-  std::string target_;
-  std::string temp_;
-  std::string bytes_;
+  PendingWrite write_;
   std::function<void()> while_waiting_;
 };
 
