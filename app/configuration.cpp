@@ -6,8 +6,8 @@
 
 #include "document/text_encoding.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
 #include "os/new_file.h"
+#include "os/output_file.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "chooser/file_chooser.h"
 #include "document/bulletin_file.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
 

@@ -14,7 +14,7 @@
 #include "editor/wrap_rules.h"
 #include "os/directory_listing.h"
 #include "os/durable_copy.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 #include "ui/display_name.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

@@ -16,8 +16,8 @@
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
 #include "os/new_file.h"
+#include "os/output_file.h"
 
 namespace app {
 namespace {

@@ -18,7 +18,7 @@
 #include "editor/edit_bulletin.h"
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 #include "ui/display_name.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/text_encoding.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace document {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace document {
 

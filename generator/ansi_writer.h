@@ -10,7 +10,7 @@
 
 #include "document/bulletin.h"
 #include "os/clock.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace generator {
 

@@ -8,7 +8,7 @@
 #include "generator/board_codes.h"
 #include "generator/cell_grid.h"
 #include "generator/sauce.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace generator {
 namespace {

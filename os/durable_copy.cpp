@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace os {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "os/file_io.h"
+#include "os/output_file.h"
 #include "support/scratch_dir.h"
 
 namespace {

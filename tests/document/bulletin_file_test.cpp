@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "os/file_io.h"
+#include "os/output_file.h"
 #include "support/scratch_dir.h"
 
 namespace document {

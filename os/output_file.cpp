@@ -1,4 +1,4 @@
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
