@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/text_encoding.h"
+#include "os/input_file.h"
 #include "os/output_file.h"
 
 namespace document {

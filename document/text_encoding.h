@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "os/output_file.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
 
 namespace document {
 

@@ -9,6 +9,7 @@
 
 #include "document/bulletin.h"
 #include "os/clock.h"
+#include "os/file_error.h"
 #include "os/output_file.h"
 
 namespace generator {

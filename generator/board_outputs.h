@@ -30,6 +30,7 @@
 #include "document/bulletin.h"
 #include "generator/output_settings.h"
 #include "os/clock.h"
+#include "os/file_error.h"
 #include "os/output_file.h"
 
 namespace generator {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "os/output_file.h"
+#include "os/descriptor.h"
 
 namespace os {
 namespace {

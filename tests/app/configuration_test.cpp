@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "os/output_file.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
 #include "support/scratch_dir.h"
 
 namespace {
