@@ -9,7 +9,7 @@
 
 #include "app/rescue.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 
 namespace app {
 

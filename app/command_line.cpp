@@ -19,7 +19,8 @@
 #include "generator/board_outputs.h"
 #include "generator/bulletin_index.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
 
 // The text goes to C streams, not C++ ones: <iostream> would construct its
 // streams and the C++ locales at every start of the interactive program,

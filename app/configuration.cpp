@@ -6,7 +6,9 @@
 
 #include "document/text_encoding.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
+#include "os/input_file.h"
 #include "os/new_file.h"
 
 namespace app {

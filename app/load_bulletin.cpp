@@ -8,7 +8,8 @@
 
 #include "chooser/file_chooser.h"
 #include "document/bulletin_file.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
 

@@ -16,8 +16,9 @@
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "os/new_file.h"
+#include "os/path_names.h"
 
 namespace app {
 namespace {

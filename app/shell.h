@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/rescue.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 
 namespace app {
 

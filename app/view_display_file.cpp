@@ -5,7 +5,7 @@
 
 #include "generator/board_file_view.h"
 #include "generator/display_file.h"
-#include "os/file_io.h"
+#include "os/input_file.h"
 #include "ui/display_name.h"
 #include "ui/event.h"
 #include "ui/keys.h"

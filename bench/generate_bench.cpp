@@ -21,7 +21,7 @@
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
 #include "os/clock.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 
 namespace {
 

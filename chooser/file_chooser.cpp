@@ -10,7 +10,7 @@
 #include "chooser/directory_view.h"
 #include "chooser/file_mask.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_status.h"
 #include "ui/button.h"
 #include "ui/display_name.h"
 #include "ui/form.h"

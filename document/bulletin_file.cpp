@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "document/text_encoding.h"
-#include "os/file_io.h"
+#include "os/input_file.h"
+#include "os/output_file.h"
 
 namespace document {
 namespace {

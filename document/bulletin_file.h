@@ -9,7 +9,9 @@
 #include <string>
 
 #include "document/bulletin.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
+#include "os/output_file.h"
 
 namespace document {
 

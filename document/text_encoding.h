@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
 
 namespace document {
 

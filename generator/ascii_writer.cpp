@@ -3,7 +3,7 @@
 #include "document/labels.h"
 #include "document/version.h"
 #include "generator/frame.h"
-#include "os/file_io.h"
+#include "os/output_file.h"
 
 namespace generator {
 namespace {

@@ -9,7 +9,8 @@
 
 #include "document/bulletin.h"
 #include "os/clock.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/output_file.h"
 
 namespace generator {
 

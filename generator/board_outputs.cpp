@@ -8,7 +8,9 @@
 #include "generator/board_codes.h"
 #include "generator/cell_grid.h"
 #include "generator/sauce.h"
-#include "os/file_io.h"
+#include "os/file_status.h"
+#include "os/make_directory.h"
+#include "os/output_file.h"
 
 namespace generator {
 namespace {

@@ -12,7 +12,8 @@
 #include "document/bulletin.h"
 #include "generator/output_settings.h"
 #include "os/clock.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/output_file.h"
 #include "ui/toolkit.h"
 
 namespace generator {

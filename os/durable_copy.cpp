@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "os/file_io.h"
+#include "os/descriptor.h"
 
 namespace os {
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "os/descriptor.h"
+
 namespace os {
 
 NewFileOutcome WriteNewFile(const std::string& path, std::string_view bytes, mode_t mode) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/file_io.h"
+#include "os/file_error.h"
 
 namespace os {
 

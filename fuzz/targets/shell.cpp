@@ -26,7 +26,7 @@
 #include "document/bulletin_file.h"
 #include "editor/wrap_rules.h"
 #include "fuzz_support.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "ui/backend.h"
 #include "ui/keys.h"
 #include "ui/toolkit.h"

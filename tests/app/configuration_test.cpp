@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_backend.h"
 #include "ui/keys.h"

@@ -12,7 +12,7 @@
 
 #include "app/shell.h"
 #include "document/bulletin_file.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "support/frame.h"
 #include "support/hook_backend.h"
 #include "support/scratch_dir.h"

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/input_file.h"
 #include "support/scratch_dir.h"
 
 namespace document {

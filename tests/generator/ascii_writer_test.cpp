@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/labels.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "rows.h"
 #include "support/scratch_dir.h"
 

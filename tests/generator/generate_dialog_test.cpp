@@ -16,7 +16,7 @@
 #include "document/bulletin_file.h"
 #include "generator/ansi_writer.h"
 #include "generator/ascii_writer.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
 #include "support/frame.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_backend.h"
