@@ -15,7 +15,8 @@
 #include "generator/board_outputs.h"
 #include "generator/bulletin_index.h"
 #include "os/directory_listing.h"
-#include "os/file_io.h"
+#include "os/file_error.h"
+#include "os/file_status.h"
 
 namespace app {
 namespace {
