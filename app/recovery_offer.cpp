@@ -155,7 +155,8 @@ bool OfferRecoveries(AppState& state) {
                                       "its old text, whole, is kept in:"};
     for (std::size_t i = 0; i < copies.size() && i < 6; ++i)
       lines.push_back("  " + ui::ShortenInMiddle(ui::DisplayName(copies[i]), kLineWidth - 2));
-    if (copies.size() > 6) lines.push_back("  and " + std::to_string(copies.size() - 6) + " others");
+    if (copies.size() > 6)
+      lines.push_back("  and " + std::to_string(copies.size() - 6) + " others");
     lines.push_back("");
     lines.push_back("One beside its file goes with that file's next Save.");
     ui::ShowMessageBox(state.toolkit, "Old copies kept", lines);
