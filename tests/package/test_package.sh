@@ -99,7 +99,7 @@ depends="$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | s
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root"
 program="$root/usr/bin/wren-slate"
-readelf -d "$program" | grep -q 'NEEDED.*\[libstdc++\.so\.6\]' ||
+readelf -d "$program" | grep 'NEEDED.*\[libstdc++\.so\.6\]' >/dev/null ||
   fail "the packaged program does not load libstdc++.so.6: $(readelf -d "$program" | grep NEEDED)"
 # Neither build's path is in any file (the debug symbols' names included).
 for dir in "$one" "$two"; do

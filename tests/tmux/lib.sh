@@ -428,7 +428,9 @@ tt_text_is() {  # row col text
   [[ "$(tt_text_at "$1" "$2" "${#3}")" == "$3" ]]
 }
 
-tt_screen_has() { tt_screen | grep -qF -- "$1"; }
+# grep reads the whole screen (no -q): in a script with pipefail, a grep -q
+# that stops at the first match can fail the pipeline by SIGPIPE.
+tt_screen_has() { tt_screen | grep -F -- "$1" >/dev/null; }
 
 # Waits until TEXT stands at (col, row); on a timeout shows the screen.
 tt_wait_text() {  # row col text

@@ -28,7 +28,9 @@ installed="$tmp/prefix/bin/wren-slate"
 manual="$tmp/prefix/share/man/man1/wren-slate.1.gz"
 [ -x "$installed" ] || fail "no program at $installed"
 [ -f "$manual" ] || fail "no manual page at $manual"
-zcat "$manual" | grep -q '^\.TH WREN-SLATE 1' || fail "manual page has no title line"
+# grep reads to the end (no -q): under pipefail, a grep -q that stops at the
+# first match can leave zcat to die of SIGPIPE, which fails the pipeline.
+zcat "$manual" | grep '^\.TH WREN-SLATE 1' >/dev/null || fail "manual page has no title line"
 
 # The program's directory, empty at first.
 cd "$TT_DIR"
