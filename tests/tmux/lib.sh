@@ -556,10 +556,17 @@ tt_signal_taken() {  # pid number
 # Whether PID sits in poll(2) on COUNT descriptors: 2 in its wait for
 # input (the terminal and its wake-up pipe), 1 when it waits for its output
 # to drain or, in the background, for the foreground again.
+# Where /proc/PID/syscall cannot be read (it takes the right to trace the
+# process, which Yama's ptrace_scope 1 denies for a process not our own
+# child), the kernel's wait channel says poll(2), whatever the count.
 tt_polling() {  # pid count
-  local nr nfds rest
-  read -r nr _ nfds rest <"/proc/$1/syscall" 2>/dev/null || return 1
-  [[ "$nr" == 7 && "$nfds" == "0x$2" ]]
+  local nr nfds rest wchan
+  if read -r nr _ nfds rest <"/proc/$1/syscall" 2>/dev/null; then
+    [[ "$nr" == 7 && "$nfds" == "0x$2" ]]
+    return
+  fi
+  read -r wchan <"/proc/$1/wchan" 2>/dev/null || return 1
+  [[ "$wchan" == *poll* ]]
 }
 
 # One line of the pane's modes: alternate screen, the mouse reporting modes
