@@ -79,34 +79,28 @@ int KeepRecoveryCopy(Recovery& recovery, std::string_view text, SteadyTime now) 
   if (const int ms = MsUntilRecoveryDue(*recovery.pending_since, now); ms > 0) return ms;
   // Saved text leaves an empty file: there is nothing to recover, and the
   // instance keeps its name for the next change.
-  const std::string bytes =
+  std::string bytes =
       text.empty() ? std::string() : RecoveryFileBytes(text, recovery.board_directory);
-  bool written = false;
-  if (recovery.copy) {
-    written = recovery.copy->Replace(bytes) == 0;
-  } else {
-    for (const std::string& place : recovery.places) {
-      os::DurableCopy copy(place, RecoveryFileName());
-      if (copy.Replace(bytes) == 0) {
-        recovery.copy = std::move(copy);
-        written = true;
-        break;
-      }
-    }
-  }
-  if (!written) {
-    // Tried again a while later, not at every key.
-    recovery.pending_since = now;
-    return MsUntilRecoveryDue(now, now);
-  }
+  if (!recovery.writer) recovery.writer = std::make_unique<RecoveryWriter>(recovery.places);
+  recovery.writer->Submit(std::move(bytes));
   recovery.written.assign(text);
   recovery.pending_since.reset();
   return -1;
 }
 
+std::string RecoveryFilePath(const Recovery& recovery) {
+  return recovery.writer ? recovery.writer->Path() : std::string();
+}
+
+void TakeOverRecoveryFile(Recovery& recovery, os::DurableCopy copy) {
+  if (!recovery.writer) recovery.writer = std::make_unique<RecoveryWriter>(recovery.places);
+  recovery.writer->Adopt(std::move(copy));
+  recovery.written.clear();
+  recovery.pending_since.reset();
+}
+
 void EndRecovery(Recovery& recovery) {
-  if (recovery.copy) recovery.copy->Remove();
-  recovery.copy.reset();
+  if (recovery.writer) recovery.writer->Remove();
   recovery.written.clear();
   recovery.pending_since.reset();
 }

@@ -4,12 +4,12 @@
 // The recovery copy: while the bulletin holds text that no saved file holds,
 // a copy of it is kept on the disk, so that even a kill that no handler sees
 // (SIGKILL, the OOM killer, a power cut) loses at most its last seconds. It
-// is written at a wait for input, within 1 second of the first change not
-// yet kept and never more than once a second, whole each time
-// (os::DurableCopy), in a private directory: $XDG_STATE_HOME/wren-slate, by
-// default ~/.local/state/wren-slate. It is emptied once the text is saved and
-// removed at a clean quit; what a killed instance left is offered at the
-// next start (recovery_offer.h).
+// is handed over at a wait for input, within 1 second of the first change
+// not yet kept and never more than once a second, to a thread that writes it
+// whole each time (recovery_writer.h, os::DurableCopy), in a private directory:
+// $XDG_STATE_HOME/wren-slate, by default ~/.local/state/wren-slate. It is emptied once the text is
+// saved and removed at a clean quit; what a killed instance left is offered at the next start
+// (recovery_offer.h).
 //
 // A recovery file holds the bytes of a .BUL file, then 0x1A (which ends a
 // bulletin's text for every reader) and the board directory the instance
@@ -17,11 +17,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/recovery_writer.h"
 #include "os/durable_copy.h"
 
 namespace app {
@@ -64,16 +66,26 @@ struct Recovery {
   // empty when there is none.
   std::string private_directory;
   std::string board_directory;  // the current directory at start
-  std::optional<os::DurableCopy> copy;
-  std::string written;                      // the text last written (empty: none, or saved)
+  // Made at the first copy; then the instance's file, whose thread writes.
+  std::unique_ptr<RecoveryWriter> writer;
+  std::string written;                      // the text last handed over (empty: none, or saved)
   std::optional<SteadyTime> pending_since;  // when a change not written was first seen
 };
 
 // At a wait for input, with `text` the bytes of the unsaved text (empty when
-// there is none): writes the copy when a change is due, creating it in the
-// first place that takes it. Returns the milliseconds until it wants to be
-// called again, or -1 when nothing waits to be written.
+// there is none): hands the copy to the writer when a change is due (the
+// writer creates it in the first place that takes it). Never waits for the
+// disk. Returns the milliseconds until it wants to be called again, or -1
+// when nothing waits to be handed over.
 int KeepRecoveryCopy(Recovery& recovery, std::string_view text, SteadyTime now);
+
+// The path of the instance's recovery file once it exists; empty before.
+std::string RecoveryFilePath(const Recovery& recovery);
+
+// A killed instance's recovery file, taken over at start (its text is the
+// bulletin now): the session's own from here on, rewritten with this
+// session's directory at the first copy due.
+void TakeOverRecoveryFile(Recovery& recovery, os::DurableCopy copy);
 
 // The session ended and its text is in a file (or there was none): the
 // recovery file goes.

@@ -202,9 +202,7 @@ bool OfferRecoveries(AppState& state) {
     document::ClearBulletin(state.saved_bulletin);
     // This instance's own copy from now on, rewritten at the first wait
     // with this session's directory.
-    state.recovery.copy = std::move(taken);
-    state.recovery.written.clear();
-    state.recovery.pending_since.reset();
+    TakeOverRecoveryFile(state.recovery, std::move(*taken));
     return true;
   }
   return false;

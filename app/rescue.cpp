@@ -148,7 +148,7 @@ std::function<int()> CrashRescueWaitHook(
     std::function<void(const std::string&)> set_recovery_file) {
   return [&state, places = std::move(places), set_files = std::move(set_files),
           set_bytes = std::move(set_bytes), set_recovery_file = std::move(set_recovery_file),
-          files_set = false, recovery_set = false, bytes = std::string()]() mutable {
+          files_set = false, recovery_file = std::string(), bytes = std::string()]() mutable {
     if (state.bulletin != state.saved_bulletin) {
       RescueBytes(state.bulletin, bytes);
     } else {
@@ -161,9 +161,11 @@ std::function<int()> CrashRescueWaitHook(
     set_bytes(bytes);
     // The same bytes go to the recovery copy, written at a wait once due.
     const int next = KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
-    if (state.recovery.copy && !recovery_set) {
-      set_recovery_file(state.recovery.copy->path());
-      recovery_set = true;
+    if (state.recovery.writer) {
+      if (std::string path = RecoveryFilePath(state.recovery); path != recovery_file) {
+        set_recovery_file(path);
+        recovery_file = std::move(path);
+      }
     }
     return next;
   };

@@ -24,7 +24,9 @@ is the median over repeated runs, with the ratio of ours to each peer's:
              as fast as the terminal takes them; this gives the time from
              the first key to the last frame. After the paced typing, the
              CPU time the program spent on it (user and system, the first
-             field of /proc/PID/schedstat), per key, and its proportional
+             field of each /proc/PID/task/TID/schedstat, all its threads),
+             per key, the same for the thread that takes the keys alone,
+             and its proportional
              set size (Pss of /proc/PID/smaps_rollup: the private pages and
              a share of those it shares with other processes).
   paste      6,000 characters of the prose, hard-wrapped at 60 columns as
@@ -232,14 +234,47 @@ def peak_resident_kib(pid):
     return None
 
 
-def cpu_ns(pid):
-    """The CPU time of `pid` so far, user and system, in nanoseconds (the
-    first field of /proc/PID/schedstat: the time it ran on a processor)."""
+def thread_cpu_ns(pid, tid):
+    """The CPU time of thread `tid` of `pid` so far, user and system, in
+    nanoseconds (the first field of its schedstat: the time it ran on a
+    processor)."""
     try:
-        with open(f"/proc/{pid}/schedstat") as f:
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
             return int(f.read().split()[0])
     except (OSError, ValueError, IndexError):
         return None
+
+
+def threads(pid):
+    """The thread ids of `pid`, the main thread (`pid` itself) first."""
+    try:
+        tids = sorted(int(t) for t in os.listdir(f"/proc/{pid}/task"))
+    except OSError:
+        return []
+    return [pid] + [t for t in tids if t != pid]
+
+
+def cpu_ns(pid):
+    """The CPU time of `pid` so far, all its threads, in nanoseconds."""
+    values = [thread_cpu_ns(pid, t) for t in threads(pid)]
+    return sum(v for v in values if v is not None) if values and values[0] is not None else None
+
+
+def other_threads(pid):
+    """For each thread of `pid` but the main one: (CPU ns so far, write(2)
+    calls so far, the syscw of its io file)."""
+    found = []
+    for tid in threads(pid)[1:]:
+        syscw = None
+        try:
+            with open(f"/proc/{pid}/task/{tid}/io") as f:
+                for line in f:
+                    if line.startswith("syscw:"):
+                        syscw = int(line.split()[1])
+        except OSError:
+            pass
+        found.append((thread_cpu_ns(pid, tid) or 0, syscw or 0))
+    return found
 
 
 def pss_kib(pid):
@@ -339,6 +374,8 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0
         latencies = []
         wrap_bytes = None
         cpu_before = cpu_ns(s.pid)
+        keys_thread_before = thread_cpu_ns(s.pid, s.pid)
+        others_before = other_threads(s.pid)
         first_key = time.perf_counter()
         if paced:
             for i, k in enumerate(keys):
@@ -353,6 +390,10 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0
             s.send(keys)
         last = s.settle(quiet, timeout=30.0, need_output=False)
         cpu_after = cpu_ns(s.pid)
+        keys_thread_after = thread_cpu_ns(s.pid, s.pid)
+        # Ours: the recovery copies' writer, made at the first copy; its
+        # write(2) calls are the copies (one each).
+        others_after = other_threads(s.pid)
         pss = pss_kib(s.pid)
         typed_bytes = len(s.output) - before
         per_char = typed_bytes / len(keys)
@@ -365,15 +406,24 @@ def typing_run(program, keys, paced, key_quiet, quiet, answers=True, wrap_keys=0
         if os.path.exists(saved):
             with open(saved, "rb") as f:
                 text = f.read().decode("cp437")
-        cpu_per_key = None
+        cpu_per_key = keys_thread_per_key = None
         if cpu_before is not None and cpu_after is not None:
             cpu_per_key = (cpu_after - cpu_before) / 1000 / len(keys)
+        if keys_thread_before is not None and keys_thread_after is not None:
+            keys_thread_per_key = (keys_thread_after - keys_thread_before) / 1000 / len(keys)
+        other_cpu = sum(c for c, _ in others_after) - sum(c for c, _ in others_before)
+        copies = sum(w for _, w in others_after) - sum(w for _, w in others_before)
+        typing_s = (last or s.last_byte) - first_key
         result = {
             "editable_bytes": before,
             "editable_9600_s": baud_seconds(before),
             "wrap_bytes": wrap_bytes,
             "wrap_9600_s": baud_seconds(wrap_bytes),
             "cpu_us_per_key": cpu_per_key,
+            "keys_thread_us_per_key": keys_thread_per_key,
+            "copies": copies,
+            "copies_per_minute": copies * 60 / typing_s if typing_s > 0 else None,
+            "us_per_copy": other_cpu / 1000 / copies if copies else None,
             "pss_kib": pss,
             "bytes": typed_bytes,
             "per_char": per_char,
@@ -658,6 +708,8 @@ def main():
         ("typing 2,000 chars, paced: bytes to terminal", "bytes", "typing_paced", 0),
         ("typing, paced: bytes per character", "per_char", "typing_paced", 2),
         ("typing, paced: CPU per key (us)", "cpu_us_per_key", "typing_paced", 1),
+        ("typing, paced: CPU per key, the keys' thread (us)", "keys_thread_us_per_key",
+         "typing_paced", 1),
         ("typing, paced: PSS after typing (KiB)", "pss_kib", "typing_paced", 0),
         ("typing, paced: key to frame, median (ms)", "latency_ms", "typing_paced", 2),
         ("no margins answer: typing, bytes per character", "per_char", "typing_silent", 2),
@@ -692,6 +744,12 @@ def main():
         line += "".join(f"{(f'{a / b:.2f}' if a is not None and b else '-'):>8}" for b in values)
         print(line)
     blank = "".join(f"{'-':>11}" for _ in peers) + "".join(f"{'-':>8}" for _ in peers)
+    paced = results["ours"]["typing_paced"]
+    if paced and fig("ours", "copies", "typing_paced"):
+        print(f"(ours, paced typing: {fmt(fig('ours', 'copies', 'typing_paced'), 0)} recovery copies, "
+              f"{fmt(fig('ours', 'copies_per_minute', 'typing_paced'), 1)} a minute, "
+              f"{fmt(fig('ours', 'us_per_copy', 'typing_paced'), 1)} us of CPU each on the writer's "
+              f"thread; bench/recovery_bench.py compares a build without them)")
 
     if args.undo_memory:
         undo = run_undo_memory(os.path.abspath(args.undo_memory), args.prose)

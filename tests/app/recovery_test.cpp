@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/recovery_offer.h"
+#include "app/recovery_writer.h"
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "os/durable_copy.h"
@@ -94,6 +100,7 @@ TEST(RecoveryTest, ACopyIsWrittenASecondAfterTheFirstChangeAndAtMostOnceASecond)
   EXPECT_EQ(KeepRecoveryCopy(recovery, "He\r\n", t0 + milliseconds(400)), 600);
   EXPECT_TRUE(Names(dir).empty());
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(1000)), -1);
+  ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   ASSERT_EQ(Names(dir).size(), 1u);
   const std::string name = Names(dir)[0];
   EXPECT_TRUE(IsRecoveryFileName(name)) << name;
@@ -104,18 +111,21 @@ TEST(RecoveryTest, ACopyIsWrittenASecondAfterTheFirstChangeAndAtMostOnceASecond)
   // The next change waits its second, from when it was first seen.
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hell\r\n", t0 + milliseconds(1500)), 1000);
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hello\r\n", t0 + milliseconds(2600)), -1);
+  ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   EXPECT_EQ(ReadBytes(dir / name), RecoveryFileBytes("Hello\r\n", "/board"));
   // Saved: the same file, emptied.
   EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(2700)), 1000);
   EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(3700)), -1);
+  ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   EXPECT_EQ(Names(dir), std::vector<std::string>{name});
   EXPECT_EQ(ReadBytes(dir / name), "");
   EndRecovery(recovery);
   EXPECT_TRUE(Names(dir).empty());
 }
 
-// A place that takes no file gives way to the next; with none, a write is
-// tried again a second later, not at every key.
+// A place that takes no file gives way to the next; with none, the writer
+// tries again on its own a second later (not at every key), with the newest
+// text, and the first place that takes it then keeps it.
 TEST(RecoveryTest, APlaceThatTakesNoFileGivesWayToTheNext) {
   ScratchDir dir;
   Recovery recovery;
@@ -123,13 +133,70 @@ TEST(RecoveryTest, APlaceThatTakesNoFileGivesWayToTheNext) {
   const SteadyTime t0{};
   KeepRecoveryCopy(recovery, "Hi\r\n", t0);
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hi\r\n", t0 + milliseconds(1000)), -1);
+  ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   EXPECT_EQ(Names(dir).size(), 1u);
 
+  ScratchDir later;
+  const std::string place = later / "made later";
   Recovery nowhere;
-  nowhere.places = {dir / "missing"};
+  nowhere.places = {place};
   KeepRecoveryCopy(nowhere, "Hi\r\n", t0);
-  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(1000)), 1000);
-  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(1500)), 500);
+  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(1000)), -1);
+  EXPECT_FALSE(nowhere.writer->WaitUntilWritten());
+  const std::string path = RecoveryFilePath(nowhere);
+  EXPECT_EQ(path.rfind(place + "/RECOVERY-", 0), 0u) << path;
+  // The same text is not handed over again: the writer keeps it.
+  EXPECT_EQ(KeepRecoveryCopy(nowhere, "Hi\r\n", t0 + milliseconds(2500)), -1);
+  ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  struct stat st {};
+  while (::stat(path.c_str(), &st) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(ReadBytes(path), RecoveryFileBytes("Hi\r\n", ""));
+}
+
+// The writer works on its own thread: a write that takes long (a slow disk,
+// a file system over the network) holds no caller up, and the text that
+// changed meanwhile goes in the next copy, the newest only.
+TEST(RecoveryTest, TypingNeverWaitsForTheDisk) {
+  ScratchDir dir;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = true;
+  std::vector<std::string> begun;
+  Recovery recovery;
+  recovery.places = {dir.path()};
+  recovery.writer = std::make_unique<RecoveryWriter>(
+      recovery.places, [&](os::DurableCopy& copy, std::string_view bytes) {
+        std::unique_lock lock(mutex);
+        begun.emplace_back(bytes.substr(0, bytes.find('\x1a')));
+        changed.notify_all();
+        changed.wait(lock, [&] { return !held; });
+        return copy.Replace(bytes);
+      });
+  const SteadyTime t0{};
+  KeepRecoveryCopy(recovery, "One\r\n", t0);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "One\r\n", t0 + milliseconds(1000)), -1);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return !begun.empty(); });
+  }
+  // The first write is held up; the callers go on.
+  KeepRecoveryCopy(recovery, "Two\r\n", t0 + milliseconds(1100));
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Two\r\n", t0 + milliseconds(2100)), -1);
+  KeepRecoveryCopy(recovery, "Three\r\n", t0 + milliseconds(2200));
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Three\r\n", t0 + milliseconds(3200)), -1);
+  {
+    const std::lock_guard lock(mutex);
+    held = false;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(recovery.writer->WaitUntilWritten());
+  EXPECT_EQ(begun, (std::vector<std::string>{"One\r\n", "Three\r\n"}));
+  EXPECT_EQ(ReadBytes(RecoveryFilePath(recovery)), RecoveryFileBytes("Three\r\n", ""));
+  EndRecovery(recovery);
+  EXPECT_TRUE(Names(dir).empty());
 }
 
 // What a killed instance left: only the user's files that hold text and
@@ -200,8 +267,7 @@ TEST(RecoveryTest, TheOfferLoadsLeavesOrDiscardsOnlyWhenConfirmed) {
   EXPECT_EQ(state_dir.Names(),
             (std::vector<std::string>{"RECOVERY-0000000A.BUL", "RECOVERY-0000000B.BUL",
                                       "RECOVERY-0000000D.BUL"}));
-  ASSERT_TRUE(state.recovery.copy.has_value());
-  EXPECT_EQ(state.recovery.copy->name(), "RECOVERY-0000000A.BUL");
+  EXPECT_EQ(RecoveryFilePath(state.recovery), state_dir / "RECOVERY-0000000A.BUL");
   EXPECT_TRUE(os::HeldByAnInstance(state_dir / "RECOVERY-0000000A.BUL"));
 }
 

@@ -1,0 +1,135 @@
+#include "app/recovery_writer.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <utility>
+
+#include "app/rescue.h"
+
+namespace app {
+namespace {
+
+int ReplaceOnDisk(os::DurableCopy& copy, std::string_view bytes) { return copy.Replace(bytes); }
+
+// The signals of a fault of the thread itself, which cannot be held back;
+// every other one goes to the main loop.
+constexpr int kOwnFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
+
+}  // namespace
+
+RecoveryWriter::RecoveryWriter(std::vector<std::string> places, Replace replace)
+    : places_(std::move(places)),
+      name_(RecoveryFileName()),
+      replace_(replace ? std::move(replace) : ReplaceOnDisk) {}
+
+RecoveryWriter::~RecoveryWriter() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void RecoveryWriter::Adopt(os::DurableCopy copy) {
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, [this] { return !writing_; });
+  copy_ = std::move(copy);
+  path_ = copy_->path();
+  retry_.reset();
+}
+
+void RecoveryWriter::Submit(std::string bytes) {
+  {
+    const std::lock_guard lock(mutex_);
+    next_ = std::move(bytes);
+    retry_.reset();
+    if (!copy_ && !places_.empty()) path_ = os::DurableCopy(places_.front(), name_).path();
+    if (!thread_.joinable()) {
+      // The new thread takes the mask it is made with: no moment at which a
+      // signal meant for the main loop could land on it.
+      sigset_t blocked, before;
+      sigfillset(&blocked);
+      for (const int signal_number : kOwnFaults) sigdelset(&blocked, signal_number);
+      ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+      thread_ = std::thread([this] { Run(); });
+      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+  }
+  wake_.notify_one();
+}
+
+std::string RecoveryWriter::Path() const {
+  const std::lock_guard lock(mutex_);
+  return path_;
+}
+
+bool RecoveryWriter::WaitUntilWritten() {
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, [this] { return !writing_ && !next_; });
+  return !last_failed_;
+}
+
+void RecoveryWriter::Remove() {
+  std::unique_lock lock(mutex_);
+  next_.reset();
+  retry_.reset();
+  settled_.wait(lock, [this] { return !writing_; });
+  if (copy_) copy_->Remove();
+  copy_.reset();
+  path_.clear();
+  last_failed_ = false;
+}
+
+// On the thread, with the mutex free: `copy_` changes only here meanwhile.
+int RecoveryWriter::Write(const std::string& bytes) {
+  if (copy_) return replace_(*copy_, bytes);
+  int err = 0;
+  for (const std::string& place : places_) {
+    os::DurableCopy copy(place, name_);
+    {
+      const std::lock_guard lock(mutex_);
+      path_ = copy.path();
+    }
+    err = replace_(copy, bytes);
+    if (err == 0) {
+      const std::lock_guard lock(mutex_);
+      copy_ = std::move(copy);
+      return 0;
+    }
+  }
+  return err;
+}
+
+void RecoveryWriter::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (!next_ && retry_ && !stop_) {
+      // A copy that failed is tried again after a while, unless newer
+      // bytes or the end come first.
+      wake_.wait_for(lock, kRecoveryRetryDelay, [this] { return stop_ || next_.has_value(); });
+      if (!next_ && !stop_) std::swap(next_, retry_);
+    } else if (!next_ && !stop_) {
+      wake_.wait(lock, [this] { return stop_ || next_.has_value(); });
+    }
+    if (!next_) {
+      if (stop_) return;
+      continue;
+    }
+    std::string bytes = std::move(*next_);
+    next_.reset();
+    retry_.reset();
+    writing_ = true;
+    lock.unlock();
+    const int err = Write(bytes);
+    lock.lock();
+    writing_ = false;
+    last_failed_ = err != 0;
+    // At the end, what was handed over is written once, never tried again.
+    if (err != 0 && !next_ && !stop_) retry_ = std::move(bytes);
+    settled_.notify_all();
+  }
+}
+
+}  // namespace app
