@@ -22,7 +22,6 @@
 #include "generator/board_file_view.h"
 #include "generator/display_file.h"
 #include "os/clock.h"
-#include "os/directory_listing.h"
 #include "terminal/crash_signals.h"
 #include "terminal/description/terminal_description.h"
 #include "terminal/terminal_backend.h"
@@ -133,10 +132,10 @@ int main(int argc, char** argv) {
   app::AppState state(toolkit, os::LocalDate);
   // Should the program crash, the text as of its last wait for a key goes to
   // the first file that can be made in these places, looked at now. The
-  // same bytes go to the recovery copy.
+  // same text goes to the recovery copy; both name the board directory,
+  // which RunShell takes from the current directory.
   state.recovery.places = app::RecoveryPlaces();
   state.recovery.private_directory = app::PrivateStateDirectory().value_or("");
-  state.recovery.board_directory = os::CurrentDirectory().value_or("");
   terminal->SetWaitHook(app::CrashRescueWaitHook(
       state, app::CrashRescuePlaces(app::RescuePlaces()),
       [](std::vector<app::RescueCandidate> candidates) {

@@ -63,6 +63,12 @@ std::string BoardDirectoryIn(std::string_view bytes) {
   return nul == std::string_view::npos ? std::string() : std::string(rest.substr(0, nul));
 }
 
+void AppendBoardDirectory(std::string& bytes, std::string_view board_directory) {
+  bytes.push_back(kEndOfText);
+  bytes.append(board_directory);
+  bytes.push_back('\0');
+}
+
 int MsUntilRecoveryDue(SteadyTime pending_since, SteadyTime now) {
   // Rounded up, so that a caller that waits that long finds it due.
   const auto left =

@@ -52,6 +52,9 @@ std::vector<std::string> RecoveryPlaces();
 // (empty when they name none).
 std::string RecoveryFileBytes(std::string_view text, std::string_view board_directory);
 std::string BoardDirectoryIn(std::string_view bytes);
+// Appends to `bytes` (a .BUL file's bytes) what follows the text in such a
+// file: 0x1A, `board_directory` and a NUL. Rescue files end in the same way.
+void AppendBoardDirectory(std::string& bytes, std::string_view board_directory);
 
 // How long, at `now`, until a change first seen at `pending_since` is due to
 // be written: 0 when it is due now.

@@ -26,7 +26,7 @@ namespace {
 
 // The widest line of the window's text.
 constexpr int kLineWidth = 56;
-// A recovery file holds at most 100 lines and a path; more is no recovery
+// A recovery or rescue file holds at most 100 lines and a path; more is no
 // file of ours.
 constexpr std::size_t kMaxBytes = 64 * 1024;
 
@@ -75,16 +75,17 @@ Choice Ask(ui::Toolkit& toolkit, const FoundRecovery& found) {
   const std::string file =
       "  " +
       ui::ShortenInMiddle(ui::DisplayName(JoinPath(found.directory, found.name)), kLineWidth - 2);
+  // A file from an earlier version names no board directory.
+  const std::string board =
+      "  " + (found.board_directory.empty()
+                  ? std::string("(not recorded)")
+                  : ui::ShortenInMiddle(ui::DisplayName(found.board_directory), kLineWidth - 2));
   std::vector<std::string> lines;
   if (found.rescue) {
-    // A rescue file says nothing of where it was made.
-    lines = {"A session that ended over unsaved text kept it in", file,
-             "at " + LocalTime(found.modified) + "."};
+    lines = {"A session that ended over unsaved text kept it in", file, "It ran in", board,
+             "and kept its text at " + LocalTime(found.modified) + "."};
   } else {
-    const std::string board =
-        found.board_directory.empty() ? std::string("(not recorded)") : found.board_directory;
-    lines = {"A session that ended without saving left text, kept in", file, "It ran in",
-             "  " + ui::ShortenInMiddle(ui::DisplayName(board), kLineWidth - 2),
+    lines = {"A session that ended without saving left text, kept in", file, "It ran in", board,
              "and its text last changed " + LocalTime(found.modified) + "."};
   }
   for (;;) {
@@ -127,8 +128,12 @@ std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& pla
       }
       if (!IsRecoveryFileName(name) && !IsRecoveryTemporaryName(name)) {
         // A rescue file: whole by making, never emptied, kept until the
-        // operator says.
-        if (st.st_size > 0) found.push_back({place, name, true, {}, st.st_mtime});
+        // operator says; offered even when it cannot be read now.
+        if (st.st_size > 0) {
+          const std::optional<std::string> bytes = ReadSmallFile(path);
+          found.push_back(
+              {place, name, true, bytes ? BoardDirectoryIn(*bytes) : std::string(), st.st_mtime});
+        }
         continue;
       }
       if (IsRecoveryTemporaryName(name) || st.st_size == 0) {

@@ -30,7 +30,7 @@ struct FoundRecovery {
 // emptied ones (their text was saved) and the temporary files of writes that
 // a kill cut short, when no instance holds them: they hold nothing to keep.
 // The user's rescue files in `private_directory` (when not empty) are listed
-// too, as they are.
+// too, as they are, each with the board directory it names.
 std::vector<FoundRecovery> FindRecoveryFiles(const std::vector<std::string>& places,
                                              const std::string& private_directory = {});
 

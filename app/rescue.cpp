@@ -99,8 +99,10 @@ bool HasUnsavedEdits(const AppState& state) {
   return state.bulletin != state.saved_bulletin && document::LastTextLine(state.bulletin) > 0;
 }
 
-std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin) {
-  const std::string bytes = RescueBytes(bulletin);
+std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin,
+                            std::string_view board_directory) {
+  std::string bytes = RescueBytes(bulletin);
+  AppendBoardDirectory(bytes, board_directory);
   // In a shared directory (such as /tmp) or another user's, a name could be
   // taken first, or the file read by others.
   const bool shared = os::OthersMayWrite(directory);
@@ -149,18 +151,24 @@ std::function<int()> CrashRescueWaitHook(
   return [&state, places = std::move(places), set_files = std::move(set_files),
           set_bytes = std::move(set_bytes), set_recovery_file = std::move(set_recovery_file),
           files_set = false, recovery_file = std::string(), bytes = std::string()]() mutable {
+    // The text, then the board directory after it, in the one buffer.
     if (state.bulletin != state.saved_bulletin) {
       RescueBytes(state.bulletin, bytes);
     } else {
       bytes.clear();
     }
-    if (!bytes.empty() && !files_set) {
-      set_files(CrashRescueCandidates(places));
-      files_set = true;
+    const std::size_t text_size = bytes.size();
+    if (text_size > 0) {
+      AppendBoardDirectory(bytes, state.recovery.board_directory);
+      if (!files_set) {
+        set_files(CrashRescueCandidates(places));
+        files_set = true;
+      }
     }
     set_bytes(bytes);
-    // The same bytes go to the recovery copy, written at a wait once due.
-    const int next = KeepRecoveryCopy(state.recovery, bytes, std::chrono::steady_clock::now());
+    // The same text goes to the recovery copy, handed over at a wait once due.
+    const int next = KeepRecoveryCopy(state.recovery, std::string_view(bytes).substr(0, text_size),
+                                      std::chrono::steady_clock::now());
     if (state.recovery.writer) {
       if (std::string path = RecoveryFilePath(state.recovery); path != recovery_file) {
         set_recovery_file(path);
@@ -196,7 +204,7 @@ std::optional<Rescue> RescueUnsavedBulletin(const AppState& state) {
   bool over_size_limit = false;
   for (const std::string& dir : places) {
     try {
-      const std::string path = WriteRescueFile(dir, state.bulletin);
+      const std::string path = WriteRescueFile(dir, state.bulletin, state.recovery.board_directory);
       return Rescue{
           path,
           std::string(kCommandName) + ": the unsaved bulletin was written to " + QuotedName(path),

@@ -4,7 +4,9 @@
 // Keeping the operator's text: text that no file holds is unsaved, and
 // when the session ends (a quit, a hang-up, the end of the terminal's input,
 // a signal asking the program to stop) it goes to a new .BUL file that Load
-// reads like any bulletin.
+// reads like any bulletin. After the text the file names the board
+// directory the session ran in, as a recovery file does (recovery.h): 0x1A,
+// which ends a bulletin's text for every reader, the directory and a NUL.
 #pragma once
 
 #include <functional>
@@ -32,8 +34,8 @@ std::string RecoveryFileName();
 bool IsKeptTextFileName(std::string_view name);
 bool IsRecoveryFileName(std::string_view name);
 
-// The bytes of the rescue file: those of a .BUL file, lines 1 to the last
-// non-empty one, each followed by CR LF.
+// The text of the rescue file: the bytes of a .BUL file, lines 1 to the
+// last non-empty one, each followed by CR LF.
 std::string RescueBytes(const document::Bulletin& bulletin);
 // The same bytes in `out`, which they replace, reusing its memory.
 void RescueBytes(const document::Bulletin& bulletin, std::string& out);
@@ -43,15 +45,17 @@ void RescueBytes(const document::Bulletin& bulletin, std::string& out);
 bool HasUnsavedEdits(const AppState& state);
 
 // Creates a new rescue file in `directory` and writes the bulletin's rescue
-// bytes to it, flushed to the disk. In the user's own directory the name is
-// the first of RescueFileName's that does not exist yet, and the mode 0666
-// less the umask, as for any saved file. In a directory that others may
-// write (/tmp, another user's) the name is "RESCUE-XXXXXXXX.BUL" with a
-// random part, which no one can take first, and the mode 0600. Either way
-// the file is created exclusively and never through a link, so that no file
-// is ever overwritten, even by a race. Returns the path written. Throws
-// os::FileError; a partly written file is removed.
-std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin);
+// bytes to it, then `board_directory` after them, flushed to the disk. In
+// the user's own directory the name is the first of RescueFileName's that
+// does not exist yet, and the mode 0666 less the umask, as for any saved
+// file. In a directory that others may write (/tmp, another user's) the name
+// is "RESCUE-XXXXXXXX.BUL" with a random part, which no one can take first,
+// and the mode 0600. Either way the file is created exclusively and never
+// through a link, so that no file is ever overwritten, even by a race.
+// Returns the path written. Throws os::FileError; a partly written file is
+// removed.
+std::string WriteRescueFile(const std::string& directory, const document::Bulletin& bulletin,
+                            std::string_view board_directory);
 
 // Where a rescue file may go, in the order tried: the private state
 // directory (PrivateStateDirectory, recovery.h), then the current directory,
@@ -81,17 +85,20 @@ struct RescueCandidate {
 std::vector<RescueCandidate> CrashRescueCandidates(const std::vector<RescuePlace>& places);
 
 // The terminal's wait hook for a session on `state`: each time the program
-// is about to wait for an event it hands `set_bytes` the text a crash is to
-// keep, the rescue bytes of a bulletin unlike the one saved (empty when
-// there is none: HasUnsavedEdits says the same, as a bulletin without text
-// has no bytes). The first time there are bytes it hands `set_files` the
-// files WriteRescueFile would try in `places` (CrashRescueCandidates)
-// before them, so that a session that never has any text does not pay for
-// the names. The bytes are made anew at every wait, in memory kept from one
-// to the next. The same bytes go to the session's recovery copy
-// (KeepRecoveryCopy, recovery.h); once that file exists, `set_recovery_file`
-// hears its path. The hook returns the milliseconds until it wants to run
-// again (-1: not before the next event).
+// is about to wait for an event it hands `set_bytes` the bytes of the rescue
+// file a crash is to write: the rescue bytes of a bulletin unlike the one
+// saved, then state.recovery.board_directory as WriteRescueFile writes it
+// (empty when there is no text: HasUnsavedEdits says the same, as a
+// bulletin without text has no bytes). The first time there are bytes it
+// hands `set_files` the files WriteRescueFile would try in `places`
+// (CrashRescueCandidates) before them, so that a session that never has any
+// text does not pay for the names. The bytes are made anew at every wait,
+// once, in memory kept from one to the next. Their text goes to the
+// session's recovery copy (KeepRecoveryCopy, recovery.h); `set_recovery_file`
+// hears its path as soon as it is known, before the file is made, and again
+// should it move. The hook returns the
+// milliseconds until it wants to run again (-1: not before the next
+// event).
 std::function<int()> CrashRescueWaitHook(
     AppState& state, std::vector<RescuePlace> places,
     std::function<void(std::vector<RescueCandidate>)> set_files,
@@ -107,8 +114,9 @@ struct Rescue {
 
 // What the program does when the session ends: with unsaved edits, writes
 // the rescue file in the first of the places that takes it
-// (state.rescue_places, or RescuePlaces() when that is empty) and says
-// where it went or why it failed; nothing when there was nothing to save.
+// (state.rescue_places, or RescuePlaces() when that is empty), naming
+// state.recovery.board_directory, and says where it went or why it failed;
+// nothing when there was nothing to save.
 std::optional<Rescue> RescueUnsavedBulletin(const AppState& state);
 
 // Where a rescue file written at `path` is, for the operator: the name

@@ -18,6 +18,7 @@
 #include "editor/edit_bulletin.h"
 #include "editor/wrap_rules.h"
 #include "generator/generate_dialog.h"
+#include "os/directory_listing.h"
 #include "os/file_error.h"
 #include "os/file_status.h"
 #include "ui/display_name.h"
@@ -293,6 +294,9 @@ std::string RuntimeErrorReport(const os::FileError& error) {
 
 ShellOutcome RunShell(AppState& state, const std::string& start_file) {
   ui::Screen& screen = state.toolkit.screen();
+  // The board directory that recovery and rescue files name.
+  if (state.recovery.board_directory.empty())
+    state.recovery.board_directory = os::CurrentDirectory().value_or("");
   try {
     const std::uint64_t replaced = ReadConfiguration(state.bbs_name);
     if (replaced != 0)

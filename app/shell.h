@@ -53,7 +53,8 @@ struct ShellOutcome {
 // command line's operand) is opened first, as Load opens a file, with the
 // menu behind it: a name that is not there opens an empty bulletin that
 // says "New file"; a directory, an unreadable file or a display file's name
-// shows the error window over the menu.
+// shows the error window over the menu. Unless state.recovery names a board
+// directory already, it is the current directory at start.
 ShellOutcome RunShell(AppState& state, const std::string& start_file = {});
 
 }  // namespace app

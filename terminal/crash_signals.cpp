@@ -37,7 +37,8 @@ struct Published {
   }
 };
 
-// 100 lines of 61 characters and their line ends, with room to spare.
+// 100 lines of 61 characters and their line ends, and a path after them,
+// with room to spare.
 Published<16384> g_text;
 Published<1024> g_restore;
 // The recovery file's path and its NUL, or empty.

@@ -31,7 +31,8 @@ struct CrashRescueFile {
 // once, before there is any text to keep.
 void SetCrashRescueFiles(std::vector<CrashRescueFile> files);
 
-// The unsaved text as of now; empty when there is none. Called as often as
+// The bytes of the rescue file as of now: the unsaved text and what the
+// file holds after it; empty when there is no such text. Called as often as
 // the text may have changed (before every wait for input); the handler
 // always finds one complete version.
 void SetCrashRescueBytes(std::string_view bytes);

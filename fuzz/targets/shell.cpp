@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "app/recovery.h"
 #include "app/rescue.h"
 #include "document/bulletin.h"
 #include "document/bulletin_file.h"
@@ -116,11 +117,13 @@ bool SomeFileHolds(const document::Bulletin& bulletin) {
 }
 
 // What the session's end left behind.
-void CheckKept(const document::Bulletin& bulletin, const std::optional<app::Rescue>& rescue) {
+void CheckKept(const app::AppState& state, const std::optional<app::Rescue>& rescue) {
+  const document::Bulletin& bulletin = state.bulletin;
   for (const std::string& line : bulletin.lines) FUZZ_CHECK(line.size() <= document::kLineWidth);
   if (rescue) {
     FUZZ_CHECK(!rescue->path.empty());
-    FUZZ_CHECK(fuzz::ReadFile(rescue->path) == app::RescueBytes(bulletin));
+    FUZZ_CHECK(fuzz::ReadFile(rescue->path) ==
+               app::RecoveryFileBytes(app::RescueBytes(bulletin), state.recovery.board_directory));
   } else {
     FUZZ_CHECK(bulletin == document::Bulletin{} || SomeFileHolds(bulletin));
   }
@@ -153,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const app::ShellOutcome outcome = app::RunShell(state);
     // A quit from the menu: the farewell, with the rescue written before it.
     FUZZ_CHECK(outcome.farewell);
-    CheckKept(state.bulletin, outcome.rescue);
+    CheckKept(state, outcome.rescue);
   } catch (const ui::Interrupted&) {
-    CheckKept(state.bulletin, app::RescueUnsavedBulletin(state));
+    CheckKept(state, app::RescueUnsavedBulletin(state));
   }
   return 0;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "document/bulletin.h"
 #include "support/frame.h"
@@ -565,7 +566,8 @@ TEST_P(ShellFaultTest, ShowsTheErrorAndKeepsEverything) {
       const fs::path rescue = outcome.rescue->path;
       EXPECT_EQ(rescue.parent_path(), fs::current_path());
       EXPECT_EQ(rescue.filename().string().rfind("RESCUE", 0), 0u) << rescue;
-      EXPECT_EQ(ReadBytes(rescue), app::RescueBytes(before));
+      EXPECT_EQ(ReadBytes(rescue),
+                app::RecoveryFileBytes(app::RescueBytes(before), fs::current_path().string()));
       fs::remove(rescue);
     }
 

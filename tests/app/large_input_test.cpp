@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "support/frame.h"
 #include "support/hook_backend.h"
@@ -66,7 +67,9 @@ TEST(LargeInputTest, AGibibyteWithoutALineEndLoadsInConstantMemory) {
     EXPECT_EQ(state.bulletin.Line(number), std::string(61, '\0')) << number;
   }
   // What was typed before went to a rescue file first.
-  EXPECT_EQ(test_support::ReadBytes("RESCUE.BUL"), "one\r\n\r\nthree\r\n");
+  EXPECT_EQ(
+      test_support::ReadBytes("RESCUE.BUL"),
+      app::RecoveryFileBytes("one\r\n\r\nthree\r\n", std::filesystem::current_path().string()));
   EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
 }
 

@@ -21,6 +21,8 @@
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "os/durable_copy.h"
+#include "support/frame.h"
+#include "support/hook_backend.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_backend.h"
 #include "ui/keys.h"
@@ -269,6 +271,42 @@ TEST(RecoveryTest, TheOfferLoadsLeavesOrDiscardsOnlyWhenConfirmed) {
                                       "RECOVERY-0000000D.BUL"}));
   EXPECT_EQ(RecoveryFilePath(state.recovery), state_dir / "RECOVERY-0000000A.BUL");
   EXPECT_TRUE(os::HeldByAnInstance(state_dir / "RECOVERY-0000000A.BUL"));
+}
+
+// A rescue file in the private directory is offered as a recovery file is:
+// its window names the board directory it records, or says that one an
+// earlier version wrote records none; Load gives exactly its text.
+TEST(RecoveryTest, TheOfferOfARescueFileNamesItsBoardDirectory) {
+  test_support::TempDirCwd cwd;
+  ScratchDir state_dir;
+  WriteBytes(state_dir / "RESCUE.BUL", RecoveryFileBytes("Kept at a quit\r\n", "/srv/board/news"));
+  WriteBytes(state_dir / "RESCUE1.BUL", "Kept by an earlier version\r\n");
+  // Offered newest first: RESCUE1.BUL, then RESCUE.BUL.
+  for (const auto& [name, when] :
+       std::vector<std::pair<const char*, time_t>>{{"RESCUE.BUL", 1000}, {"RESCUE1.BUL", 2000}}) {
+    const struct utimbuf times { when, when };
+    ASSERT_EQ(::utime((state_dir / name).c_str(), &times), 0);
+  }
+  test_support::HookBackend backend;
+  ui::Toolkit toolkit(backend);
+  AppState state(toolkit, [] { return os::CalendarDate{2027, 1, 4}; });
+  state.recovery.places = {state_dir.path()};
+  state.recovery.private_directory = state_dir.path();
+  std::vector<std::string> windows;
+  for (const int key : {static_cast<int>(ui::key::kEsc), static_cast<int>('l')}) {
+    backend.At(static_cast<int>(backend.pending()),
+               [&] { windows.push_back(test_support::FrameText(toolkit.screen().Save())); });
+    backend.PushKey(key);
+  }
+  ASSERT_TRUE(OfferRecoveries(state));
+  ASSERT_EQ(windows.size(), 2u);
+  EXPECT_NE(windows[0].find("RESCUE1.BUL"), std::string::npos) << windows[0];
+  EXPECT_NE(windows[0].find("It ran in"), std::string::npos) << windows[0];
+  EXPECT_NE(windows[0].find("(not recorded)"), std::string::npos) << windows[0];
+  EXPECT_NE(windows[1].find("RESCUE.BUL"), std::string::npos) << windows[1];
+  EXPECT_NE(windows[1].find("  /srv/board/news "), std::string::npos) << windows[1];
+  EXPECT_EQ(windows[1].find("(not recorded)"), std::string::npos) << windows[1];
+  EXPECT_EQ(RescueBytes(state.bulletin), "Kept at a quit\r\n");
 }
 
 }  // namespace

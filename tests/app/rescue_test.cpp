@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "app/recovery.h"
 #include "app/shell.h"
 #include "document/bulletin_file.h"
 #include "os/file_error.h"
@@ -24,6 +28,12 @@ namespace {
 using test_support::ReadBytes;
 using test_support::TempDirCwd;
 using test_support::WriteBytes;
+
+// What a rescue file holds: the text, then the board directory after 0x1A,
+// here the current directory, which the shell takes at start.
+std::string Rescued(const std::string& text) {
+  return app::RecoveryFileBytes(text, std::filesystem::current_path().string());
+}
 
 document::Bulletin TwoLines() {
   document::Bulletin bulletin;
@@ -59,17 +69,18 @@ TEST(RescueBytesTest, BulletinBytesAndTextBelowALongGapToo) {
 TEST_F(RescueFixture, NeverOverwritesAnExistingEntry) {
   WriteBytes("RESCUE.BUL", "an earlier rescue");
   ASSERT_EQ(::mkdir("RESCUE1.BUL", 0755), 0);
-  const std::string path = app::WriteRescueFile(".", TwoLines());
+  const std::string path = app::WriteRescueFile(".", TwoLines(), "/srv/board");
   EXPECT_EQ(path, "RESCUE2.BUL");
   EXPECT_EQ(ReadBytes("RESCUE.BUL"), "an earlier rescue");
-  EXPECT_EQ(ReadBytes("RESCUE2.BUL"), "Welcome, callers!\r\nNew files are online.\r\n");
-  EXPECT_EQ(app::WriteRescueFile(dir.path().string(), TwoLines()),
+  EXPECT_EQ(ReadBytes("RESCUE2.BUL"),
+            std::string("Welcome, callers!\r\nNew files are online.\r\n\x1A/srv/board") + '\0');
+  EXPECT_EQ(app::WriteRescueFile(dir.path().string(), TwoLines(), "/srv/board"),
             (dir.path() / "RESCUE3.BUL").string());
 }
 
 TEST_F(RescueFixture, AMissingDirectoryFailsWithError3) {
   try {
-    app::WriteRescueFile("gone", TwoLines());
+    app::WriteRescueFile("gone", TwoLines(), "/srv/board");
     FAIL() << "no error";
   } catch (const os::FileError& error) {
     EXPECT_EQ(error.code(), 3);
@@ -77,7 +88,9 @@ TEST_F(RescueFixture, AMissingDirectoryFailsWithError3) {
   }
 }
 
+// The board directory after the text is no part of it for the reader.
 TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
+  state.recovery.board_directory = "/srv/board";
   state.bulletin = TwoLines();
   state.bulletin.Line(2) += std::string(40, 'x');  // 61 characters
   state.bulletin.Line(5) = "   blanks kept   ";
@@ -86,6 +99,7 @@ TEST_F(RescueFixture, ARescueFileLoadsBackAsTheBulletin) {
   const std::string path = (std::filesystem::current_path() / "RESCUE.BUL").string();
   EXPECT_EQ(rescue->path, path);
   EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
+  EXPECT_EQ(app::BoardDirectoryIn(ReadBytes("RESCUE.BUL")), "/srv/board");
   document::Bulletin loaded;
   document::ReadBulletinFile("RESCUE.BUL", loaded);
   EXPECT_EQ(loaded, state.bulletin);
@@ -134,6 +148,7 @@ TEST(RescueTest, APlaceThatTakesNoFileSendsItToTheNextOne) {
   test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
   app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.recovery.board_directory = "/srv/board";
   state.bulletin = TwoLines();
   std::optional<app::Rescue> rescue;
   {
@@ -152,7 +167,8 @@ TEST(RescueTest, APlaceThatTakesNoFileSendsItToTheNextOne) {
   ASSERT_TRUE(rescue);
   EXPECT_EQ(rescue->path, path);
   EXPECT_EQ(rescue->message, "wren-slate: the unsaved bulletin was written to " + path);
-  EXPECT_EQ(ReadBytes(path), "Welcome, callers!\r\nNew files are online.\r\n");
+  EXPECT_EQ(ReadBytes(path),
+            app::RecoveryFileBytes("Welcome, callers!\r\nNew files are online.\r\n", "/srv/board"));
 }
 
 // In a directory that others may write, the rescue file is private and its
@@ -166,16 +182,17 @@ TEST(RescueTest, InASharedDirectoryTheFileIsPrivateUnderAnUnguessableName) {
   for (int attempt = 0; attempt < 1000; ++attempt) {
     WriteBytes("shared/" + app::RescueFileName(attempt), "taken by another");
   }
-  const std::string shared = app::WriteRescueFile("shared", TwoLines());
-  const std::string own = app::WriteRescueFile(".", TwoLines());
+  const std::string shared = app::WriteRescueFile("shared", TwoLines(), "/srv/board");
+  const std::string own = app::WriteRescueFile(".", TwoLines(), "/srv/board");
   ::umask(old_mask);
 
   const std::string name = std::filesystem::path(shared).filename().string();
   EXPECT_EQ(name.size(), std::string("RESCUE-12345678.BUL").size()) << name;
   EXPECT_EQ(name.rfind("RESCUE-", 0), 0u) << name;
-  EXPECT_EQ(ReadBytes(shared), "Welcome, callers!\r\nNew files are online.\r\n");
+  EXPECT_EQ(ReadBytes(shared),
+            app::RecoveryFileBytes("Welcome, callers!\r\nNew files are online.\r\n", "/srv/board"));
   EXPECT_EQ(test_support::ModeBits(shared), 0600u);
-  EXPECT_NE(app::WriteRescueFile("shared", TwoLines()), shared);
+  EXPECT_NE(app::WriteRescueFile("shared", TwoLines(), "/srv/board"), shared);
   EXPECT_EQ(own, "RESCUE.BUL");
   EXPECT_EQ(test_support::ModeBits(own), 0644u);
 }
@@ -209,7 +226,7 @@ TEST(RescueTest, AQuitWhoseTextIsKeptNowhereAsksFirst) {
   EXPECT_EQ(outcome.exit_code, 0);
   ASSERT_TRUE(outcome.rescue);
   EXPECT_EQ(outcome.rescue->path, later + "/RESCUE.BUL");
-  EXPECT_EQ(ReadBytes(later + "/RESCUE.BUL"), "kept after all\r\n");
+  EXPECT_EQ(ReadBytes(later + "/RESCUE.BUL"), Rescued("kept after all\r\n"));
 
   for (const int second : {static_cast<int>('Q'), ui::key::kEsc}) {
     SCOPED_TRACE(second);
@@ -231,6 +248,53 @@ TEST(RescueTest, AQuitWhoseTextIsKeptNowhereAsksFirst) {
               "wren-slate: the unsaved bulletin could not be written: error 3 (Path not found) on "
               "/nonexistent/wren-slate-here/RESCUE.BUL; tried /nonexistent/wren-slate-here");
   }
+}
+
+// At each wait the crash handler is handed the whole rescue file, the board
+// directory after the text, and the recovery copy gets the text alone.
+TEST(CrashRescueWaitHookTest, HandsOnTheRescueFileAndTheTextToTheRecoveryCopy) {
+  TempDirCwd dir;
+  test_support::ScriptedBackend backend;
+  ui::Toolkit toolkit(backend);
+  app::AppState state(toolkit, [] { return os::CalendarDate{1994, 1, 5}; });
+  state.recovery.places = {dir.path().string()};
+  state.recovery.board_directory = "/srv/board";
+  int files_set = 0;
+  std::string handed = "none yet";
+  std::string recovery_file;
+  std::function<int()> hook = app::CrashRescueWaitHook(
+      state, app::CrashRescuePlaces({dir.path().string()}),
+      [&](const std::vector<app::RescueCandidate>& files) {
+        ++files_set;
+        EXPECT_FALSE(files.empty());
+      },
+      [&](std::string_view bytes) { handed = bytes; },
+      [&](const std::string& path) { recovery_file = path; });
+  EXPECT_EQ(hook(), -1);
+  EXPECT_EQ(handed, "");
+  EXPECT_EQ(files_set, 0);
+
+  state.bulletin = TwoLines();
+  const std::string kept =
+      app::RecoveryFileBytes("Welcome, callers!\r\nNew files are online.\r\n", "/srv/board");
+  // Called again when it asks to be, as the terminal does, until the
+  // recovery copy is written.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int next = hook(); next >= 0 && std::chrono::steady_clock::now() < deadline; next = hook()) {
+    EXPECT_EQ(handed, kept);
+    std::this_thread::sleep_for(std::chrono::milliseconds(next));
+  }
+  EXPECT_EQ(handed, kept);
+  EXPECT_EQ(files_set, 1);
+  ASSERT_FALSE(recovery_file.empty());
+  ASSERT_TRUE(state.recovery.writer->WaitUntilWritten());
+  EXPECT_EQ(ReadBytes(recovery_file), kept);  // one board directory, not two
+
+  state.saved_bulletin = state.bulletin;
+  hook();
+  EXPECT_EQ(handed, "");
+  EXPECT_EQ(files_set, 1);
+  app::EndRecovery(state.recovery);
 }
 
 TEST_F(RescueFixture, NothingIsWrittenWithoutUnsavedText) {
@@ -271,7 +335,7 @@ TEST_F(HangUpFixture, TheLineUnderTheCursorIsRescuedToo) {
   backend.PushKey('1');
   backend.PushText("typed before the hang-up");
   ASSERT_TRUE(RunUntilHangUp());
-  EXPECT_EQ(ReadBytes("RESCUE.BUL"), "typed before the hang-up\r\n");
+  EXPECT_EQ(ReadBytes("RESCUE.BUL"), Rescued("typed before the hang-up\r\n"));
 }
 
 // Each script ends with the hang-up, and again with a quit from the menu:
@@ -412,7 +476,7 @@ TEST(SessionEndTest, OnlyTextNoFileHoldsIsRescued) {
         EXPECT_EQ(rescue->message, quit
                                        ? "wren-slate: unsaved text kept in RESCUE.BUL."
                                        : "wren-slate: the unsaved bulletin was written to " + path);
-        EXPECT_EQ(ReadBytes("RESCUE.BUL"), *c.rescued);
+        EXPECT_EQ(ReadBytes("RESCUE.BUL"), Rescued(*c.rescued));
       } else {
         EXPECT_FALSE(std::filesystem::exists("RESCUE.BUL"));
       }
@@ -511,7 +575,7 @@ TEST(ReplacingTheBulletinTest, UnsavedTextIsKeptFirstAndTheNextScreenSaysWhere) 
     std::vector<std::string> expected_names;
     for (const auto& [name, bytes] : c.kept) {
       expected_names.push_back(name);
-      EXPECT_EQ(ReadBytes(name), bytes) << name;
+      EXPECT_EQ(ReadBytes(name), Rescued(bytes)) << name;
     }
     EXPECT_EQ(names, expected_names);
     EXPECT_EQ(state.bulletin.Line(1), c.line1);

@@ -432,6 +432,20 @@ tt_text_is() {  # row col text
 # that stops at the first match can fail the pipeline by SIGPIPE.
 tt_screen_has() { tt_screen | grep -F -- "$1" >/dev/null; }
 
+# A file the program kept unsaved text in (a rescue or recovery file): its
+# text, byte for byte, up to the 0x1A that ends it; and the board directory
+# it names after that 0x1A, when a NUL ends it (nothing and status 1
+# otherwise).
+tt_kept_text() {  # file
+  local text=
+  IFS= read -r -d $'\032' text <"$1" || :
+  printf '%s' "$text"
+}
+tt_kept_board() {  # file
+  local text board
+  { IFS= read -r -d $'\032' text && IFS= read -r -d '' board && printf '%s' "$board"; } <"$1"
+}
+
 # Waits until TEXT stands at (col, row); on a timeout shows the screen.
 tt_wait_text() {  # row col text
   if ! tt_wait_for "\"$3\" at column $2 of row $1" tt_text_is "$1" "$2" "$3"; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The signals that report a fault of the program itself (SIGSEGV, SIGBUS,
 # SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), sent while the operator types:
-# the unsaved text is in a rescue file all the same, the terminal is given
+# the unsaved text is in a rescue file all the same (the board directory
+# after it, as a rescue file always names it), the terminal is given
 # back (no alternate screen, no mouse reporting, every stty mode as it was)
 # and the process ends by the signal itself, its exit status 128 + its
 # number as the shell sees it. No core file is made here (ulimit -c 0).
@@ -35,8 +36,10 @@ for name in SEGV BUS FPE ILL ABRT TRAP SYS; do
   tt_expect_eq "SIG$name: the exit status is the signal's" $((128 + number)) "$TT_EXIT"
   tt_expect_terminal_restored
   tt_expect_eq "SIG$name: every stty mode as it was" "$shell_modes" "$(tt_pane_modes)"
-  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Crashed by '"$name"$'\r\n' "${actual%x}"
+  tt_expect_eq "SIG$name: and the board directory after it" "$(cd "$TT_DIR" && pwd -P)" \
+    "$(tt_kept_board "$TT_DIR/RESCUE.BUL" 2>/dev/null)"
   tt_expect_eq "SIG$name: standard error says where" \
     "wren-slate: the unsaved bulletin was written to $TT_DIR/RESCUE.BUL" "$(head -n 1 "$ERR")"
 done
@@ -66,7 +69,7 @@ for screen in menu dialog chooser; do
   tt_expect_eq "SIGSEGV in the $screen: the exit status is the signal's" $((128 + 11)) "$TT_EXIT"
   tt_expect_terminal_restored
   tt_expect_eq "SIGSEGV in the $screen: every stty mode as it was" "$shell_modes" "$(tt_pane_modes)"
-  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "SIGSEGV in the $screen: RESCUE.BUL holds the text" \
     $'Crashed in the '"$screen"$'\r\n' "${actual%x}"
 done

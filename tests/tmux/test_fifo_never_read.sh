@@ -52,7 +52,7 @@ for name in TERM HUP INT; do
   tt_wait_exit
   tt_expect_eq "SIG$name: exit code" $((128 + number)) "$TT_EXIT"
   tt_expect_terminal_restored
-  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Stalled by '"$name"$'\r\n' "${actual%x}"
 done
 

@@ -55,7 +55,7 @@ rm "$TT_DIR/FILL"
 tt_keys q
 tt_wait_exit
 tt_expect_eq "exit code once room was made" 0 "$TT_EXIT"
-tt_expect_eq "the text is kept" $'Typed on a full disk\r' "$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null)"
+tt_expect_eq "the text is kept" $'Typed on a full disk\r' "$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null)"
 tt_expect_terminal_restored
 
 # A second q in the window quits without the text.

@@ -117,7 +117,7 @@ type_line bg
 tt_wait_for "running in the background" eval '[[ "$(program_state '"$PID"')" == running ]]'
 kill -TERM "$PID"
 tt_wait_for "the program to end" eval '! kill -0 '"$PID"' 2>/dev/null'
-actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
 tt_expect_eq "RESCUE.BUL holds the text" $'Typed after bg, Z!\r\n' "${actual%x}"
 tt_expect_terminal_restored
 expect_shell_modes "after SIGTERM in the background"

@@ -43,6 +43,6 @@ start_load
 tt_signal TERM
 tt_wait_exit || tt_finish
 tt_expect_eq "exit code after SIGTERM" 143 "$TT_EXIT"
-tt_expect_eq "unsaved text rescued" "Kept" "$(tr -d '\r\n' <"$TT_DIR/RESCUE.BUL" 2>&1)"
+tt_expect_eq "unsaved text rescued" "Kept" "$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>&1 | tr -d '\r\n')"
 tt_expect_terminal_restored
 tt_finish

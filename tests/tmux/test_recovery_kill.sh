@@ -16,8 +16,9 @@ printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 now_ms() { date +%s%3N; }
 word() { printf 'w%04d' "$1"; }
 
-# The text part of a recovery file (up to 0x1A), its words on one line; and
-# whether the file ends as a whole one does: 0x1A, the board directory, NUL.
+# The text part of a recovery or rescue file (up to 0x1A), its words on one
+# line; and whether the file ends as a whole one does: 0x1A, the board
+# directory, NUL.
 text_of() { LC_ALL=C awk 'BEGIN { RS = "\032" } NR == 1 { printf "%s", $0 }' "$1" | tr '\r\n' '  ' | xargs; }
 whole() { [[ "$(tail -c $((${#TT_DIR} + 2)) "$1" | od -An -c | tr -d ' \n')" == "032$(printf '%s' "$TT_DIR" | od -An -c | tr -d ' \n')\0" ]]; }
 
@@ -89,8 +90,8 @@ for ((run = 1; run <= RUNS; run++)); do
     tt_wait_exit
     tt_expect_eq "run $run: quit exit code" 0 "$TT_EXIT"
     # The quit keeps the bulletin as loaded: exactly the recovered text.
-    tt_expect_eq "run $run: the rescue file holds the text" "$text" \
-      "$(tr '\r\n' '  ' <"$TT_STATE/RESCUE.BUL" | xargs)"
+    tt_expect_eq "run $run: the rescue file holds the text" "$text" "$(text_of "$TT_STATE/RESCUE.BUL")"
+    whole "$TT_STATE/RESCUE.BUL" || tt_fail "run $run: the rescue file does not end with its board directory"
     tt_expect_eq "run $run: the recovery file is gone" "RESCUE.BUL" "$(ls -A "$TT_STATE")"
   fi
   failures=$([[ -f "$TT_WORK/failures" ]] && wc -l <"$TT_WORK/failures" || echo 0)

@@ -2,9 +2,10 @@
 # Text that no file holds is kept however the session ends: the pane is
 # killed mid-edit (the terminal hangs up), SIGTERM, SIGINT or SIGHUP
 # arrives, or the operator quits from the menu. It goes to RESCUE.BUL, then
-# RESCUE1.BUL, ... in the current directory; stderr says where; the exit
-# code is not 0 (0 after a quit, whose farewell gets one more line); the
-# terminal is given back; Load reads the file back. A Save keeps only what
+# RESCUE1.BUL, ... in the current directory, which the file names after its
+# text; stderr says where; the exit code is not 0 (0 after a quit, whose
+# farewell gets one more line); the terminal is given back; Load reads the
+# text back, and the text alone. A Save keeps only what
 # the .BUL file holds: text below 21 empty lines is still unsaved. Ctrl+C
 # typed at the keyboard is only a key: nothing happens and nothing is lost.
 # Usage: test_rescue.sh PATH/TO/wren-slate
@@ -27,10 +28,19 @@ start() {
 
 gone() { ! kill -0 "$TT_PID" 2>/dev/null; }
 
+# A saved file holds the text; a rescue file holds it before a 0x1A, and
+# after that the board directory the session ran in.
 expect_file() {  # name bytes
   local actual
-  actual=$(cat "$TT_DIR/$1" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/$1" 2>/dev/null; echo x)
   tt_expect_eq "$1 holds the typed text" "$2" "${actual%x}"
+  if [[ "$1" == RESCUE* ]]; then
+    tt_expect_eq "$1 names the board directory" "$(cd "$TT_DIR" && pwd -P)" \
+      "$(tt_kept_board "$TT_DIR/$1" 2>/dev/null)"
+  else
+    actual=$(cat "$TT_DIR/$1" 2>/dev/null; echo x)
+    tt_expect_eq "$1 holds the typed text alone" "$2" "${actual%x}"
+  fi
 }
 
 # 1. The pane is killed while the operator types: the terminal hangs up.
@@ -89,6 +99,7 @@ tt_keys BSpace BSpace BSpace
 tt_raw "RESCUE1.BUL"
 tt_keys Enter
 tt_wait_text 6 9 "Second session" || tt_finish
+tt_expect_eq "the text alone is loaded" 1 "$(tt_screen_has "$TT_DIR"; echo $?)"
 tt_keys F10
 tt_wait_screen_has "New Bulletin" || tt_finish
 tt_keys q

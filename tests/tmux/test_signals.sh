@@ -34,8 +34,10 @@ for name in QUIT USR1 USR2 ALRM PIPE XCPU VTALRM PROF IO PWR STKFLT RTMIN RTMIN+
   tt_wait_exit
   tt_expect_eq "exit code after SIG$name" $((128 + number)) "$TT_EXIT"
   tt_expect_terminal_restored
-  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "SIG$name: RESCUE.BUL holds the text" $'Caught '"$name"$'\r\n' "${actual%x}"
+  tt_expect_eq "SIG$name: and the board directory after it" "$(cd "$TT_DIR" && pwd -P)" \
+    "$(tt_kept_board "$TT_DIR/RESCUE.BUL" 2>/dev/null)"
   [[ "$(<"$ERR")" == *"written to $TT_DIR/RESCUE.BUL" ]] || tt_fail "SIG$name: stderr is [$(<"$ERR")]"
   [[ "$(tt_pane_modes)" == *" icanon "*" echo "* ]] || tt_fail "SIG$name: the shell's modes are back"
 done

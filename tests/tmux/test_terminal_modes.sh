@@ -24,7 +24,7 @@ start() {  # [wrapper...]: the program with its standard error in $ERR
 
 expect_rescued() {  # text
   local actual
-  actual=$(cat "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
+  actual=$(tt_kept_text "$TT_DIR/RESCUE.BUL" 2>/dev/null; echo x)
   tt_expect_eq "RESCUE.BUL holds the text" "$1"$'\r\n' "${actual%x}"
   [[ "$(<"$ERR")" == *"written to $TT_DIR/RESCUE.BUL"* ]] || tt_fail "stderr is [$(<"$ERR")]"
 }
