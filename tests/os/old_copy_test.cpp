@@ -111,7 +111,9 @@ TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
     BoardDir other(c.room);
     const TemporaryDirectoryIs tmpdir(spare.path());
     if (!mine.why_not().empty()) GTEST_SKIP() << mine.why_not();
-    WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "an earlier version's, nobody's");
+    // Names an earlier version gave, which do not say whose they are.
+    WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "an earlier version's");
+    WriteBytes(spare / ".wren-slate.0123abcd.old", "an earlier version's, for a long name");
     WriteBytes(mine / ".OTHER.BUL.0123abcd.old", "another file's");
     const std::string mine_old(5000, 'm');
     const std::string other_old(5000, 'o');
@@ -140,7 +142,7 @@ TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
       return found;
     };
     const std::vector<std::string> left = copies();
-    ASSERT_EQ(left.size(), 4u);
+    ASSERT_EQ(left.size(), 5u);
     const auto copy_of = [&](const std::string& old_bytes) {
       const auto it = std::find_if(left.begin(), left.end(),
                                    [&](const std::string& p) { return ReadBytes(p) == old_bytes; });
