@@ -163,7 +163,7 @@ bool OfferRecoveries(AppState& state) {
     if (copies.size() > 6)
       lines.push_back("  and " + std::to_string(copies.size() - 6) + " others");
     lines.push_back("");
-    lines.push_back("One beside its file goes with that file's next Save.");
+    lines.push_back("Each goes with its own file's next Save.");
     ui::ShowMessageBox(state.toolkit, "Old copies kept", lines);
   }
   for (const FoundRecovery& found :

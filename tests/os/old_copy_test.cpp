@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "os/path_names.h"
 #include "support/file_testing.h"
 #include "support/scratch_dir.h"
 
@@ -27,46 +29,154 @@ using test_support::TempDirCwd;
 using test_support::WriteBytes;
 using test_support::WriteWhole;
 
-// The copy that a killed rewrite in place left is listed, kept through
-// other files' writes, and removed by the next write of its own file.
-TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
-  TempDirCwd dir;
-  ScratchDir spare;
-  const char* const was = std::getenv("TMPDIR");
-  const std::optional<std::string> saved_tmpdir =
-      was ? std::optional<std::string>(was) : std::nullopt;
-  ::setenv("TMPDIR", spare.path().c_str(), 1);
-  WriteBytes("NEWS.BUL", std::string(5000, 'o'));
-  ASSERT_EQ(::link("NEWS.BUL", "LINK.BUL"), 0);  // two names: rewritten in place
-  const int result = InChild([&] {
-    if (!FailSystemCall(SYS_ftruncate, true)) return 77;
-    WriteWhole("NEWS.BUL", "short");
-    return 0;
-  });
-  if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
-  ASSERT_EQ(result, 128 + SIGSYS);
-  WriteBytes(".OTHER.BUL.0123abcd.old", "another file's");
-  WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "in the temporary directory");
-  std::vector<std::string> copies = OldCopiesLeft();
-  std::sort(copies.begin(), copies.end());
-  ASSERT_EQ(copies.size(), 3u);
-  EXPECT_EQ(copies[0].rfind(".NEWS.BUL.", 0), 0u) << copies[0];
-  EXPECT_EQ(copies[1], ".OTHER.BUL.0123abcd.old");
-  EXPECT_EQ(copies[2], spare / "wren-slate-NEWS.BUL.0123abcd.old");
+// $TMPDIR, set for one test.
+class TemporaryDirectoryIs {
+ public:
+  explicit TemporaryDirectoryIs(const std::string& dir) {
+    if (const char* was = std::getenv("TMPDIR")) saved_ = was;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  TemporaryDirectoryIs(const TemporaryDirectoryIs&) = delete;
+  TemporaryDirectoryIs& operator=(const TemporaryDirectoryIs&) = delete;
+  ~TemporaryDirectoryIs() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
 
-  WriteWhole("OTHER.BUL", "other");
-  EXPECT_EQ(OldCopiesLeft().size(), 3u);
-  WriteWhole("NEWS.BUL", "new");
-  copies = OldCopiesLeft();
-  std::sort(copies.begin(), copies.end());
-  // Only the one beside its file goes: a name in the temporary directory
-  // does not tell which directory's NEWS.BUL it copied.
-  EXPECT_EQ(copies, (std::vector<std::string>{".OTHER.BUL.0123abcd.old",
-                                              spare / "wren-slate-NEWS.BUL.0123abcd.old"}));
-  if (saved_tmpdir) {
-    ::setenv("TMPDIR", saved_tmpdir->c_str(), 1);
-  } else {
-    ::unsetenv("TMPDIR");
+ private:
+  std::optional<std::string> saved_;
+};
+
+// A directory of a board's files that, once filled, takes no new file: a
+// small disk made full, as root (whom permissions do not stop), otherwise
+// one made read-only.
+class BoardDir {
+ public:
+  explicit BoardDir(bool takes_files) : takes_files_(takes_files) {
+    if (!takes_files && ::geteuid() == 0) disk_.emplace();
+  }
+  BoardDir(const BoardDir&) = delete;
+  BoardDir& operator=(const BoardDir&) = delete;
+  ~BoardDir() {
+    if (read_only_) ::chmod(path().c_str(), 0700);
+  }
+
+  const std::string& path() const { return disk_ ? disk_->dir().path() : plain_.path(); }
+  std::string operator/(const std::string& name) const { return path() + "/" + name; }
+  std::string why_not() const { return disk_ ? disk_->why_not() : std::string(); }
+
+  void Fill() {
+    if (takes_files_) return;
+    if (!disk_) {
+      read_only_ = ::chmod(path().c_str(), 0500) == 0;
+      return;
+    }
+    const int fill = ::open((*this / "FILL").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fill, 0);
+    const std::string block(512, 'f');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    ::close(fill);
+  }
+
+ private:
+  bool takes_files_;
+  ScratchDir plain_;
+  std::optional<SmallDisk> disk_;
+  bool read_only_ = false;
+};
+
+// The copy that a killed rewrite in place left, beside its file or in the
+// temporary directory, is listed at start and removed by the next write of
+// its own file, never by that of another directory's file of the same name.
+TEST(OutputFileTest, AKilledRewritesCopyGoesWithTheFilesNextWrite) {
+  const struct {
+    const char* where;
+    std::string base;
+    bool room;  // whether the directory takes a new file
+  } cases[] = {
+      {"beside the file", "NEWS.BUL", true},
+      {"in the temporary directory", "NEWS.BUL", false},
+      // The hash does not fit beside so long a name, in either place.
+      {"in the temporary directory, a long name", std::string(230, 'L'), false},
+      {"beside the file, a name too long for a copy's", std::string(250, 'L'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    ScratchDir spare;
+    BoardDir mine(c.room);
+    BoardDir other(c.room);
+    const TemporaryDirectoryIs tmpdir(spare.path());
+    if (!mine.why_not().empty()) GTEST_SKIP() << mine.why_not();
+    // Names an earlier version gave, which do not say whose they are.
+    WriteBytes(spare / "wren-slate-NEWS.BUL.0123abcd.old", "an earlier version's");
+    WriteBytes(spare / ".wren-slate.0123abcd.old", "an earlier version's, for a long name");
+    WriteBytes(mine / ".OTHER.BUL.0123abcd.old", "another file's");
+    const std::string mine_old(5000, 'm');
+    const std::string other_old(5000, 'o');
+    for (BoardDir* dir : {&mine, &other}) {
+      WriteBytes(*dir / c.base, dir == &mine ? mine_old : other_old);
+      // Two names: rewritten in place.
+      ASSERT_EQ(::link((*dir / c.base).c_str(), (*dir / "LINK.BUL").c_str()), 0);
+      dir->Fill();
+      const int result = InChild([&] {
+        if (!FailSystemCall(SYS_ftruncate, true)) return 77;
+        WriteWhole(*dir / c.base, "short");
+        return 0;
+      });
+      if (result == 77) GTEST_SKIP() << "system calls cannot be filtered here";
+      ASSERT_EQ(result, 128 + SIGSYS);
+    }
+    // The copies, by full name, in the three directories.
+    const auto copies = [&] {
+      std::vector<std::string> found;
+      for (const std::string& dir : {mine.path(), other.path(), spare.path()}) {
+        for (const std::string& name : ScratchDir::NamesIn(dir)) {
+          if (name.ends_with(".old")) found.push_back(dir + "/" + name);
+        }
+      }
+      std::sort(found.begin(), found.end());
+      return found;
+    };
+    const std::vector<std::string> left = copies();
+    ASSERT_EQ(left.size(), 5u);
+    const auto copy_of = [&](const std::string& old_bytes) {
+      const auto it = std::find_if(left.begin(), left.end(),
+                                   [&](const std::string& p) { return ReadBytes(p) == old_bytes; });
+      return it == left.end() ? std::string() : *it;
+    };
+    const std::string mine_copy = copy_of(mine_old);
+    const std::string other_copy = copy_of(other_old);
+    ASSERT_FALSE(mine_copy.empty());
+    ASSERT_FALSE(other_copy.empty());
+    EXPECT_EQ(DirectoryOf(mine_copy), (c.room ? mine.path() : spare.path()) + "/") << mine_copy;
+
+    {  // listed at start in my directory: mine beside it, all in the temporary one
+      const std::filesystem::path was = std::filesystem::current_path();
+      std::filesystem::current_path(mine.path());
+      std::vector<std::string> listed = OldCopiesLeft();
+      std::filesystem::current_path(was);
+      for (std::string& name : listed) {
+        if (name.front() != '/') name = mine / name;
+      }
+      std::sort(listed.begin(), listed.end());
+      std::vector<std::string> expected = left;
+      std::erase_if(expected,
+                    [&](const std::string& p) { return p.starts_with(other.path() + "/"); });
+      EXPECT_EQ(listed, expected);
+    }
+
+    WriteWhole(other / c.base, "other's new");
+    std::vector<std::string> expected = left;
+    std::erase(expected, other_copy);
+    EXPECT_EQ(copies(), expected);
+    WriteWhole(mine / c.base, "new");
+    std::erase(expected, mine_copy);
+    EXPECT_EQ(copies(), expected);
+    EXPECT_EQ(ReadBytes(mine / c.base), "new");
   }
 }
 
