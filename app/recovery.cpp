@@ -49,9 +49,7 @@ std::string RecoveryFileBytes(std::string_view text, std::string_view board_dire
   std::string bytes;
   bytes.reserve(text.size() + board_directory.size() + 2);
   bytes.append(text);
-  bytes.push_back(kEndOfText);
-  bytes.append(board_directory);
-  bytes.push_back('\0');
+  AppendBoardDirectory(bytes, board_directory);
   return bytes;
 }
 
