@@ -325,6 +325,27 @@ tt_edit_new() {
   tt_wait_text 6 9 "$1" || tt_finish
 }
 
+# From the main menu: Save As, `name` typed and the dialog accepted.
+tt_save_as() {
+  tt_keys 5
+  tt_wait_screen_has "Save As" || tt_finish
+  tt_raw "$1"
+  tt_keys F10
+}
+
+# For a test that runs the program under strace: skips it (77) where strace
+# is missing or cannot trace and inject here (a container may forbid
+# ptrace), and leaves a sanitizer build's leak check out, which cannot run
+# under strace.
+tt_need_strace() {
+  command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
+  strace -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null || {
+    echo "SKIP: strace cannot trace here"
+    exit 77
+  }
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+}
+
 # xterm SGR mouse reports for the left button at (col, row).
 tt_mouse_press() { tt_raw $'\e'"[<0;$1;$2M"; }
 tt_mouse_drag() { tt_raw $'\e'"[<32;$1;$2M"; }

@@ -39,10 +39,7 @@ tt_keys F10
 tt_wait_screen_has "Load a Bulletin" || tt_finish
 
 # Save it under its name: the write passes the limit.
-tt_keys 5
-tt_wait_screen_has "Save As" || tt_finish
-tt_raw NEWS
-tt_keys F10
+tt_save_as NEWS
 tt_wait_screen_has "Error 101: File too large for this process's limit (ulimit -f)" || tt_finish
 tt_expect_eq "the window names the file" 0 "$(tt_screen_has "Could not write NEWS.BUL"; echo $?)"
 tt_expect_eq "the program goes on" 0 "$(kill -0 "$TT_PID" 2>/dev/null; echo $?)"

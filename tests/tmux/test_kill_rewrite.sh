@@ -8,17 +8,10 @@
 # temporary directory.)
 set -u
 . "$(dirname "$0")/lib.sh"
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
-
-# A sanitizer build's leak check cannot run under strace.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+tt_need_strace
 program=$(realpath "${1:?usage: test_kill_rewrite.sh /path/to/wren-slate}")
 cd "$TT_DIR" || exit 1
 printf 'Night Owl BBS\r\n' >Wrenslt.CFG
-strace -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null || {
-  echo "SKIP: strace cannot trace here"
-  exit 77
-}
 
 old_text() { for i in $(seq 1 60); do printf 'old line %02d: the earlier bulletin, long enough\r\n' "$i"; done; }
 new_text() { printf 'New\r\n'; }

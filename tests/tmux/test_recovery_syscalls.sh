@@ -6,15 +6,10 @@
 # quit removes it.
 # Usage: test_recovery_syscalls.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
-
-# A sanitizer build's leak check cannot run under strace.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+tt_need_strace
 PROGRAM=$(realpath "${1:?usage: test_recovery_syscalls.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 TRACE=$TT_WORK/trace
-# Whether strace can trace here at all (a container may forbid ptrace).
-strace -o /dev/null true 2>/dev/null || { echo "SKIP: strace cannot trace here"; exit 77; }
 
 recovery() { local f=("$TT_STATE"/RECOVERY-*.BUL); [[ -e "${f[0]}" ]] && cat "${f[0]}"; }
 has_text() { recovery | grep -qF "$1"; }
@@ -34,10 +29,7 @@ tt_wait_for "the second copy" has_text "and more" || tt_finish
 # Saved: the copy is emptied.
 tt_keys F10
 tt_wait_screen_has "Load a Bulletin" || tt_finish
-tt_keys 5
-tt_wait_screen_has "Save As" || tt_finish
-tt_raw NEWS
-tt_keys F10
+tt_save_as NEWS
 tt_wait_for "the emptied copy" is_empty || tt_finish
 tt_wait_screen_has "Load a Bulletin" || tt_finish
 tt_keys q

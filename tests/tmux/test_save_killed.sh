@@ -13,14 +13,7 @@
 # renameat(2), which is not held.
 # Usage: test_save_killed.sh PATH/TO/wren-slate
 . "$(dirname "$0")/lib.sh"
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
-strace -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null || {
-  echo "SKIP: strace cannot trace here"
-  exit 77
-}
-
-# A sanitizer build's leak check cannot run under strace.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+tt_need_strace
 PROGRAM=$(realpath "${1:?usage: test_save_killed.sh PATH/TO/wren-slate}")
 printf 'Night Owl BBS\r\n' >"$TT_DIR/Wrenslt.CFG"
 printf 'The old bulletin\r\n' >"$TT_DIR/NEWS.BUL"
@@ -43,10 +36,7 @@ save_new_bulletin() {
   tt_edit_new "$1"
   tt_keys F10
   tt_wait_screen_has "Load a Bulletin" || tt_finish
-  tt_keys 5
-  tt_wait_screen_has "Save As" || tt_finish
-  tt_raw NEWS
-  tt_keys F10
+  tt_save_as NEWS
 }
 
 tt_start strace -o "$TRACE" -e trace=rename -e inject=rename:error=EIO:signal=STOP:when=1 \

@@ -6,14 +6,7 @@
 # (No terminal here; lib.sh gives the checks and the temporary directory.)
 set -u
 . "$(dirname "$0")/lib.sh"
-command -v strace >/dev/null || { echo "SKIP: strace is not installed"; exit 77; }
-strace -o /dev/null -e inject=getpid:retval=1 true 2>/dev/null || {
-  echo "SKIP: strace cannot trace here"
-  exit 77
-}
-
-# A sanitizer build's leak check cannot run under strace.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+tt_need_strace
 program=$(realpath "${1:?usage: test_two_writers.sh /path/to/wren-slate}")
 cd "$TT_DIR" || exit 1
 mkdir long short
