@@ -82,7 +82,9 @@ struct Recovery {
 // when nothing waits to be handed over.
 int KeepRecoveryCopy(Recovery& recovery, std::string_view text, SteadyTime now);
 
-// The path of the instance's recovery file once it exists; empty before.
+// The path of the instance's recovery file, known from the first copy
+// handed over, before the file is made (RecoveryWriter::Path); empty
+// before.
 std::string RecoveryFilePath(const Recovery& recovery);
 
 // A killed instance's recovery file, taken over at start (its text is the

@@ -36,7 +36,7 @@ void RecoveryWriter::Adopt(os::DurableCopy copy) {
   std::unique_lock lock(mutex_);
   settled_.wait(lock, [this] { return !writing_; });
   copy_ = std::move(copy);
-  path_ = copy_->path();
+  SetPath(copy_->path());
   retry_.reset();
 }
 
@@ -45,7 +45,7 @@ void RecoveryWriter::Submit(std::string bytes) {
     const std::lock_guard lock(mutex_);
     next_ = std::move(bytes);
     retry_.reset();
-    if (!copy_ && !places_.empty()) path_ = os::DurableCopy(places_.front(), name_).path();
+    if (!copy_ && !places_.empty()) SetPath(os::DurableCopy(places_.front(), name_).path());
     if (!thread_.joinable()) {
       // The new thread takes the mask it is made with: no moment at which a
       // signal meant for the main loop could land on it.
@@ -78,8 +78,14 @@ void RecoveryWriter::Remove() {
   settled_.wait(lock, [this] { return !writing_; });
   if (copy_) copy_->Remove();
   copy_.reset();
-  path_.clear();
+  SetPath({});
   last_failed_ = false;
+}
+
+void RecoveryWriter::SetPath(std::string path) {
+  if (path == path_) return;
+  path_ = std::move(path);
+  path_changes_.fetch_add(1, std::memory_order_release);
 }
 
 // On the thread, with the mutex free: `copy_` changes only here meanwhile.
@@ -90,7 +96,7 @@ int RecoveryWriter::Write(const std::string& bytes) {
     os::DurableCopy copy(place, name_);
     {
       const std::lock_guard lock(mutex_);
-      path_ = copy.path();
+      SetPath(copy.path());
     }
     err = replace_(copy, bytes);
     if (err == 0) {

@@ -15,6 +15,7 @@
 // it, as long as none has), until newer ones or the end come.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -56,6 +57,9 @@ class RecoveryWriter {
   // crash handler told of it at once never misses the file. It moves on
   // when a place takes no file and the next is tried. Empty before.
   std::string Path() const;
+  // Counts the changes of Path(), so that a caller that looks at every wait
+  // reads the path only when it changed; 0 before the first.
+  unsigned PathChanges() const { return path_changes_.load(std::memory_order_acquire); }
   // Waits until the bytes handed over are written, or their write failed:
   // true when they are on the disk.
   bool WaitUntilWritten();
@@ -66,6 +70,7 @@ class RecoveryWriter {
  private:
   void Run();
   int Write(const std::string& bytes);
+  void SetPath(std::string path);  // with the mutex held
 
   const std::vector<std::string> places_;
   const std::string name_;
@@ -80,6 +85,7 @@ class RecoveryWriter {
   bool stop_ = false;
   std::optional<os::DurableCopy> copy_;
   std::string path_;
+  std::atomic<unsigned> path_changes_{0};
   std::thread thread_;
 };
 

@@ -150,7 +150,7 @@ std::function<int()> CrashRescueWaitHook(
     std::function<void(const std::string&)> set_recovery_file) {
   return [&state, places = std::move(places), set_files = std::move(set_files),
           set_bytes = std::move(set_bytes), set_recovery_file = std::move(set_recovery_file),
-          files_set = false, recovery_file = std::string(), bytes = std::string()]() mutable {
+          files_set = false, path_changes = 0u, bytes = std::string()]() mutable {
     // The text, then the board directory after it, in the one buffer.
     if (state.bulletin != state.saved_bulletin) {
       RescueBytes(state.bulletin, bytes);
@@ -169,11 +169,10 @@ std::function<int()> CrashRescueWaitHook(
     // The same text goes to the recovery copy, handed over at a wait once due.
     const int next = KeepRecoveryCopy(state.recovery, std::string_view(bytes).substr(0, text_size),
                                       std::chrono::steady_clock::now());
-    if (state.recovery.writer) {
-      if (std::string path = RecoveryFilePath(state.recovery); path != recovery_file) {
-        set_recovery_file(path);
-        recovery_file = std::move(path);
-      }
+    // Its path, read only when it changed: not a lock and a copy a key.
+    if (state.recovery.writer && state.recovery.writer->PathChanges() != path_changes) {
+      path_changes = state.recovery.writer->PathChanges();
+      set_recovery_file(RecoveryFilePath(state.recovery));
     }
     return next;
   };

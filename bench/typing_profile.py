@@ -3,13 +3,16 @@
 paced, into a new bulletin (or mg's empty buffer, with --mg), once as the
 benchmark types it and once under a tool.
 
-  cpu        CPU per key (user+system, /proc/PID/schedstat) and, from
+  cpu        CPU per key (user+system, every thread's schedstat) and, from
              /proc/PID/stat, its split into user and system time;
   callgrind  instructions per key in user space: callgrind runs the whole
              session twice, typing the prose and typing nothing, and the
-             difference over the keys is given; the output file of the run
-             with the prose is kept (--out) for callgrind_annotate;
-  strace     system calls per key (strace -f -c, the same difference).
+             difference over the keys is given, for the thread that takes
+             the keys and for the others (ours: the recovery copies'
+             writer); the output files of the run with the prose are kept
+             (--out, one a thread: OUT-01 the keys') for callgrind_annotate;
+  strace     system calls per key (a trace a thread, strace -ff, the same
+             difference), for the keys' thread and for the others.
 
 Each key waits for its reply and then for a quiet period (--key-quiet-ms),
 long enough under a tool for the program to finish its frame, so that every
@@ -19,6 +22,7 @@ usage: bench/typing_profile.py [--mg PATH] [--keys N] {cpu,callgrind,strace} PRO
 """
 
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -111,34 +115,55 @@ def main():
     valgrind, strace = shutil.which("valgrind"), shutil.which("strace")
     with tempfile.TemporaryDirectory() as d:
         def measure(typed, out):
+            """{"keys": {name: count}, "others": {name: count}}: the
+            instructions (callgrind) or the calls of each name (strace) of
+            the thread that takes the keys and of the others."""
+            for old in glob.glob(glob.escape(out) + "*"):
+                os.remove(old)
             if args.tool == "callgrind":
-                session(args, typed, [valgrind, "--tool=callgrind", f"--callgrind-out-file={out}"])
-                with open(out) as f:
+                session(args, typed, [valgrind, "--tool=callgrind", "--separate-threads=yes",
+                                      f"--callgrind-out-file={out}"])
+                found = {"keys": {}, "others": {}}
+                for path in sorted(glob.glob(glob.escape(out) + "-[0-9]*")):
+                    with open(path) as f:
+                        for line in f:
+                            if line.startswith("summary:"):
+                                side = found["keys" if path.endswith("-01") else "others"]
+                                side["instructions"] = side.get("instructions", 0) + int(line.split()[1])
+                if not found["keys"]:
+                    sys.exit("no summary in the callgrind output")
+                return found
+            session(args, typed, [strace, "-ff", "-o", out])
+            found = {"keys": {}, "others": {}}
+            traces = sorted(glob.glob(glob.escape(out) + ".[0-9]*"), key=lambda p: int(p.rsplit(".", 1)[1]))
+            for path in traces:
+                calls = {}
+                with open(path) as f:
                     for line in f:
-                        if line.startswith("summary:"):
-                            return {"instructions": int(line.split()[1])}
-                sys.exit("no summary in the callgrind output")
-            session(args, typed, [strace, "-f", "-c", "-o", out])
-            calls = {}
-            with open(out) as f:
-                for line in f:
-                    m = re.match(r"\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?(\w+)\s*$", line)
-                    if m and m.group(2) != "total":
-                        calls[m.group(2)] = int(m.group(1))
-            return calls
+                        m = re.match(r"(?:<\.\.\. )?(\w+)[( ]", line)
+                        if m and not line.startswith("+++") and "resumed>" not in line[:40]:
+                            calls[m.group(1)] = calls.get(m.group(1), 0) + 1
+                # The program's own thread is the one that ran it.
+                side = found["keys" if "execve" in calls else "others"]
+                for name, count in calls.items():
+                    side[name] = side.get(name, 0) + count
+            return found
 
         empty = measure(b"", os.path.join(d, "empty.out"))
         full = measure(keys, os.path.abspath(args.out) if args.tool == "callgrind" else os.path.join(d, "full.out"))
-    names = sorted(set(full) | set(empty), key=lambda k: -(full.get(k, 0) - empty.get(k, 0)))
-    total = 0
-    for name in names:
-        diff = full.get(name, 0) - empty.get(name, 0)
-        total += diff
-        if diff:
-            print(f"{name:>20}: {diff / n:10.2f} per key ({full.get(name, 0)} with the keys, "
-                  f"{empty.get(name, 0)} without)")
-    if args.tool == "strace":
-        print(f"{'all calls':>20}: {total / n:10.2f} per key")
+    for side, label in (("keys", "the thread that takes the keys"), ("others", "the other threads")):
+        print(f"{label}:")
+        a, b = full[side], empty[side]
+        names = sorted(set(a) | set(b), key=lambda k: -(a.get(k, 0) - b.get(k, 0)))
+        total = 0
+        for name in names:
+            diff = a.get(name, 0) - b.get(name, 0)
+            total += diff
+            if diff:
+                print(f"{name:>20}: {diff / n:10.2f} per key ({a.get(name, 0)} with the keys, "
+                      f"{b.get(name, 0)} without)")
+        if args.tool == "strace":
+            print(f"{'all calls':>20}: {total / n:10.2f} per key")
 
 
 if __name__ == "__main__":
