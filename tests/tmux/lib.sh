@@ -223,7 +223,7 @@ tt_wait_for() {
 # own). Looked up again once the one found ends.
 tt_program_pid() {
   local comm
-  if [[ -n "${TT__PROGRAM:-}" ]] && read -r comm <"/proc/$TT__PROGRAM/comm" 2>/dev/null &&
+  if [[ -n "${TT__PROGRAM:-}" ]] && read -r comm 2>/dev/null <"/proc/$TT__PROGRAM/comm" &&
     [[ "$comm" == wren-slate ]]; then
     echo "$TT__PROGRAM"
     return 0
@@ -250,7 +250,7 @@ tt__written() {  # pid: the bytes it has written so far
   local key value
   while read -r key value; do
     [[ "$key" == wchar: ]] && { echo "$value"; return 0; }
-  done <"/proc/$1/io" 2>/dev/null
+  done 2>/dev/null <"/proc/$1/io"
 }
 
 # Whether the program waits for a key with nothing more to write: in its
@@ -596,11 +596,11 @@ tt_signal_taken() {  # pid number
 # child), the kernel's wait channel says poll(2), whatever the count.
 tt_polling() {  # pid count
   local nr nfds rest wchan
-  if read -r nr _ nfds rest <"/proc/$1/syscall" 2>/dev/null; then
+  if read -r nr _ nfds rest 2>/dev/null <"/proc/$1/syscall"; then
     [[ "$nr" == 7 && "$nfds" == "0x$2" ]]
     return
   fi
-  read -r wchan <"/proc/$1/wchan" 2>/dev/null || return 1
+  read -r wchan 2>/dev/null <"/proc/$1/wchan" || return 1
   [[ "$wchan" == *poll* ]]
 }
 
