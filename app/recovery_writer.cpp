@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <system_error>
 #include <utility>
 
 #include "app/rescue.h"
@@ -41,22 +42,40 @@ void RecoveryWriter::Adopt(os::DurableCopy copy) {
 }
 
 void RecoveryWriter::Submit(std::string bytes) {
-  {
-    const std::lock_guard lock(mutex_);
-    next_ = std::move(bytes);
-    retry_.reset();
-    if (!copy_ && !places_.empty()) SetPath(os::DurableCopy(places_.front(), name_).path());
-    if (!thread_.joinable()) {
-      // The new thread takes the mask it is made with: no moment at which a
-      // signal meant for the main loop could land on it.
-      sigset_t blocked, before;
-      sigfillset(&blocked);
-      for (const int signal_number : kOwnFaults) sigdelset(&blocked, signal_number);
-      ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+  std::unique_lock lock(mutex_);
+  next_ = std::move(bytes);
+  retry_.reset();
+  if (!copy_ && !places_.empty()) SetPath(os::DurableCopy(places_.front(), name_).path());
+  if (!thread_.joinable() && !without_thread_) {
+    // The new thread takes the mask it is made with: no moment at which a
+    // signal meant for the main loop could land on it.
+    sigset_t blocked, before;
+    sigfillset(&blocked);
+    for (const int signal_number : kOwnFaults) sigdelset(&blocked, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &before);
+    try {
       thread_ = std::thread([this] { Run(); });
-      ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on the user's processes).
+      without_thread_ = true;
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
+  if (without_thread_) {
+    // The copy is still kept, written here while the caller waits, and
+    // tried again with the next text handed over.
+    std::string now = std::move(*next_);
+    next_.reset();
+    writing_ = true;
+    lock.unlock();
+    const int err = Write(now);
+    lock.lock();
+    writing_ = false;
+    last_failed_ = err != 0;
+    settled_.notify_all();
+    return;
+  }
+  lock.unlock();
   wake_.notify_one();
 }
 
@@ -88,7 +107,8 @@ void RecoveryWriter::SetPath(std::string path) {
   path_changes_.fetch_add(1, std::memory_order_release);
 }
 
-// On the thread, with the mutex free: `copy_` changes only here meanwhile.
+// With the mutex free and `writing_` set (on the thread, or in Submit() where
+// there is none): `copy_` changes only here meanwhile.
 int RecoveryWriter::Write(const std::string& bytes) {
   if (copy_) return replace_(*copy_, bytes);
   int err = 0;

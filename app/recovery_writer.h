@@ -12,7 +12,9 @@
 // Bytes handed over replace any not yet begun: a slow disk gets the newest
 // text, never a queue of old ones. A copy that cannot be written is tried
 // again a second later with the newest bytes (in the first place that takes
-// it, as long as none has), until newer ones or the end come.
+// it, as long as none has), until newer ones or the end come. Where no
+// thread can be made (a limit on the user's processes), each copy is
+// written as it is handed over, as the main loop waits.
 #pragma once
 
 #include <atomic>
@@ -83,6 +85,7 @@ class RecoveryWriter {
   bool writing_ = false;
   bool last_failed_ = false;
   bool stop_ = false;
+  bool without_thread_ = false;  // none could be made: Submit() writes
   std::optional<os::DurableCopy> copy_;
   std::string path_;
   std::atomic<unsigned> path_changes_{0};

@@ -1,7 +1,9 @@
 #include "app/recovery.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "app/rescue.h"
 #include "app/shell.h"
 #include "os/durable_copy.h"
+#include "support/file_testing.h"
 #include "support/frame.h"
 #include "support/hook_backend.h"
 #include "support/scratch_dir.h"
@@ -199,6 +203,39 @@ TEST(RecoveryTest, TypingNeverWaitsForTheDisk) {
   EXPECT_EQ(ReadBytes(RecoveryFilePath(recovery)), RecoveryFileBytes("Three\r\n", ""));
   EndRecovery(recovery);
   EXPECT_TRUE(Names(dir).empty());
+}
+
+// Where no thread can be made (a limit on the user's processes, as a
+// container's may be), the copy is still written, as it is handed over,
+// rather than the program ending on the failure.
+TEST(RecoveryTest, WithoutAThreadTheCopyIsWrittenAsItIsHandedOver) {
+  ScratchDir dir;
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kNobody = 65534;
+  if (root) {
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+  }
+  const int status = test_support::InChild([&] {
+    if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) return 2;
+    const struct rlimit none { 0, 0 };
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 3;
+    try {
+      std::thread([] {}).join();
+      return 77;  // the limit does not hold here
+    } catch (const std::system_error&) {
+    }
+    Recovery recovery;
+    recovery.places = {dir.path()};
+    const SteadyTime t0{};
+    KeepRecoveryCopy(recovery, "Kept\r\n", t0);
+    if (KeepRecoveryCopy(recovery, "Kept\r\n", t0 + milliseconds(1000)) != -1) return 4;
+    const std::string path = RecoveryFilePath(recovery);
+    if (ReadBytes(path) != RecoveryFileBytes("Kept\r\n", "")) return 5;
+    EndRecovery(recovery);
+    return Names(dir).empty() ? 0 : 6;
+  });
+  if (status == 77) GTEST_SKIP() << "a limit on processes does not stop a thread here";
+  EXPECT_EQ(status, 0);
 }
 
 // What a killed instance left: only the user's files that hold text and
