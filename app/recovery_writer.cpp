@@ -13,6 +13,14 @@ namespace {
 
 int ReplaceOnDisk(os::DurableCopy& copy, std::string_view bytes) { return copy.Replace(bytes); }
 
+// The path of `name` in `directory`, as os::DurableCopy::path() spells it,
+// worked out without a look at the disk.
+std::string PathIn(const std::string& directory, const std::string& name) {
+  std::string path = directory;
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  return path.append(name);
+}
+
 // The signals of a fault of the thread itself, which cannot be held back;
 // every other one goes to the main loop.
 constexpr int kOwnFaults[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS};
@@ -45,7 +53,7 @@ void RecoveryWriter::Submit(std::string bytes) {
   std::unique_lock lock(mutex_);
   next_ = std::move(bytes);
   retry_.reset();
-  if (!copy_ && !places_.empty()) SetPath(os::DurableCopy(places_.front(), name_).path());
+  if (!copy_ && !places_.empty()) SetPath(PathIn(places_.front(), name_));
   if (!thread_.joinable() && !without_thread_) {
     // The new thread takes the mask it is made with: no moment at which a
     // signal meant for the main loop could land on it.
