@@ -23,6 +23,13 @@ bool MakeDirectories(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+// How long, at `now`, until `when`: 0 when it has come. Rounded up, so that
+// a caller that waits that long finds it come.
+int MsUntil(SteadyTime when, SteadyTime now) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now);
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
 }  // namespace
 
 std::string StateDirectoryFor(const char* xdg_state_home, const char* home) {
@@ -67,20 +74,14 @@ void AppendBoardDirectory(std::string& bytes, std::string_view board_directory) 
   bytes.push_back('\0');
 }
 
-int MsUntilRecoveryDue(SteadyTime pending_since, SteadyTime now) {
-  // Rounded up, so that a caller that waits that long finds it due.
-  const auto left =
-      std::chrono::ceil<std::chrono::milliseconds>(pending_since + kRecoveryDelay - now);
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 int KeepRecoveryCopy(Recovery& recovery, std::string_view text, SteadyTime now) {
   if (recovery.places.empty() || text == recovery.written) {
     recovery.pending_since.reset();
     return -1;
   }
   if (!recovery.pending_since) recovery.pending_since = now;
-  if (const int ms = MsUntilRecoveryDue(*recovery.pending_since, now); ms > 0) return ms;
+  if (MsUntil(*recovery.pending_since + kRecoveryDelay, now) > 0)
+    return MsUntil(*recovery.pending_since + kRecoveryDeadline, now);
   // Saved text leaves an empty file: there is nothing to recover, and the
   // instance keeps its name for the next change.
   std::string bytes =

@@ -4,8 +4,8 @@
 // The recovery copy: while the bulletin holds text that no saved file holds,
 // a copy of it is kept on the disk, so that even a kill that no handler sees
 // (SIGKILL, the OOM killer, a power cut) loses at most its last seconds. It
-// is handed over at a wait for input, within 1 second of the first change
-// not yet kept and never more than once a second, to a thread that writes it
+// is handed over at a wait for input, 1 to 1.5 seconds after the first
+// change not yet kept and never more than once a second, to a thread that writes it
 // whole each time (recovery_writer.h, os::DurableCopy), in a private directory:
 // $XDG_STATE_HOME/wren-slate, by default ~/.local/state/wren-slate. It is emptied once the text is
 // saved and removed at a clean quit; what a killed instance left is offered at the next start
@@ -30,8 +30,13 @@ namespace app {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-// The longest a change waits before it is written.
+// A change is handed over to be written at the first wait for input a second
+// or more after it was first seen (so no more than once a second while
+// typing goes on, and with no wake-up of its own while keys keep coming),
+// and at the latest a second and a half after: a wait that sees no key by
+// then ends for it.
 inline constexpr std::chrono::milliseconds kRecoveryDelay{1000};
+inline constexpr std::chrono::milliseconds kRecoveryDeadline{1500};
 
 // $XDG_STATE_HOME/wren-slate when that variable is an absolute path (the XDG
 // base directory rule: a relative one is ignored), else
@@ -55,10 +60,6 @@ std::string BoardDirectoryIn(std::string_view bytes);
 // Appends to `bytes` (a .BUL file's bytes) what follows the text in such a
 // file: 0x1A, `board_directory` and a NUL. Rescue files end in the same way.
 void AppendBoardDirectory(std::string& bytes, std::string_view board_directory);
-
-// How long, at `now`, until a change first seen at `pending_since` is due to
-// be written: 0 when it is due now.
-int MsUntilRecoveryDue(SteadyTime pending_since, SteadyTime now);
 
 // One instance's recovery copy, kept by the program-wide state.
 struct Recovery {

@@ -92,18 +92,21 @@ TEST(RecoveryTest, TheFileNamesItsBoardDirectoryAfterTheText) {
 
 std::vector<std::string> Names(const ScratchDir& dir) { return dir.Names(); }
 
-// The copy is written a second after the first change not yet kept, not at
-// every key: a burst of typing is one write a second; saved text leaves the
-// file empty, and the end of the session removes it.
-TEST(RecoveryTest, ACopyIsWrittenASecondAfterTheFirstChangeAndAtMostOnceASecond) {
+// The copy is handed over at the first wait a second or more after the first
+// change not yet kept, not at every key, and a wait with no key ends for it
+// a second and a half after: a burst of typing is one write a second, with
+// no wake-up of its own; saved text leaves the file empty, and the end of
+// the session removes it.
+TEST(RecoveryTest, ACopyIsHandedOverASecondAfterTheFirstChangeAtTheLatestHalfASecondLater) {
   ScratchDir dir;
   Recovery recovery;
   recovery.places = {dir.path()};
   recovery.board_directory = "/board";
   const SteadyTime t0{};
   EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0), -1);  // nothing unsaved
-  EXPECT_EQ(KeepRecoveryCopy(recovery, "H\r\n", t0), 1000);
-  EXPECT_EQ(KeepRecoveryCopy(recovery, "He\r\n", t0 + milliseconds(400)), 600);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "H\r\n", t0), 1500);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "He\r\n", t0 + milliseconds(400)), 1100);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(999)), 501);
   EXPECT_TRUE(Names(dir).empty());
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(1000)), -1);
   ASSERT_TRUE(recovery.writer->WaitUntilWritten());
@@ -114,13 +117,14 @@ TEST(RecoveryTest, ACopyIsWrittenASecondAfterTheFirstChangeAndAtMostOnceASecond)
   EXPECT_TRUE(os::HeldByAnInstance(dir / name));
   // The same text again: nothing to do.
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hel\r\n", t0 + milliseconds(1100)), -1);
-  // The next change waits its second, from when it was first seen.
-  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hell\r\n", t0 + milliseconds(1500)), 1000);
+  // The next change waits its second, from when it was first seen; with no
+  // key meanwhile, the wait ends at a second and a half.
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "Hell\r\n", t0 + milliseconds(1100)), 1500);
   EXPECT_EQ(KeepRecoveryCopy(recovery, "Hello\r\n", t0 + milliseconds(2600)), -1);
   ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   EXPECT_EQ(ReadBytes(dir / name), RecoveryFileBytes("Hello\r\n", "/board"));
   // Saved: the same file, emptied.
-  EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(2700)), 1000);
+  EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(2700)), 1500);
   EXPECT_EQ(KeepRecoveryCopy(recovery, "", t0 + milliseconds(3700)), -1);
   ASSERT_TRUE(recovery.writer->WaitUntilWritten());
   EXPECT_EQ(Names(dir), std::vector<std::string>{name});
