@@ -260,7 +260,7 @@ tt__written() {  # pid: the bytes it has written so far
 tt_quiet() {
   local pid stat before after
   pid=$(tt_program_pid) || return 0
-  stat=$(<"/proc/$pid/stat") 2>/dev/null || return 0
+  { stat=$(<"/proc/$pid/stat"); } 2>/dev/null || return 0
   read -r -a stat <<<"${stat##*) }"
   # stat[0] the state, stat[2] the process group, stat[5] the terminal's
   # foreground group.
@@ -584,7 +584,7 @@ tt_signal_taken() {  # pid number
     if [[ "$key" == SigPnd: || "$key" == ShdPnd: ]] && (((16#$mask & bit) != 0)); then
       return 1
     fi
-  done <"/proc/$1/status"
+  done 2>/dev/null <"/proc/$1/status"
   return 0
 }
 
