@@ -72,15 +72,8 @@ void RecoveryWriter::Submit(std::string bytes) {
   if (without_thread_) {
     // The copy is still kept, written here while the caller waits, and
     // tried again with the next text handed over.
-    std::string now = std::move(*next_);
-    next_.reset();
-    writing_ = true;
-    lock.unlock();
-    const int err = Write(now);
-    lock.lock();
-    writing_ = false;
-    last_failed_ = err != 0;
-    settled_.notify_all();
+    std::string written;
+    WriteHandedOver(lock, written);
     return;
   }
   lock.unlock();
@@ -136,6 +129,20 @@ int RecoveryWriter::Write(const std::string& bytes) {
   return err;
 }
 
+int RecoveryWriter::WriteHandedOver(std::unique_lock<std::mutex>& lock, std::string& bytes) {
+  bytes = std::move(*next_);
+  next_.reset();
+  retry_.reset();
+  writing_ = true;
+  lock.unlock();
+  const int err = Write(bytes);
+  lock.lock();
+  writing_ = false;
+  last_failed_ = err != 0;
+  settled_.notify_all();
+  return err;
+}
+
 void RecoveryWriter::Run() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -151,18 +158,10 @@ void RecoveryWriter::Run() {
       if (stop_) return;
       continue;
     }
-    std::string bytes = std::move(*next_);
-    next_.reset();
-    retry_.reset();
-    writing_ = true;
-    lock.unlock();
-    const int err = Write(bytes);
-    lock.lock();
-    writing_ = false;
-    last_failed_ = err != 0;
+    std::string bytes;
+    const int err = WriteHandedOver(lock, bytes);
     // At the end, what was handed over is written once, never tried again.
     if (err != 0 && !next_ && !stop_) retry_ = std::move(bytes);
-    settled_.notify_all();
   }
 }
 

@@ -72,6 +72,9 @@ class RecoveryWriter {
  private:
   void Run();
   int Write(const std::string& bytes);
+  // Takes the bytes handed over into `bytes` and writes them with the mutex
+  // free (`lock` holds it before and after); the errno, 0 when written.
+  int WriteHandedOver(std::unique_lock<std::mutex>& lock, std::string& bytes);
   void SetPath(std::string path);  // with the mutex held
 
   const std::vector<std::string> places_;

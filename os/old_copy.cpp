@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "os/descriptor.h"
+#include "os/directory_listing.h"
 #include "os/page_buffer.h"
 #include "os/path_names.h"
 #include "os/temporary_file.h"
@@ -57,8 +59,8 @@ std::string OwnerPart(const std::string& target) {
   } else if (target.front() == '/') {
     absolute = target;
   } else {
-    char cwd[PATH_MAX];
-    absolute = ::getcwd(cwd, sizeof cwd) != nullptr ? WithSlash(cwd) + target : target;
+    const std::optional<std::string> cwd = CurrentDirectory();
+    absolute = cwd ? WithSlash(*cwd) + target : target;
   }
   std::uint64_t hash = 0xcbf29ce484222325u;
   for (const unsigned char c : absolute) {

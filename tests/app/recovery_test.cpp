@@ -92,6 +92,13 @@ TEST(RecoveryTest, TheFileNamesItsBoardDirectoryAfterTheText) {
 
 std::vector<std::string> Names(const ScratchDir& dir) { return dir.Names(); }
 
+// Sets the time of the last change of the file `path`; false when it could
+// not.
+bool SetModified(const std::string& path, time_t when) {
+  const struct utimbuf times { when, when };
+  return ::utime(path.c_str(), &times) == 0;
+}
+
 // The copy is handed over at the first wait a second or more after the first
 // change not yet kept, not at every key, and a wait with no key ends for it
 // a second and a half after: a burst of typing is one write a second, with
@@ -253,8 +260,7 @@ TEST(RecoveryTest, FindsWhatKilledInstancesLeft) {
   WriteBytes(dir / "RECOVERY-00000003.BUL", "");           // emptied: saved
   WriteBytes(dir / ".RECOVERY-00000004.BUL.tmp", "half");  // a cut-short write
   WriteBytes(dir / "NEWS.BUL", "not ours");
-  const struct utimbuf older { 1000000, 1000000 };
-  ASSERT_EQ(::utime((dir / "RECOVERY-00000001.BUL").c_str(), &older), 0);
+  ASSERT_TRUE(SetModified(dir / "RECOVERY-00000001.BUL", 1000000));
   // A running instance's copy, and its write in progress.
   os::DurableCopy running(dir.path(), "RECOVERY-00000005.BUL");
   ASSERT_EQ(running.Replace("Running\r\n"), 0);
@@ -288,8 +294,7 @@ TEST(RecoveryTest, TheOfferLoadsLeavesOrDiscardsOnlyWhenConfirmed) {
                                                    {"RECOVERY-0000000B.BUL", 2000},
                                                    {"RECOVERY-0000000C.BUL", 3000},
                                                    {"RECOVERY-0000000D.BUL", 4000}}) {
-    const struct utimbuf times { when, when };
-    ASSERT_EQ(::utime((state_dir / name).c_str(), &times), 0);
+    ASSERT_TRUE(SetModified(state_dir / name, when));
   }
   test_support::ScriptedBackend backend;
   ui::Toolkit toolkit(backend);
@@ -325,8 +330,7 @@ TEST(RecoveryTest, TheOfferOfARescueFileNamesItsBoardDirectory) {
   // Offered newest first: RESCUE1.BUL, then RESCUE.BUL.
   for (const auto& [name, when] :
        std::vector<std::pair<const char*, time_t>>{{"RESCUE.BUL", 1000}, {"RESCUE1.BUL", 2000}}) {
-    const struct utimbuf times { when, when };
-    ASSERT_EQ(::utime((state_dir / name).c_str(), &times), 0);
+    ASSERT_TRUE(SetModified(state_dir / name, when));
   }
   test_support::HookBackend backend;
   ui::Toolkit toolkit(backend);

@@ -30,19 +30,7 @@ TEST(InputFileTest, OpenErrors) {
 // user's own links.
 TEST(InputFileTest, ALinkOfAnotherUserInAStickyDirectoryIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
-  constexpr uid_t kOther = 1234;
-  struct Case {
-    const char* name;
-    mode_t dir_mode;
-    uid_t link_owner;
-    int expected;  // -1: read through the link
-  };
-  const std::vector<Case> cases = {
-      {"another's link in a sticky world-writable directory", 01777, kOther, 5},
-      {"the user's own link there", 01777, 0, -1},
-      {"another's link in a directory that is not sticky", 0777, kOther, -1},
-      {"another's link in a sticky directory only its owner writes", 01755, kOther, -1},
-  };
+  const auto cases = test_support::LinksInASharedDirectory(1234);
   const auto read = [](const std::string& path) {
     InputFile file = InputFile::Open(path);
     std::string bytes;

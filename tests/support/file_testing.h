@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "os/file_error.h"
 #include "os/output_file.h"
@@ -80,6 +81,24 @@ inline ino_t InodeOf(const std::string& path) {
 inline bool IsSymlink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The cases of a link in a directory others may write, for reads and writes
+// alike: only a link of another user in a sticky world-writable directory is
+// refused (error 5); the others are followed (`expected` -1: no error).
+struct LinkInASharedDirectory {
+  const char* name;
+  mode_t dir_mode;
+  uid_t link_owner;
+  int expected;
+};
+inline std::vector<LinkInASharedDirectory> LinksInASharedDirectory(uid_t other) {
+  return {
+      {"another's link in a sticky world-writable directory", 01777, other, 5},
+      {"the user's own link there", 01777, 0, -1},
+      {"another's link in a directory that is not sticky", 0777, other, -1},
+      {"another's link in a sticky directory only its owner writes", 01755, other, -1},
+  };
 }
 
 // A tmpfs of a few pages mounted on a scratch directory, where the tests
